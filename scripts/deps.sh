@@ -1,0 +1,23 @@
+# Sourced by ./run and ./test: installs the Debian packages the build needs,
+# asking apt only when one of them is missing.
+corvanti_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libarchive-dev zlib1g-dev)
+
+corvanti_install_deps() {
+  local missing=()
+  local p
+  for p in "${corvanti_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+}
+
+corvanti_build() {
+  local build_dir=$1
+  cmake -S "$corvanti_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build_dir" -j"$(nproc)"
+}
