@@ -1,0 +1,238 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "errors.h"
+#include "inifile.h"
+
+namespace {
+
+QByteArray readBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Lowers the file size limit for its lifetime, so a write fails part way the
+// way a full disk would (root is not exempt from it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+const QByteArray kSample =
+    "; kept comment\r\n"
+    "[List]\r\n"
+    "0=alpha\r\n"
+    "1=beta\r\n"
+    "\r\n"
+    "[Session]\r\n"
+    "Count=1\r\n";
+
+}  // namespace
+
+class TestIniFile : public QObject {
+  Q_OBJECT
+ private slots:
+  void changesGiveExactFileBytes_data() {
+    QTest::addColumn<QByteArray>("before");  // null: no file
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");  // null: still no file
+
+    QTest::newRow("replace in place keeps order")
+        << kSample << "write" << "list" << "0" << "gamma"
+        << QByteArray("; kept comment\r\n[List]\r\n0=gamma\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
+    QTest::newRow("replace keeps the stored spelling of the key")
+        << QByteArray("[S]\r\nKey=1\r\n") << "write" << "s" << "KEY" << "2"
+        << QByteArray("[S]\r\nKey=2\r\n");
+    QTest::newRow("new key appended to its section before trailing blanks")
+        << kSample << "write" << "List" << "2" << "delta"
+        << QByteArray("; kept comment\r\n[List]\r\n0=alpha\r\n1=beta\r\n2=delta\r\n\r\n[Session]\r\nCount=1\r\n");
+    QTest::newRow("new key in an empty section follows its header")
+        << QByteArray("[A]\r\n[B]\r\nx=1\r\n") << "write" << "A" << "k" << "v"
+        << QByteArray("[A]\r\nk=v\r\n[B]\r\nx=1\r\n");
+    QTest::newRow("new section appended to the file")
+        << kSample << "write" << "Extra" << "k" << "v"
+        << kSample + "[Extra]\r\nk=v\r\n";
+    QTest::newRow("missing file is created with one section")
+        << QByteArray() << "write" << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
+    QTest::newRow("lone LF and CR lines come back as CR LF")
+        << QByteArray("[A]\nx=1\ry=2") << "write" << "A" << "y" << "3"
+        << QByteArray("[A]\r\nx=1\r\ny=3\r\n");
+    QTest::newRow("value with =, ;, quotes and leading blanks")
+        << QByteArray("[A]\r\n") << "write" << "A" << "k" << "  a=b; \"c\" 'd' "
+        << QByteArray("[A]\r\nk=  a=b; \"c\" 'd' \r\n");
+    QTest::newRow("erase section case ignored")
+        << kSample << "erase" << "LIST" << "" << ""
+        << QByteArray("; kept comment\r\n[Session]\r\nCount=1\r\n");
+    QTest::newRow("erase missing section leaves the file alone")
+        << QByteArray("[A]\nx=1\n") << "erase" << "B" << "" << "" << QByteArray("[A]\nx=1\n");
+    QTest::newRow("erase on a missing file creates nothing")
+        << QByteArray() << "erase" << "B" << "" << "" << QByteArray();
+    QTest::newRow("delete key case ignored")
+        << kSample << "delete" << "list" << "0" << ""
+        << QByteArray("; kept comment\r\n[List]\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
+  }
+
+  void changesGiveExactFileBytes() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, op);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("test.mvd");
+    if (!before.isNull()) writeBytes(path, before);
+
+    TIniFile ini(path);
+    if (op == "write") ini.WriteString(section, key, value);
+    else if (op == "erase") ini.EraseSection(section);
+    else ini.DeleteKey(section, key);
+
+    QCOMPARE(QFile::exists(path), !after.isNull());
+    QCOMPARE(readBytes(path), after);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             after.isNull() ? QStringList() : QStringList{"test.mvd"});
+  }
+
+  void readsWithCaseIgnoredAndDefaults() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cat.mvd");
+    writeBytes(path, "[CatType]\r\nfirst=1\r\n; note\r\nSecond=\r\nthird= x \r\n[Sub Cat1]\r\nA=b=c\r\n");
+    const TIniFile ini(path);
+
+    QCOMPARE(ini.FileName(), path);
+    QCOMPARE(ini.ReadSections(), QStringList({"CatType", "Sub Cat1"}));
+    QCOMPARE(ini.ReadSection("cattype"), QStringList({"first", "Second", "third"}));
+    QCOMPARE(ini.ReadSection("missing"), QStringList());
+    QCOMPARE(ini.ReadString("CATTYPE", "FIRST", "d"), QString("1"));
+    QCOMPARE(ini.ReadString("CatType", "second", "d"), QString(""));
+    QCOMPARE(ini.ReadString("CatType", "third", "d"), QString(" x "));
+    QCOMPARE(ini.ReadString("sub cat1", "a", "d"), QString("b=c"));
+    QCOMPARE(ini.ReadString("CatType", "absent", "d"), QString("d"));
+    QCOMPARE(ini.ReadString("absent", "first", ""), QString(""));
+    QVERIFY(ini.SectionExists("SUB CAT1"));
+    QVERIFY(!ini.SectionExists("Sub"));
+    QVERIFY(ini.ValueExists("cattype", "SECOND"));
+    QVERIFY(!ini.ValueExists("cattype", "; note"));
+
+    const TIniFile missing(dir.filePath("none.mvd"));
+    QCOMPARE(missing.ReadSections(), QStringList());
+    QCOMPARE(missing.ReadString("a", "b", "dflt"), QString("dflt"));
+  }
+
+  void valuesRoundTripThroughTheFile_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks around") << "  padded  ";
+    QTest::newRow("separators") << "a=b;c|d[e]";
+    QTest::newRow("quotes") << "\"quoted\" and 'single'";
+    QTest::newRow("latin-1") << QString::fromLatin1("caf\xe9 \xff\x7f");
+    QTest::newRow("long") << QString(20000, QChar(u'v'));
+  }
+  void valuesRoundTripThroughTheFile() {
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.mvd");
+    TIniFile(path).WriteString("My Site", "description", value);
+    const TIniFile back(path);
+    QCOMPARE(back.ReadString("my site", "DESCRIPTION", "x"), value);
+  }
+
+  void sectionKeyListHasNoLengthLimit() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.mvd");
+    QByteArray bytes = "[List]\r\n";
+    QStringList keys;
+    for (int i = 0; i < 3000; ++i) {
+      keys << QString::number(i);
+      bytes += QByteArray::number(i) + "=name\r\n";
+    }
+    writeBytes(path, bytes);
+    QCOMPARE(TIniFile(path).ReadSection("List"), keys);
+  }
+
+  void failedWriteLeavesEverythingAsItWas_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("missing folder") << "missing folder";
+    QTest::newRow("folder in the way") << "folder in the way";
+    QTest::newRow("write cut short") << "write cut short";
+  }
+  void failedWriteLeavesEverythingAsItWas() {
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QString path = dir.filePath("data.mvd");
+    if (how == "missing folder") path = dir.filePath("nofolder/data.mvd");
+    else if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
+    else writeBytes(path, kSample);
+    const QStringList entriesBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    TIniFile ini(path);
+    QString message;
+    try {
+      FileSizeLimit limit(how == "write cut short" ? 16 : RLIM_INFINITY);
+      ini.WriteString("List", "0", QString(100, QChar(u'z')));
+    } catch (const AppError &e) {
+      message = e.message();
+    }
+    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             entriesBefore);
+    QVERIFY(!QDir(dir.filePath("nofolder")).exists());
+    if (how == "write cut short") {
+      QCOMPARE(readBytes(path), kSample);
+      QCOMPARE(ini.ReadString("List", "0", ""), QString("alpha"));
+    } else {
+      QVERIFY(!ini.ValueExists("List", "0"));
+    }
+  }
+
+  void newFileIs0644AndOldModeIsKept() {
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("fresh.mvd");
+    TIniFile(fresh).WriteString("a", "b", "c");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+
+    const QString kept = dir.filePath("kept.mvd");
+    writeBytes(kept, "[a]\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    TIniFile(kept).WriteString("a", "b", "c");
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_inifile.moc"
