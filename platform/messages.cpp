@@ -1,0 +1,126 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <utility>
+
+namespace messages {
+
+namespace {
+
+BoxHook *g_hook = nullptr;
+
+BoxReply showReal(const ShownBox &box) {
+  QWidget *parent = QApplication::activeWindow();
+  BoxReply reply;
+  switch (box.kind) {
+    case BoxKind::Warning:
+      QMessageBox::warning(parent, box.caption, box.text);
+      break;
+    case BoxKind::Question:
+      reply.yes = QMessageBox::question(parent, box.caption, box.text,
+                                        QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::Yes) == QMessageBox::Yes;
+      break;
+    case BoxKind::Information:
+      QMessageBox::information(parent, box.caption, box.text);
+      break;
+    case BoxKind::Error:
+      QMessageBox::critical(parent, box.caption, box.text);
+      break;
+    case BoxKind::OpenFile:
+    case BoxKind::SaveFile: {
+      QFileDialog dialog(parent, box.caption, box.folder);
+      dialog.setNameFilters(qtFilter(box.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setAcceptMode(box.kind == BoxKind::OpenFile ? QFileDialog::AcceptOpen
+                                                         : QFileDialog::AcceptSave);
+      dialog.setOption(QFileDialog::DontConfirmOverwrite);
+      if (!box.fileName.isEmpty()) dialog.selectFile(box.fileName);
+      if (dialog.exec() == QDialog::Accepted) reply.fileName = dialog.selectedFiles().value(0);
+      break;
+    }
+  }
+  return reply;
+}
+
+BoxReply show(const ShownBox &box) { return g_hook ? g_hook->show(box) : showReal(box); }
+
+ShownBox messageBox(BoxKind kind, const QString &text, const QString &caption) {
+  ShownBox box;
+  box.kind = kind;
+  box.text = text;
+  box.caption = caption;
+  return box;
+}
+
+ShownBox fileBox(BoxKind kind, const QString &caption, const QString &folder,
+                 const QString &filter, const QString &fileName) {
+  ShownBox box = messageBox(kind, {}, caption);
+  box.folder = folder;
+  box.filter = filter;
+  box.fileName = fileName;
+  return box;
+}
+
+}  // namespace
+
+BoxHook *setBoxHook(BoxHook *hook) { return std::exchange(g_hook, hook); }
+
+void warning(const QString &text, const QString &caption) {
+  show(messageBox(BoxKind::Warning, text, caption));
+}
+
+bool question(const QString &text, const QString &caption) {
+  return show(messageBox(BoxKind::Question, text, caption)).yes;
+}
+
+void information(const QString &text, const QString &caption) {
+  show(messageBox(BoxKind::Information, text, caption));
+}
+
+void error(const QString &text, const QString &caption) {
+  show(messageBox(BoxKind::Error, text, caption));
+}
+
+QString openFileName(const QString &caption, const QString &folder, const QString &filter,
+                     const QString &fileName) {
+  return show(fileBox(BoxKind::OpenFile, caption, folder, filter, fileName)).fileName;
+}
+
+QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
+                     const QString &fileName, const QString &defaultSuffix) {
+  QString chosen = show(fileBox(BoxKind::SaveFile, caption, folder, filter, fileName)).fileName;
+  if (!chosen.isEmpty() && !defaultSuffix.isEmpty() && !QFileInfo(chosen).fileName().contains(u'.'))
+    chosen += QLatin1Char('.') + defaultSuffix;
+  return chosen;
+}
+
+QString qtFilter(const QString &filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    const QString patternText = parts[i + 1].trimmed();
+    QStringList patterns;
+    for (const QString &p : patternText.split(u';', Qt::SkipEmptyParts)) {
+      const QString pattern = p.trimmed() == QStringLiteral("*.*") ? QStringLiteral("*") : p.trimmed();
+      for (const QString &variant : {pattern, pattern.toUpper(), pattern.toLower()})
+        if (!patterns.contains(variant)) patterns << variant;
+    }
+    // Qt reads the patterns from the description's last parentheses, so a
+    // description that already ends with this pattern list loses its copy.
+    const QString ownList = QStringLiteral("(") + patternText + QLatin1Char(')');
+    if (description.endsWith(ownList)) description.chop(ownList.size());
+    description = description.trimmed();
+    entries << (description.isEmpty() ? QString() : description + QLatin1Char(' ')) +
+                   QLatin1Char('(') + patterns.join(u' ') + QLatin1Char(')');
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+}  // namespace messages

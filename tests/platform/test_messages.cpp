@@ -1,0 +1,106 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "messages.h"
+#include "scriptedanswerer.h"
+
+using messages::BoxKind;
+
+class TestMessages : public QObject {
+  Q_OBJECT
+ private slots:
+  void scriptedBoxesAreRecordedAndAnswered() {
+    ScriptedAnswerer answerer;
+    answerer.answerYes();
+    answerer.answerNo();
+    answerer.chooseFile("/tmp/a.mvd");
+    answerer.cancelDialog();
+
+    messages::warning("You have no sessions to submit", "Error");
+    QVERIFY(messages::question("Replace?", "Confirm"));
+    messages::information("Archive is corrupted", "Update");
+    QVERIFY(!messages::question("Again?", "Confirm"));
+    QCOMPARE(messages::openFileName("Open", "/app/data/custom/", "Database files (*.MVD)|*.MVD",
+                                    "custom.mvd"),
+             QString("/tmp/a.mvd"));
+    QCOMPARE(messages::saveFileName("Save", "/app", "x|*.x"), QString());
+    QCOMPARE(answerer.unusedReplies(), 0);
+
+    // Nothing scripted: the box is still recorded and answered No / Cancel.
+    QVERIFY(!messages::question("Unscripted?", "Q"));
+    QCOMPARE(messages::openFileName("", "/", "a|*.a"), QString());
+
+    QCOMPARE(answerer.shown(), QStringList({"Error: You have no sessions to submit",
+                                            "Confirm: Replace?", "Update: Archive is corrupted",
+                                            "Confirm: Again?", "Open: ", "Save: ", "Q: Unscripted?",
+                                            ": "}));
+    const QList<BoxKind> kinds{BoxKind::Warning,  BoxKind::Question, BoxKind::Information,
+                               BoxKind::Question, BoxKind::OpenFile, BoxKind::SaveFile,
+                               BoxKind::Question, BoxKind::OpenFile};
+    for (int i = 0; i < kinds.size(); ++i) QCOMPARE(answerer.boxes()[i].kind, kinds[i]);
+    const messages::ShownBox &open = answerer.boxes()[4];
+    QCOMPARE(open.folder, QString("/app/data/custom/"));
+    QCOMPARE(open.filter, QString("Database files (*.MVD)|*.MVD"));
+    QCOMPARE(open.fileName, QString("custom.mvd"));
+  }
+
+  void saveAppendsTheDefaultSuffixOnlyWithoutExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("bare name") << "/d/page" << "/d/page.htm";
+    QTest::newRow("own extension") << "/d/page.shtml" << "/d/page.shtml";
+    QTest::newRow("dot in folder only") << "/d.x/page" << "/d.x/page.htm";
+  }
+  void saveAppendsTheDefaultSuffixOnlyWithoutExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, result);
+    ScriptedAnswerer answerer;
+    answerer.chooseFile(chosen);
+    QCOMPARE(messages::saveFileName("", "/d", "a|*.a", {}, "htm"), result);
+  }
+
+  void filterConversion_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("database") << "Database files (*.MVD)|*.MVD" << "Database files (*.MVD *.mvd)";
+    QTest::newRow("html set")
+        << "HTML Documents (html,htm)|*.htm*|(shtml,shtm)|*.shtm*|All files (*.*)|*.*"
+        << "HTML Documents (html,htm) (*.htm* *.HTM*);;(shtml,shtm) (*.shtm* *.SHTM*);;All files (*)";
+    QTest::newRow("several patterns") << "Pictures|*.bmp;*.Ico" << "Pictures (*.bmp *.BMP *.Ico *.ICO *.ico)";
+  }
+  void filterConversion() {
+    QFETCH(QString, filter);
+    QFETCH(QString, qt);
+    QCOMPARE(messages::qtFilter(filter), qt);
+  }
+
+  // Without an answerer the real Qt boxes come up; a timer plays the user.
+  void realQuestionAndDialogWithoutAnswerer() {
+    QTimer::singleShot(0, this, [] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      QCOMPARE(box->windowTitle(), QString("Caption"));
+      QCOMPARE(box->text(), QString("Proceed?"));
+      box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(messages::question("Proceed?", "Caption"));
+
+    QTimer::singleShot(0, this, [] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->nameFilters(), QStringList{"Database files (*.MVD *.mvd)"});
+      QCOMPARE(dialog->windowTitle(), QString("Pick"));
+      dialog->selectFile(QDir::temp().filePath("typed-but-missing.mvd"));
+      static_cast<QDialog *>(dialog)->accept();
+    });
+    QCOMPARE(messages::openFileName("Pick", QDir::tempPath(), "Database files (*.MVD)|*.MVD"),
+             QDir::temp().filePath("typed-but-missing.mvd"));
+  }
+};
+
+QTEST_MAIN(TestMessages)
+#include "test_messages.moc"
