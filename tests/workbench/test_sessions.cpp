@@ -1,30 +1,15 @@
 // Session records, the name index, the session-name check and the category
 // map look-ups.
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "categorymap.h"
+#include "filebytes.h"
 #include "inifile.h"
 #include "sessionindex.h"
 #include "sessionname.h"
 #include "sessionrecord.h"
-
-namespace {
-
-QByteArray readBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
-}
-
-}  // namespace
 
 class TestSessions : public QObject {
   Q_OBJECT

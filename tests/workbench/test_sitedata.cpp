@@ -2,7 +2,6 @@
 // custom database files.
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,22 +10,12 @@
 
 #include "customdatabase.h"
 #include "errors.h"
+#include "filebytes.h"
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
 
 namespace {
-
-QByteArray readBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // The 37 fields "f1|" to "f37|" with the method field replaced.
 QString fieldText(const QString &method) {
