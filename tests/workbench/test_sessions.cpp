@@ -1,0 +1,146 @@
+// Session records, the name index, the session-name check and the category
+// map look-ups.
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "categorymap.h"
+#include "filebytes.h"
+#include "inifile.h"
+#include "sessionindex.h"
+#include "sessionname.h"
+#include "sessionrecord.h"
+
+class TestSessions : public QObject {
+  Q_OBJECT
+ private slots:
+  void recordRoundTrip() {
+    QTemporaryDir dir;
+    const QString path = SessionRecord::filePath(dir.path(), "My Site");
+    QCOMPARE(path, dir.path() + "/data/session/My Site.mvd");
+    const QString file = dir.filePath("My Site.mvd");
+
+    const QStringList awkward{"a=b=c", "[List]", "; not a comment", "\"quoted\"", "  lead",
+                              "trail  ", "", QString::fromLatin1("caf\xe9"), "x|y"};
+    SessionRecord record;
+    record.name = "My Site";
+    for (int i = 0; i < SessionRecord::KeyCount; ++i)
+      record.values[i] = awkward.at(i % awkward.size());
+    record[SessionKey::catagory] = "Typed By Hand";
+    record[SessionRecord::keywordKey(16)] = "last keyword";
+    {
+      TIniFile ini(file);
+      record.write(ini);
+    }
+    const SessionRecord back = SessionRecord::read(TIniFile(file), "my site");
+    QVERIFY(back.values == record.values);
+
+    // One section, its keys in the order a save writes them.
+    const QByteArray bytes = readBytes(file);
+    QVERIFY(bytes.startsWith("[My Site]\r\nurl=a=b=c\r\ntitle=[List]\r\nemail=; not a comment\r\n"));
+    QVERIFY(bytes.endsWith("key15=\"quoted\"\r\nkey16=last keyword\r\n"));
+    QCOMPARE(TIniFile(file).ReadSection("My Site").size(), SessionRecord::KeyCount);
+    QCOMPARE(TIniFile(file).ReadSection("My Site").at(4), "catagory");
+
+    // A missing record or section reads as empty values.
+    const SessionRecord none = SessionRecord::read(TIniFile(file), "Other");
+    QVERIFY(none.values == SessionRecord().values);
+    QVERIFY(SessionRecord::read(TIniFile(dir.filePath("absent.mvd")), "x").values ==
+            SessionRecord().values);
+  }
+
+  void rewriteReplacesInPlace() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("s.mvd");
+    SessionRecord record;
+    record.name = "s";
+    record[SessionKey::address2] = "first";
+    TIniFile ini(file);
+    record.write(ini);
+    const QByteArray before = readBytes(file);
+    record[SessionKey::address2] = "second";
+    record.write(ini);
+    QByteArray expected = before;
+    expected.replace("address2=first", "address2=second");
+    QCOMPARE(readBytes(file), expected);
+  }
+
+  void indexOfThreeNamesThenEmpty() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("session.mvd");
+    TIniFile ini(file);
+    sessionindex::write(ini, {"alpha", "Beta site", "gamma"});
+    QCOMPARE(readBytes(file),
+             QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=alpha\r\n1=Beta site\r\n2=gamma\r\n"));
+    QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"alpha", "Beta site", "gamma"}));
+
+    sessionindex::write(ini, {"gamma"});
+    QCOMPARE(readBytes(file), QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=gamma\r\n"));
+
+    // An empty list erases "List" and leaves Count as it was.
+    sessionindex::write(ini, {"a", "b", "c"});
+    sessionindex::write(ini, {});
+    QCOMPARE(readBytes(file), QByteArray("[Session]\r\nCount=2\r\n"));
+    QCOMPARE(sessionindex::read(TIniFile(file)), QStringList());
+  }
+
+  void indexReadTakesKeysByNumber() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("meta.mvd");
+    writeBytes(file, "[list]\r\n1=second\r\n0=first\r\n7=stray\r\n[Session]\r\nCount=9\r\n");
+    // Three lines, so names 0 to 2; key 2 is missing and reads as empty.
+    QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"first", "second", ""}));
+    QCOMPARE(sessionindex::read(TIniFile(dir.filePath("none.mvd"))), QStringList());
+  }
+
+  void nameCheck_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("refusal");
+    const int none = int(SessionNameRefusal::None), reserved = int(SessionNameRefusal::Reserved),
+              bad = int(SessionNameRefusal::BadChar), empty = int(SessionNameRefusal::Empty);
+    QTest::newRow("plain") << "My Site 2" << none;
+    QTest::newRow("8-bit letters") << QString::fromLatin1("caf\xe9") << none;
+    QTest::newRow("list") << "list" << reserved;
+    QTest::newRow("Session") << "Session" << reserved;
+    QTest::newRow("SESSION") << "SESSION" << reserved;
+    QTest::newRow("longer than reserved") << "Listing" << none;
+    QTest::newRow("session with blank") << "Session " << none;
+    QTest::newRow("slash") << "a/b" << bad;
+    QTest::newRow("backslash") << "a\\b" << bad;
+    QTest::newRow("tab") << "a\tb" << bad;
+    QTest::newRow("line feed") << "a\nb" << bad;
+    QTest::newRow("NUL") << QString("a") + QChar(0) << bad;
+    QTest::newRow("DEL") << "a\x7f" << bad;
+    QTest::newRow("dots are a plain name") << ".." << none;
+    QTest::newRow("empty") << "" << empty;
+  }
+  void nameCheck() {
+    QFETCH(QString, name);
+    QFETCH(int, refusal);
+    QCOMPARE(int(checkSessionName(name)), refusal);
+    QCOMPARE(hasBadNameChar(name), refusal == int(SessionNameRefusal::BadChar));
+  }
+
+  void categoryMapLookups() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("catagory.mvd");
+    writeBytes(file,
+               "[CatType]\r\nCat1=\r\nCat2=\r\nCat3=\r\n"
+               "[Cat1]\r\nArts=\r\nBusiness=\r\n"
+               "[SubCat1]\r\nMiscellaneous=Arts\r\nBusiness=Business & Money\r\n"
+               "[SubCat2]\r\nBusiness=biz\r\n");
+    const TIniFile map(file);
+    QCOMPARE(categorymap::categoryTypes(map), QStringList({"Cat1", "Cat2", "Cat3"}));
+    QCOMPARE(categorymap::typeCategories(map, "cat1"), QStringList({"Arts", "Business"}));
+    QCOMPARE(categorymap::typeCategories(map, "Cat2"), QStringList());
+    QCOMPARE(categorymap::typeCategories(map, ""), QStringList());
+    QCOMPARE(categorymap::siteCategory(map, "Cat1", "business"), "Business & Money");
+    QCOMPARE(categorymap::siteCategory(map, "Cat2", "Business"), "biz");
+    QCOMPARE(categorymap::siteCategory(map, "Cat1", "Travel"), "");
+    QCOMPARE(categorymap::siteCategory(map, "Cat3", "Business"), "");
+    QCOMPARE(categorymap::categoryTypes(TIniFile(dir.filePath("none.mvd"))), QStringList());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSessions)
+#include "test_sessions.moc"

@@ -1,0 +1,301 @@
+// Site definition lines, the sorted site database, packed line lists and
+// custom database files.
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "customdatabase.h"
+#include "errors.h"
+#include "filebytes.h"
+#include "packedlist.h"
+#include "sitedatabase.h"
+#include "sitedefinition.h"
+
+namespace {
+
+// The 37 fields "f1|" to "f37|" with the method field replaced.
+QString fieldText(const QString &method) {
+  QString s;
+  for (int i = 1; i <= SiteDefinition::FieldCount; ++i)
+    s += (i == 20 ? method : QStringLiteral("f%1").arg(i)) + u'|';
+  return s;
+}
+
+// Applies each reported change to a copy of the names, as the window's lists
+// do, so the copy must stay equal to names().
+struct NameMirror {
+  QStringList names;
+  void added(const std::optional<qsizetype> &at, const QString &line) {
+    if (at) names.insert(*at, SiteDefinition::nameOf(line));
+  }
+  void replaced(qsizetype from, qsizetype to, const QString &line) {
+    names.removeAt(from);
+    names.insert(to, SiteDefinition::nameOf(line));
+  }
+};
+
+}  // namespace
+
+class TestSiteData : public QObject {
+  Q_OBJECT
+ private slots:
+  void parseLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("siteUrl");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<bool>("post");
+    QTest::newRow("full line") << "Site A=" + fieldText("POST") << "Site A"
+                               << "f1" << "f10" << "f37" << true;
+    QTest::newRow("text after the last bar ignored")
+        << "S=" + fieldText("POST") + "tail" << "S" << "f1" << "f10" << "f37" << true;
+    QTest::newRow("short line") << "S=u|c|t|" << "S" << "u" << "" << "" << false;
+    QTest::newRow("short line, last field unterminated") << "S=u|c|t" << "S" << "u" << "" << ""
+                                                         << false;
+    QTest::newRow("lower-case post is GET") << "S=" + fieldText("post") << "S" << "f1" << "f10"
+                                            << "f37" << false;
+    QTest::newRow("no bar at all") << "S=http://x/" << "S" << "" << "" << "" << false;
+    QTest::newRow("name up to the first equals") << "a=b=" + fieldText("GET") << "a"
+                                                 << "b=f1" << "f10" << "f37" << false;
+    QTest::newRow("line without equals") << fieldText("POST") << "" << "" << "" << "" << false;
+  }
+  void parseLine() {
+    QFETCH(QString, line);
+    const SiteDefinition def = SiteDefinition::parse(line);
+    QTEST(def.name, "name");
+    QTEST(def[SiteField::Site_Url], "siteUrl");
+    QTEST(def[SiteField::Hidden], "hidden");
+    QTEST(def[SiteField::Country_Name], "country");
+    QTEST(def.isPost(), "post");
+    QCOMPARE(SiteDefinition::nameOf(line), def.name);
+  }
+
+  void fieldsFollowTheLineOrder() {
+    const SiteDefinition def = SiteDefinition::parse("S=" + fieldText("GET"));
+    QCOMPARE(def[SiteField::cgi_url], "f2");
+    QCOMPARE(def[SiteField::Cat_Type], "f8");
+    QCOMPARE(def[SiteField::Fax_Name], "f19");
+    QCOMPARE(def[SiteDefinition::keyField(1)], "f21");
+    QCOMPARE(def[SiteDefinition::keyField(16)], "f36");
+  }
+
+  void formatWritesEveryFieldAndANormalMethod() {
+    const QString line = "Site A=" + fieldText("POST");
+    QCOMPARE(SiteDefinition::parse(line).format(), line);
+    QCOMPARE(SiteDefinition::parse("S=" + fieldText("post") + "tail").format(),
+             "S=" + fieldText("GET"));
+    SiteDefinition empty;
+    QCOMPARE(empty.format(), "=" + QString(6, u'|') + QString(13, u'|') + "GET" +
+                                 QString(18, u'|'));
+    empty.setPost(true);
+    QVERIFY(empty.format().contains("|POST|"));
+  }
+
+  void storableLines_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("storable");
+    QTest::newRow("plain") << "Site" << int(SiteField::Hidden) << "&a=b&c=d" << true;
+    QTest::newRow("bar in a field") << "Site" << int(SiteField::Title_Name) << "a|b" << false;
+    QTest::newRow("CR in a field") << "Site" << int(SiteField::Country_Name) << "a\rb" << false;
+    QTest::newRow("LF in a field") << "Site" << int(SiteField::Site_Url) << "a\nb" << false;
+    QTest::newRow("NUL in a field") << "Site" << int(SiteField::cgi_url) << QString("a") + QChar(0)
+                                    << false;
+    QTest::newRow("equals in the name") << "a=b" << int(SiteField::Hidden) << "" << false;
+    QTest::newRow("LF in the name") << "a\nb" << int(SiteField::Hidden) << "" << false;
+    QTest::newRow("bar in the name") << "a|b" << int(SiteField::Hidden) << "" << true;
+  }
+  void storableLines() {
+    QFETCH(QString, name);
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    SiteDefinition def;
+    def.name = name;
+    def.fields[field] = value;
+    QTEST(def.isStorable(), "storable");
+    if (def.isStorable()) {
+      const SiteDefinition back = SiteDefinition::parse(def.format());
+      QCOMPARE(back.name, name);
+      QCOMPARE(back.fields[field], value);
+    }
+  }
+
+  void databaseOrderAndRepeats() {
+    SiteDatabase db;
+    db.assign({"b=2|", "B=2|", "a_=", "A=1|", "aZ=", "b=1|", "A=1|"});
+    // ASCII letters compare as upper case, so "_" sorts after "Z".
+    QCOMPARE(db.lines(), QStringList({"A=1|", "aZ=", "a_=", "b=1|", "b=2|"}));
+    QCOMPARE(db.names(), QStringList({"A", "aZ", "a_", "b", "b"}));
+
+    QVERIFY(!db.add("AZ="));
+    QVERIFY(!db.add("B=1|"));
+    QCOMPARE(db.size(), 5);
+    // Bytes above 127 keep their own value: no case folding for them.
+    QCOMPARE(db.add(QString::fromLatin1("\xe9=")), 5);
+    QCOMPARE(db.add(QString::fromLatin1("\xc9=")), 5);
+  }
+
+  void namesStayAlignedThroughChanges() {
+    SiteDatabase db;
+    NameMirror mirror;
+    for (const QString line : {"m=1|", "c=1|", "x=1|", "noequals|", "c=2|", "C=1|"}) {
+      const auto at = db.add(line);
+      mirror.added(at, line);
+    }
+    QCOMPARE(mirror.names, db.names());
+    QCOMPARE(db.names(), QStringList({"c", "c", "m", "", "x"}));
+
+    const QString moved = "z=9|";
+    const qsizetype to = db.replace(0, moved);
+    QCOMPARE(to, 4);
+    mirror.replaced(0, to, moved);
+    QCOMPARE(mirror.names, db.names());
+
+    const QString back = "a=0|";
+    const qsizetype to2 = db.replace(3, back);
+    QCOMPARE(to2, 0);
+    mirror.replaced(3, to2, back);
+    QCOMPARE(mirror.names, db.names());
+    QCOMPARE(db.lines(), QStringList({"a=0|", "c=2|", "m=1|", "noequals|", "z=9|"}));
+
+    db.removeAt(2);
+    mirror.names.removeAt(2);
+    QCOMPARE(mirror.names, db.names());
+    QCOMPARE(db.lines(), QStringList({"a=0|", "c=2|", "noequals|", "z=9|"}));
+  }
+
+  void replaceKeepsEqualLinesInTheirOrder() {
+    // Equal lines can come from a replace; a stable re-sort keeps a line
+    // that stood after its equal after it.
+    SiteDatabase db;
+    db.assign({"a=", "k=", "z="});
+    QCOMPARE(db.replace(2, "K="), 2);
+    QCOMPARE(db.lines(), QStringList({"a=", "k=", "K="}));
+    QCOMPARE(db.replace(0, "k="), 0);
+    QCOMPARE(db.lines(), QStringList({"k=", "k=", "K="}));
+  }
+
+  void lookupByName() {
+    SiteDatabase db;
+    db.assign({"nothing here|", "=u0|", "Site=u2|", "site =u3|", "SITE=u1|x|"});
+    // Equal names: the first in list order wins, case ignored.
+    QCOMPARE(db.indexOfName("sItE"), db.lines().indexOf("SITE=u1|x|"));
+    QCOMPARE(db.lookup("site")[SiteField::Site_Url], "u1");
+    QCOMPARE(db.lookup("site ")[SiteField::Site_Url], "u3");
+    // An empty name finds the first line starting with "=", never a line
+    // without "=".
+    QCOMPARE(db.lookup("")[SiteField::Site_Url], "u0");
+    db.removeAt(db.lines().indexOf("=u0|"));
+    QCOMPARE(db.indexOfName(""), -1);
+    const SiteDefinition none = db.lookup("absent");
+    QVERIFY(none.fields == SiteDefinition().fields);
+    QVERIFY(!none.isPost());
+  }
+
+  void scramblerFollowsTheRunningKey() {
+    // Worked by hand from the key rule: the key advances on the stored byte.
+    QCOMPARE(packedlist::pack(QByteArray("Ab\0", 3)), QByteArray("\x33\x5b\x9e"));
+    QCOMPARE(packedlist::unpack(QByteArray("\x33\x5b\x9e")), QByteArray("Ab\0", 3));
+  }
+
+  void packedListRoundTrip() {
+    QByteArray text = "one\r\ntwo\rthree\nfour\r\n\r\n";
+    text += "high \xe9\xff\x80 bytes\n";
+    text += QByteArray("after\0hidden\r\nmore", 18);
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+
+    const QByteArray packed = packedlist::pack(text);
+    QCOMPARE(packed.size(), text.size());
+    QVERIFY(packed != text);
+    QVERIFY(!packed.contains("one"));
+    QCOMPARE(packedlist::unpack(packedlist::pack(all)), all);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.mvc");
+    writeBytes(path, packed);
+    QStringList lines{"old"};
+    LoadPackedList(path, lines, packedlist::StartKey);
+    QCOMPARE(lines, QStringList({"one", "two", "three", "four", "",
+                                 QString::fromLatin1("high \xe9\xff\x80 bytes"), "after"}));
+  }
+
+  void packedListIntoSiteDatabase() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("engines.mvc");
+    writeBytes(path, packedlist::pack("b=2|\r\nA=1|\r\na=1|\r\n"));
+    SiteDatabase db;
+    LoadPackedList(path, db, packedlist::StartKey);
+    QCOMPARE(db.lines(), QStringList({"A=1|", "b=2|"}));
+
+    writeBytes(path, QByteArray());
+    LoadPackedList(path, db, packedlist::StartKey);
+    QVERIFY(db.isEmpty());
+  }
+
+  void missingFileLeavesTheTarget() {
+    QTemporaryDir dir;
+    QStringList lines{"kept"};
+    SiteDatabase db;
+    db.assign({"kept="});
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             LoadPackedList(dir.filePath("none.mvc"), lines, packedlist::StartKey));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             LoadPackedList(dir.filePath("none.mvc"), db, packedlist::StartKey));
+    QVERIFY_THROWS_EXCEPTION(AppError, readCustomDatabase(dir.filePath("none.mvd")));
+    QCOMPARE(lines, QStringList{"kept"});
+    QCOMPARE(db.lines(), QStringList{"kept="});
+  }
+
+  void customDatabaseFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("custom.mvd");
+    const QStringList lines{"A=1|", "", QString::fromLatin1("b=\xe9|")};
+    writeCustomDatabase(path, lines);
+    QCOMPARE(readBytes(path), QByteArray("A=1|\r\n\r\nb=\xe9|\r\n"));
+    QCOMPARE(readCustomDatabase(path), lines);
+
+    writeBytes(path, QByteArray("x=1|\ry=2|\nz=3|\r\n\0w=4|\r\n", 23));
+    QCOMPARE(readCustomDatabase(path), QStringList({"x=1|", "y=2|", "z=3|"}));
+
+    writeCustomDatabase(path, {});
+    QCOMPARE(readBytes(path), QByteArray());
+  }
+
+  void failedCustomWriteKeepsTheOldFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("custom.mvd");
+    const QByteArray old = "old=1|\r\n";
+    writeBytes(path, old);
+    QString message;
+    {
+      // A file size limit cuts the write short as a full disk would; root is
+      // not exempt from it.
+      rlimit saved{};
+      ::getrlimit(RLIMIT_FSIZE, &saved);
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit lower = saved;
+      lower.rlim_cur = 64;
+      ::setrlimit(RLIMIT_FSIZE, &lower);
+      try {
+        writeCustomDatabase(path, {QString(200, u'x')});
+      } catch (const AppError &e) {
+        message = e.message();
+      }
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, oldHandler);
+    }
+    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"custom.mvd"});
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSiteData)
+#include "test_sitedata.moc"

@@ -1,0 +1,15 @@
+#include "categorymap.h"
+
+#include "inifile.h"
+
+namespace categorymap {
+
+QStringList categoryTypes(const TIniFile &map) { return map.ReadSection(QStringLiteral("CatType")); }
+
+QStringList typeCategories(const TIniFile &map, const QString &type) { return map.ReadSection(type); }
+
+QString siteCategory(const TIniFile &map, const QString &type, const QString &category) {
+  return map.ReadString(QStringLiteral("Sub") + type, category, QString());
+}
+
+}  // namespace categorymap

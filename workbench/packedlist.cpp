@@ -1,0 +1,44 @@
+#include "packedlist.h"
+
+#include "linefile.h"
+#include "sitedatabase.h"
+
+namespace packedlist {
+
+namespace {
+
+quint16 nextKey(quint16 key, quint8 stored) {
+  return quint16((quint32(key) + stored) * KeyFactor + KeyIncrement);
+}
+
+}  // namespace
+
+QByteArray pack(const QByteArray &text, quint16 key) {
+  QByteArray out(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const quint8 stored = quint8(text.at(i)) ^ quint8(key >> 8);
+    out[i] = char(stored);
+    key = nextKey(key, stored);
+  }
+  return out;
+}
+
+QByteArray unpack(const QByteArray &packed, quint16 key) {
+  QByteArray out(packed.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < packed.size(); ++i) {
+    const quint8 stored = quint8(packed.at(i));
+    out[i] = char(stored ^ quint8(key >> 8));
+    key = nextKey(key, stored);
+  }
+  return out;
+}
+
+}  // namespace packedlist
+
+void LoadPackedList(const QString &fileName, QStringList &target, quint16 key) {
+  target = linesOfBytes(packedlist::unpack(readWholeFile(fileName), key));
+}
+
+void LoadPackedList(const QString &fileName, SiteDatabase &target, quint16 key) {
+  target.assign(linesOfBytes(packedlist::unpack(readWholeFile(fileName), key)));
+}

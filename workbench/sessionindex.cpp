@@ -1,0 +1,27 @@
+#include "sessionindex.h"
+
+#include "inifile.h"
+
+namespace sessionindex {
+
+namespace {
+const QString kList = QStringLiteral("List");
+}
+
+QStringList read(const TIniFile &file) {
+  const qsizetype count = file.ReadSection(kList).size();
+  QStringList names;
+  names.reserve(count);
+  for (qsizetype i = 0; i < count; ++i) names << file.ReadString(kList, QString::number(i), QString());
+  return names;
+}
+
+void write(TIniFile &file, const QStringList &names) {
+  file.EraseSection(kList);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    file.WriteString(QStringLiteral("Session"), QStringLiteral("Count"), QString::number(i));
+    file.WriteString(kList, QString::number(i), names.at(i));
+  }
+}
+
+}  // namespace sessionindex

@@ -1,0 +1,18 @@
+#pragma once
+// Session names become file names and INI section names, so a few are
+// refused. Tag set names follow the same rule.
+
+#include <QString>
+
+enum class SessionNameRefusal {
+  None,
+  Reserved,   // "LIST" or "SESSION" in any case: the index's own sections
+  BadChar,    // "/", "\" or a control character
+  Empty,
+};
+
+// "/", "\" or a control character (below 0x20, or 0x7F).
+bool hasBadNameChar(const QString &name);
+
+// The first refusal that applies, in the order reserved, bad char, empty.
+SessionNameRefusal checkSessionName(const QString &name);

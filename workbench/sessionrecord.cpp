@@ -1,0 +1,32 @@
+#include "sessionrecord.h"
+
+#include "inifile.h"
+
+namespace {
+
+const std::array<const char *, SessionRecord::KeyCount> kKeyNames = {
+    "url",     "title",   "email", "description", "catagory", "name", "last", "company",
+    "address1", "address2", "country", "city", "state", "phone", "fax", "zip",
+    "key1",    "key2",    "key3",  "key4",  "key5",  "key6",  "key7",  "key8",
+    "key9",    "key10",   "key11", "key12", "key13", "key14", "key15", "key16",
+};
+
+}  // namespace
+
+QString SessionRecord::keyName(SessionKey k) { return QString::fromLatin1(kKeyNames[std::size_t(k)]); }
+
+QString SessionRecord::filePath(const QString &appPath, const QString &name) {
+  return appPath + QStringLiteral("/data/session/") + name + QStringLiteral(".mvd");
+}
+
+SessionRecord SessionRecord::read(const TIniFile &file, const QString &name) {
+  SessionRecord record;
+  record.name = name;
+  for (int i = 0; i < KeyCount; ++i)
+    record.values[i] = file.ReadString(name, keyName(SessionKey(i)), QString());
+  return record;
+}
+
+void SessionRecord::write(TIniFile &file) const {
+  for (int i = 0; i < KeyCount; ++i) file.WriteString(name, keyName(SessionKey(i)), values[i]);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A saved session: one INI section named after the session, holding the
+// page to promote and its owner's contact details. Every key is written on
+// every save; a missing file, section or key reads as empty text.
+
+#include <QString>
+
+#include <array>
+
+class TIniFile;
+
+enum class SessionKey : int {
+  url,
+  title,
+  email,
+  description,
+  catagory,
+  name,
+  last,
+  company,
+  address1,
+  address2,
+  country,
+  city,
+  state,
+  phone,
+  fax,
+  zip,
+  key1,
+  key2,
+  key3,
+  key4,
+  key5,
+  key6,
+  key7,
+  key8,
+  key9,
+  key10,
+  key11,
+  key12,
+  key13,
+  key14,
+  key15,
+  key16,
+};
+
+struct SessionRecord {
+  static constexpr int KeyCount = 32;
+
+  QString name;
+  std::array<QString, KeyCount> values;
+
+  QString &operator[](SessionKey k) { return values[std::size_t(k)]; }
+  const QString &operator[](SessionKey k) const { return values[std::size_t(k)]; }
+
+  // The key's name in the file; keys come in the order a save writes them.
+  static QString keyName(SessionKey k);
+  // Keyword n, 1 to 16.
+  static SessionKey keywordKey(int n) { return SessionKey(int(SessionKey::key1) + n - 1); }
+
+  // appPath + "/data/session/" + name + ".mvd".
+  static QString filePath(const QString &appPath, const QString &name);
+
+  // Reads the keys of the named section.
+  static SessionRecord read(const TIniFile &file, const QString &name);
+
+  // Writes every key in order into the section named by `name`; AppError
+  // when the file cannot be written.
+  void write(TIniFile &file) const;
+};

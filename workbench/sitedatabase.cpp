@@ -1,0 +1,70 @@
+#include "sitedatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+char16_t foldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compareNoCase(a, b) < 0; }
+
+}  // namespace
+
+int SiteDatabase::compareNoCase(const QString &a, const QString &b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t ca = foldCase(a.at(i).unicode());
+    const char16_t cb = foldCase(b.at(i).unicode());
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+QStringList SiteDatabase::names() const {
+  QStringList out;
+  out.reserve(lines_.size());
+  for (const QString &line : lines_) out << SiteDefinition::nameOf(line);
+  return out;
+}
+
+void SiteDatabase::assign(const QStringList &lines) {
+  lines_ = lines;
+  std::stable_sort(lines_.begin(), lines_.end(), lessNoCase);
+  const auto same = [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; };
+  lines_.erase(std::unique(lines_.begin(), lines_.end(), same), lines_.end());
+}
+
+qsizetype SiteDatabase::lowerBound(const QString &line) const {
+  return std::lower_bound(lines_.cbegin(), lines_.cend(), line, lessNoCase) - lines_.cbegin();
+}
+
+std::optional<qsizetype> SiteDatabase::add(const QString &line) {
+  const qsizetype at = lowerBound(line);
+  if (at < lines_.size() && compareNoCase(lines_.at(at), line) == 0) return std::nullopt;
+  lines_.insert(at, line);
+  return at;
+}
+
+qsizetype SiteDatabase::replace(qsizetype i, const QString &line) {
+  lines_.removeAt(i);
+  // A stable sort would leave the new line after the equal lines that stood
+  // before position i and ahead of those after it.
+  qsizetype at = lowerBound(line);
+  while (at < i && at < lines_.size() && compareNoCase(lines_.at(at), line) == 0) ++at;
+  lines_.insert(at, line);
+  return at;
+}
+
+qsizetype SiteDatabase::indexOfName(const QString &name) const {
+  for (qsizetype i = 0; i < lines_.size(); ++i) {
+    const QString &line = lines_.at(i);
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq >= 0 && eq == name.size() && compareNoCase(line.left(eq), name) == 0) return i;
+  }
+  return -1;
+}
+
+SiteDefinition SiteDatabase::lookup(const QString &name) const {
+  const qsizetype i = indexOfName(name);
+  return i < 0 ? SiteDefinition() : SiteDefinition::parse(lines_.at(i));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The loaded site database: SiteDefinition lines in ascending order of the
+// whole line with ASCII case ignored; a line equal to one held (case ignored)
+// is not added. names() is aligned with lines() entry for entry, so a window
+// that mirrors the names in its lists applies the index each change reports.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "sitedefinition.h"
+
+class SiteDatabase {
+ public:
+  // <0, 0, >0 comparing with ASCII letters folded to upper case.
+  static int compareNoCase(const QString &a, const QString &b);
+
+  const QStringList &lines() const { return lines_; }
+  qsizetype size() const { return lines_.size(); }
+  bool isEmpty() const { return lines_.isEmpty(); }
+  const QString &at(qsizetype i) const { return lines_.at(i); }
+
+  // The name of every line in order; a line without "=" gives an empty name.
+  QStringList names() const;
+
+  // Replaces the content with these lines, sorted; of lines equal but for
+  // case only the first given is kept.
+  void assign(const QStringList &lines);
+  void clear() { lines_.clear(); }
+
+  // Index at which the line was inserted; nothing when an equal line (case
+  // ignored) is already held.
+  std::optional<qsizetype> add(const QString &line);
+
+  // Puts the line at i and sorts again; returns where it ends up. The other
+  // lines keep their order, so a mirror moves its entry i to that index.
+  qsizetype replace(qsizetype i, const QString &line);
+
+  void removeAt(qsizetype i) { lines_.removeAt(i); }
+
+  // The first line, in list order, whose name equals name with case
+  // ignored; a line without "=" has no name here. -1 when none.
+  qsizetype indexOfName(const QString &name) const;
+
+  // Definition of indexOfName(name), the empty definition when none.
+  SiteDefinition lookup(const QString &name) const;
+
+ private:
+  qsizetype lowerBound(const QString &line) const;
+
+  QStringList lines_;
+};
