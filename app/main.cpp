@@ -1,0 +1,17 @@
+#include <QApplication>
+
+#include "windows.h"
+
+int main(int argc, char *argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvanti"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Corvanti"));
+  // The main window ends the program when it closes, whatever else is open.
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto windows = createWindows();
+  windows.front()->show();
+  const int rc = QApplication::exec();
+  // Later windows may refer to earlier ones while they go.
+  while (!windows.empty()) windows.pop_back();
+  return rc;
+}

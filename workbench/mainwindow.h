@@ -1,0 +1,212 @@
+#pragma once
+// The workbench window. Its controls carry the names the rest of the program
+// (and the tests) use; handlers stay thin and call the widget-free modules
+// of this folder.
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class TIniFile;
+class ThtmlLite;
+
+// The submission lamp: red while idle, green while a run is active, yellow
+// while it is paused.
+class TLamp : public QFrame {
+  Q_OBJECT
+ public:
+  enum Color { Red, Yellow, Green };
+  explicit TLamp(QWidget *parent = nullptr);
+  void setColor(Color color);
+  Color color() const { return color_; }
+
+ private:
+  Color color_ = Red;
+};
+
+class TOakhorn_FFA : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TOakhorn_FFA(QWidget *parent = nullptr);
+  ~TOakhorn_FFA() override;
+
+  // Notebook page indexes.
+  enum Page { AboutPage, SiteInfoPage, SessionPage, SubmitPage, ResultsPage, DatabasePage, HelpPage };
+
+  // --- Strip above the notebook ---
+  QLabel *Website = nullptr;  // URL of the session being submitted
+  QLabel *ClockLabel = nullptr;
+
+  QTabWidget *TabbedNotebook1 = nullptr;
+
+  // --- Page 0 "About" ---
+  QLabel *RichView1 = nullptr;  // the logo, stretched
+  QPlainTextEdit *Memo6 = nullptr;
+  QPlainTextEdit *Memo8 = nullptr;
+
+  // --- Page 1 "Step1 Site Info" ---
+  QTabWidget *PageControl1 = nullptr;
+  QWidget *TabSheet1 = nullptr;
+  QWidget *TabSheet2 = nullptr;
+  QWidget *TabSheet6 = nullptr;
+  QListWidget *SesList = nullptr;
+  QPushButton *SiteAdd = nullptr;
+  QPushButton *SiteClear = nullptr;
+  QPushButton *SiteDel = nullptr;
+  QPushButton *Meta = nullptr;
+  QPushButton *SiteOpen = nullptr;
+  QPushButton *SiteHelp = nullptr;
+
+  // --- Page 2 "Step2 Session" ---
+  QListWidget *SesList2 = nullptr;
+  QListWidget *SubList = nullptr;
+  QPushButton *SpeedButton3 = nullptr;
+  QPushButton *SpeedButton4 = nullptr;
+  QRadioButton *Oakhorn = nullptr;
+  QRadioButton *Custom = nullptr;
+  QRadioButton *EngineCk = nullptr;
+  QRadioButton *RadioButton1 = nullptr;
+  QCheckBox *Batch = nullptr;
+  QCheckBox *GenReport = nullptr;
+  QListWidget *ListBox2 = nullptr;  // database viewer
+  QListWidget *ListBox3 = nullptr;  // batch list
+  QLabel *Bcount = nullptr;
+  QPushButton *SessionHelp = nullptr;
+
+  // --- Page 3 "Step3 Submit" ---
+  QComboBox *Speed = nullptr;
+  QLabel *Panel21 = nullptr;
+  QPushButton *Slower = nullptr;
+  QPushButton *Faster = nullptr;
+  QPushButton *SubStart = nullptr;
+  QPushButton *SubPause = nullptr;
+  QPushButton *SubStop = nullptr;
+  QPushButton *SubHelp = nullptr;
+  QLabel *Posting_to = nullptr;
+  QLabel *Submitted = nullptr;
+  QLabel *Successfull = nullptr;
+  QLabel *Failed = nullptr;
+  QProgressBar *Bar1 = nullptr;
+  QProgressBar *Bar2 = nullptr;
+  QProgressBar *Bar3 = nullptr;
+  QProgressBar *Bar4 = nullptr;
+  TLamp *SubInd = nullptr;
+  QListWidget *ListBox4 = nullptr;  // site numbers of the live requests
+  QListWidget *ListBox5 = nullptr;  // their start ticks
+  QPlainTextEdit *Memo3 = nullptr;  // the submission log
+
+  // --- Page 4 "Submit Results" ---
+  ThtmlLite *Lite1 = nullptr;
+  QListWidget *reports = nullptr;  // files of the reports folder
+  QPushButton *BackButton = nullptr;
+  QPushButton *FarwardButton = nullptr;
+  QLabel *Label20 = nullptr;
+  QPushButton *ResHelp = nullptr;
+  QPlainTextEdit *Memo2 = nullptr;  // scratch for the form analyser
+
+  // --- Page 5 "Engine Database" ---
+  QListWidget *KeyList = nullptr;
+  QLabel *Loaded = nullptr;
+  QListWidget *Cat_List = nullptr;
+  QTabWidget *PageControl2 = nullptr;
+  QWidget *DescriptionSheet = nullptr;
+  QWidget *ContactSheet = nullptr;
+  QWidget *KeywordsSheet = nullptr;
+  QWidget *ExtractorSheet = nullptr;
+  QLineEdit *Site_Name = nullptr;
+  QRadioButton *Get = nullptr;
+  QRadioButton *Post = nullptr;
+  QLineEdit *Site_Url = nullptr;
+  QLineEdit *cgi_url = nullptr;
+  QLineEdit *Title_Name = nullptr;
+  QLineEdit *Url_Name = nullptr;
+  QLineEdit *Desc_Name = nullptr;
+  QLineEdit *Catagory_Name = nullptr;
+  QComboBox *Cat_Type = nullptr;
+  QLineEdit *Hidden = nullptr;
+  QLineEdit *Email_Name = nullptr;
+  QLineEdit *Your_Name = nullptr;
+  QLineEdit *Last_name = nullptr;
+  QLineEdit *Company_Name = nullptr;
+  QLineEdit *Address1_name = nullptr;
+  QLineEdit *Address2_Name = nullptr;
+  QLineEdit *City_Name = nullptr;
+  QLineEdit *State_Name = nullptr;
+  QLineEdit *Zip_Name = nullptr;
+  QLineEdit *Phone_Name = nullptr;
+  QLineEdit *Fax_Name = nullptr;
+  QLineEdit *Country_Name = nullptr;
+  std::array<QLineEdit *, 16> KeyName{};  // Key1_Name .. Key16_Name
+  QTreeWidget *ListView1 = nullptr;       // the form variable table
+  QPushButton *BaseHelp = nullptr;
+  QPushButton *BaseAdd = nullptr;
+  QPushButton *BaseClear = nullptr;
+  QPushButton *BaseDelete = nullptr;
+  QPushButton *BitBtn4 = nullptr;       // "Save"
+  QPushButton *VSource = nullptr;       // "Source"
+  QPushButton *BitBtn2 = nullptr;       // "Crawler"
+  QPushButton *UpdateButton = nullptr;  // "DB Update"
+
+  // --- Page 6 "Help" ---
+  ThtmlLite *Help1 = nullptr;
+
+  // --- Non-visual members ---
+  QTimer *Timer1 = nullptr;
+
+  // --- Handlers ---
+  void FormCreate();
+  void FormClose();
+  void TabbedNotebook1Click();
+  void SiteHelpClick();
+  void SessionHelpClick();
+  void SubHelpClick();
+  void ResHelpClick();
+  void BaseHelpClick();
+  void Help1HotSpotClick(const QString &url, bool &Handled);
+
+  // --- State shared by the workbench's parts ---
+  QString AppPath;
+  int WindowLow = 0;
+  int WindowHigh = 0;
+  int Ticks = 0;
+  int LastStatus = 0;
+  bool Paused = false;
+  int BatchCount = 0;
+  int BatchPages = 0;
+  std::unique_ptr<TIniFile> CategoryMap;
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void buildAboutPage(QWidget *page);
+  void buildSiteInfoPage(QWidget *page);
+  void buildSessionPage(QWidget *page);
+  void buildSubmitPage(QWidget *page);
+  void buildResultsPage(QWidget *page);
+  void buildDatabasePage(QWidget *page);
+  void buildHelpPage(QWidget *page);
+  void bindHandlers();
+  void showHelpPage(const QString &relativePath);
+  void listReports();
+
+  bool closed_ = false;
+};
+
+// Set as soon as the window object exists, before its creation handler runs.
+extern TOakhorn_FFA *Oakhorn_FFA;
