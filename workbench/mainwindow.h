@@ -22,6 +22,7 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class THttpCli;
 class TIniFile;
 class ThtmlLite;
 
@@ -189,6 +190,30 @@ class TOakhorn_FFA : public QMainWindow {
   int BatchCount = 0;
   int BatchPages = 0;
   std::unique_ptr<TIniFile> CategoryMap;
+
+  // --- Submission reports and batch submissions ---
+  QStringList ReportLines;    // the report of the session being submitted
+  THttpCli *HTTP1 = nullptr;  // holds the batch site's address; sends nothing
+  THttpCli *HTTP2 = nullptr;  // the batch POST
+  void BackButtonClick(QObject *Sender);
+  void BatchClick();
+  void SubmitBatches();
+  void HTTP2HeaderEnd(THttpCli *Sender);
+
+ private:
+  void setUpReportsAndBatches();
+  void CountBatchPages(const QString &Name);
+  bool batchSucceeded() const;
+  // Report writing, for the submission engine; each does nothing while
+  // "Generate Reports" is cleared.
+  void reportLine(const QString &line);
+  void reportHeader();
+  void reportSessionLine(const QString &session, const QString &url);
+  void reportRequestLine(int site, const QString &result);
+  void reportSessionEnd(const QString &session);
+  void showLastReport(const QString &session);
+  bool batchRunning_ = false;     // the batch step is on the stack
+  bool reportSaveFailed_ = false;  // the last session's report could not be saved
 
  protected:
   void closeEvent(QCloseEvent *event) override;
