@@ -135,6 +135,23 @@ class TestBatch : public QObject {
     }
   }
 
+  // The batch file shipped with the program counts exactly the pages of its
+  // lists, and every batch posts to the demo web.
+  void defaultBatchFile() {
+    const BatchFile file(STAGED_APPDIR);
+    QVERIFY(!file.batchSites().isEmpty());
+    int pages = 0;
+    for (const QString &name : file.batchSites()) {
+      const BatchSite site = file.site(name);
+      const int listed = int(loadBatchPages(STAGED_APPDIR, name).size());
+      QCOMPARE(site.count, listed);
+      pages += listed;
+      QVERIFY(site.cgiur.startsWith("http://127.0.0.1:8741/batch/" + name + "/"));
+      QVERIFY(file.batchList().contains(site.site));
+    }
+    QCOMPARE(file.count(), pages);
+  }
+
   void batchListAndEngineCount_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("batch");
