@@ -196,6 +196,22 @@ THttpError localError(QNetworkReply::NetworkError e, QString &text) {
   }
 }
 
+// The request line and the header lines this client sets, for OnCommand.
+QStringList requestHead(const QUrl &url, const QNetworkRequest &request, THttpRequest type) {
+  QString target = QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
+  if (target.isEmpty()) target = QStringLiteral("/");
+  QString host = url.host(QUrl::FullyEncoded);
+  if (host.contains(u':')) host = u'[' + host + u']';
+  if (url.port() >= 0) host += u':' + QString::number(url.port());
+  QStringList lines;
+  lines << (type == THttpRequest::Post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + target +
+               QStringLiteral(" HTTP/1.1");
+  lines << QStringLiteral("Host: ") + host;
+  for (const QByteArray &name : request.rawHeaderList())
+    lines << QString::fromLatin1(name + ": " + request.rawHeader(name));
+  return lines;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -204,8 +220,7 @@ THttpError localError(QNetworkReply::NetworkError e, QString &text) {
 struct THttpCli::Fetch {
   QEventLoop loop;
   quint64 serial = 0;
-  bool done = false;
-  bool clientGone = false;
+  bool done = false;  // stays false when the client is destroyed meanwhile
   int code = 0;
   QString text;
   THttpError error = THttpError::None;
@@ -214,10 +229,7 @@ struct THttpCli::Fetch {
 THttpCli::THttpCli(QObject *owner) : QObject(owner) {}
 
 THttpCli::~THttpCli() {
-  if (fetch_) {
-    fetch_->clientGone = true;
-    fetch_->loop.quit();
-  }
+  if (fetch_) fetch_->loop.quit();
   releaseReply();
 }
 
@@ -249,28 +261,17 @@ void THttpCli::start(THttpRequest type) {
   }
 
   const QNetworkRequest request = buildRequest(url, type);
-  QString target = QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority |
-                                                     QUrl::RemoveFragment));
-  if (target.isEmpty()) target = QStringLiteral("/");
-  command_.clear();
-  command_ << (type == THttpRequest::Post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + target +
-                  QStringLiteral(" HTTP/1.1");
-  command_ << QStringLiteral("Host: ") + QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveUserInfo |
-                                                                            QUrl::RemovePath | QUrl::RemoveQuery |
-                                                                            QUrl::RemoveFragment))
-                                              .mid(2);
-  for (const QByteArray &name : request.rawHeaderList())
-    command_ << QString::fromLatin1(name + ": " + request.rawHeader(name));
+  command_ = requestHead(url, request, type);
 
   // Posted before the request reaches the network, so it comes before any
   // event of the answer.
   const quint64 serial = serial_;
   QMetaObject::invokeMethod(this, [this, serial] { sendCommand(serial); }, Qt::QueuedConnection);
 
-  connectionKey_ = url.scheme().toLower() + QLatin1String("://") + url.host() + u':' +
-                   QString::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                                                ? 443
-                                                : 80));
+  const QString host = url.host(QUrl::FullyEncoded);
+  const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  connectionKey_ = url.scheme().toLower() + QLatin1String("://") + host + u':' +
+                   QString::number(url.port(https ? 443 : 80));
   manager_ = AccessPool::instance()->take(connectionKey_);
   reply_ = type == THttpRequest::Post ? manager_->post(request, body) : manager_->get(request);
   connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {

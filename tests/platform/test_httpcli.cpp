@@ -14,8 +14,9 @@ Q_DECLARE_METATYPE(THttpError)
 
 namespace {
 
-// Records every event of one client as a line of text.
-struct Recorder {
+// A client whose every event is recorded as a line of text.
+struct Probe {
+  THttpCli client;
   QStringList events;
   int done = 0;
   THttpError error = THttpError::None;
@@ -23,6 +24,17 @@ struct Recorder {
   QByteArray data;
   // Extra work inside an event, keyed by the event's name.
   std::function<void(THttpCli *, const QString &)> hook;
+
+  Probe() { attach(client); }
+
+  // Starts a GET and waits for its request-done, which must come from the
+  // event loop, not from inside the start.
+  bool get(const QString &url) {
+    const int before = done;
+    client.URL = url;
+    client.StartGet();
+    return done == before && QTest::qWaitFor([&] { return done == before + 1; }, 10000);
+  }
 
   void attach(THttpCli &c) {
     c.OnCommand = [this](THttpCli *s, const QString &line) { note(s, "command " + line); };
@@ -72,6 +84,17 @@ quint16 closedPort() {
   return port;
 }
 
+// Status and message of the EHttpException that a blocking fetch raises;
+// status -1 when it returns.
+QPair<int, QString> httpException(const std::function<void()> &fetch) {
+  try {
+    fetch();
+  } catch (const EHttpException &e) {
+    return {e.status(), e.message()};
+  }
+  return {-1, QString()};
+}
+
 }  // namespace
 
 class TestHttpCli : public QObject {
@@ -108,13 +131,9 @@ class TestHttpCli : public QObject {
     reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
     server->route("GET", "/page", reply);
 
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
-    client.URL = server->url("/page");
-    client.StartGet();
-    QCOMPARE(rec.done, 0);
-    QTRY_COMPARE(rec.done, 1);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(server->url("/page")));
 
     QCOMPARE(client.ResponseCode(), code);
     QCOMPARE(client.ResponseText(), text);
@@ -140,9 +159,8 @@ class TestHttpCli : public QObject {
     QFETCH(QString, reference);
     QFETCH(bool, noCache);
     server->route("*", "/form", Reply::text(200, "OK", "x"));
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
+    Probe rec;
+    THttpCli &client = rec.client;
     client.URL = server->url("/form");
     client.Reference = reference;
     client.NoCache = noCache;
@@ -172,9 +190,8 @@ class TestHttpCli : public QObject {
     stream.open(QIODevice::ReadOnly);
     stream.seek(7);  // the body runs from the stream's position
 
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
+    Probe rec;
+    THttpCli &client = rec.client;
     client.URL = server->url("/add.cgi");
     client.PostStream = &stream;
     client.StartPost();
@@ -185,25 +202,32 @@ class TestHttpCli : public QObject {
 
   void getUrlKeepsItsBytes() {
     server->route("GET", "/engines/1/add", Reply::text(200, "OK", "thanks"));
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
-    client.URL = text::fromBytes(server->url("/engines/1/add").toLatin1() +
-                                 "?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two words&e=caf\xe9");
-    client.StartGet();
-    QTRY_COMPARE(rec.done, 1);
+    Probe rec;
+    QVERIFY(rec.get(text::fromBytes(server->url("/engines/1/add").toLatin1() +
+                                    "?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two words&e=caf\xe9")));
     QCOMPARE(server->requests().first().target,
              QByteArray("/engines/1/add?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two%20words&e=caf%E9"));
   }
 
+  void bodyWithoutLengthEndsAtClose() {
+    Reply old = Reply::text(200, "OK", QByteArray(300, 'o'));
+    old.sendLength = false;
+    old.chunks = {100};
+    old.chunkDelayMs = 10;
+    server->route("GET", "/old", old);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(server->url("/old")));
+    QCOMPARE(rec.error, THttpError::None);
+    QCOMPARE(client.ResponseCode(), 200);
+    QCOMPARE(rec.data, QByteArray(300, 'o'));
+  }
+
   void schemeLessUrlIsFetchedAsHttp() {
     server->route("GET", "/page", Reply::text(200, "OK", "plain"));
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
-    client.URL = QStringLiteral("127.0.0.1:%1/page").arg(server->port());
-    client.StartGet();
-    QTRY_COMPARE(rec.done, 1);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(QStringLiteral("127.0.0.1:%1/page").arg(server->port())));
     QCOMPARE(client.ResponseCode(), 200);
     QCOMPARE(rec.data, QByteArray("plain"));
   }
@@ -231,6 +255,8 @@ class TestHttpCli : public QObject {
                                            << "Connection closed by server" << 0;
     QTest::newRow("closed inside the body") << "/cut" << THttpError::ConnectionClosed
                                             << "Connection closed by server" << 50;
+    QTest::newRow("no status line") << "/garbage" << THttpError::ConnectionClosed << "Connection closed by server"
+                                    << 0;
   }
   void failuresWithoutAnswer() {
     QFETCH(QString, path);
@@ -241,15 +267,14 @@ class TestHttpCli : public QObject {
     Reply cut = Reply::text(200, "OK", QByteArray(200, 'x'));
     cut.closeAfter = 50;
     server->route("GET", "/cut", cut);
+    Reply garbage;
+    garbage.statusLine = "SSH-2.0-OpenSSH_9.2";
+    server->route("GET", "/garbage", garbage);
     const QString url = path.startsWith("url:") ? path.mid(4) : server->url(path);
 
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
-    client.URL = url;
-    client.StartGet();
-    QCOMPARE(rec.done, 0);
-    QTRY_COMPARE(rec.done, 1);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(url));
     QCOMPARE(rec.error, error);
     QCOMPARE(client.RequestError(), error);
     QCOMPARE(client.ResponseCode(), 0);
@@ -285,9 +310,8 @@ class TestHttpCli : public QObject {
     server->route("GET", "/slow", slow);
     server->route("GET", "/ok", Reply::text(200, "OK", "second"));
 
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
+    Probe rec;
+    THttpCli &client = rec.client;
     int seenCode = 0;
     qint64 bytesAtCancel = -1;
     bool doneInsideCancel = true;
@@ -300,9 +324,7 @@ class TestHttpCli : public QObject {
       c->CancelRequest();  // the request has ended: nothing more
       QVERIFY_THROWS_EXCEPTION(EHttpBusy, c->StartGet());
     };
-    client.URL = server->url("/slow");
-    client.StartGet();
-    QTRY_COMPARE(rec.done, 1);
+    QVERIFY(rec.get(server->url("/slow")));
     QCOMPARE(seenCode, 200);
     QVERIFY(!doneInsideCancel);
     QCOMPARE(rec.error, THttpError::Aborted);
@@ -316,9 +338,7 @@ class TestHttpCli : public QObject {
     // A second request on the same client sees nothing of the first.
     rec.events.clear();
     rec.data.clear();
-    client.URL = server->url("/ok");
-    client.StartGet();
-    QTRY_COMPARE(rec.done, 2);
+    QVERIFY(rec.get(server->url("/ok")));
     QCOMPARE(rec.error, THttpError::None);
     QCOMPARE(rec.data, QByteArray("second"));
     QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
@@ -326,9 +346,8 @@ class TestHttpCli : public QObject {
 
   void stalledServerThenCancel() {
     server->route("GET", "/stall", Reply::stall());
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
+    Probe rec;
+    THttpCli &client = rec.client;
     client.CancelRequest();  // idle: nothing
     client.URL = server->url("/stall");
     client.StartGet();
@@ -400,13 +419,7 @@ class TestHttpCli : public QObject {
     got.clear();
     body.seek(0);
     client.URL = server->url("/missing");
-    try {
-      client.FetchGet();
-      QFAIL("FetchGet returned for a 404");
-    } catch (const EHttpException &e) {
-      QCOMPARE(e.status(), 404);
-      QCOMPARE(e.message(), QString("Not Found"));
-    }
+    QCOMPARE(httpException([&] { client.FetchGet(); }), qMakePair(404, QString("Not Found")));
     QCOMPARE(doneEvents, 2);
     QCOMPARE(got, QByteArray("<html>error page</html>"));
   }
@@ -423,13 +436,7 @@ class TestHttpCli : public QObject {
       c->CancelRequest();
     };
     client.URL = server->url("/slow");
-    try {
-      client.FetchGet();
-      QFAIL("FetchGet returned after a cancel");
-    } catch (const EHttpException &e) {
-      QCOMPARE(e.status(), 404);
-      QCOMPARE(e.message(), QString("Connection aborted on request"));
-    }
+    QCOMPARE(httpException([&] { client.FetchGet(); }), qMakePair(404, QString("Connection aborted on request")));
     QVERIFY(bytesAtCancel > 0 && bytesAtCancel < 500);
     QCOMPARE(client.ReceivedBytes(), bytesAtCancel);
     QCOMPARE(client.RequestError(), THttpError::Aborted);
@@ -450,17 +457,14 @@ class TestHttpCli : public QObject {
     big.chunks = {100, 100, 100};
     big.chunkDelayMs = 5;
     server->route("GET", "/big", big);
-    THttpCli client;
-    Recorder rec;
-    rec.attach(client);
+    Probe rec;
+    THttpCli &client = rec.client;
     QByteArray got;
     QBuffer body(&got);
     body.open(QIODevice::WriteOnly);
     client.BodyStream = &body;
     client.MaxBodyBytes = 250;
-    client.URL = server->url("/big");
-    client.StartGet();
-    QTRY_COMPARE(rec.done, 1);
+    QVERIFY(rec.get(server->url("/big")));
     QCOMPARE(rec.error, error);
     QCOMPARE(client.ResponseCode(), code);
     QCOMPARE(got, QByteArray(250, 'b'));
@@ -483,12 +487,8 @@ class TestHttpCli : public QObject {
     }
     QTRY_COMPARE(server->requests().size(), 12);
 
-    THttpCli quick;
-    Recorder rec;
-    rec.attach(quick);
-    quick.URL = server->url("/ok");
-    quick.StartGet();
-    QTRY_COMPARE(rec.done, 1);
+    Probe rec;
+    QVERIFY(rec.get(server->url("/ok")));
     QCOMPARE(rec.data, QByteArray("quick"));
 
     for (auto &c : stalled) c->CancelRequest();

@@ -82,7 +82,7 @@ class FakeServer::Connection : public QObject {
                                                 reply.reason);
     head += "\r\n";
     for (const auto &h : reply.headers) head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.sendLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket_->write(head);
 

@@ -43,8 +43,11 @@ struct Reply {
   QByteArray reason = "OK";  // may be empty: the line then ends "200 "
   // Sent in place of "HTTP/1.0 <status> <reason>" when set.
   std::optional<QByteArray> statusLine;
-  HeaderList headers;  // Content-Length and Connection: close are added
+  HeaderList headers;  // Content-Length (see sendLength) and Connection: close are added
   QByteArray body;
+  // Without a length the body ends where the server closes the connection,
+  // as old HTTP/1.0 servers do.
+  bool sendLength = true;
   // Body split into pieces of these sizes (the rest goes last), each sent
   // chunkDelayMs after the one before.
   QList<qsizetype> chunks;
