@@ -442,6 +442,15 @@ class TestHttpCli : public QObject {
     QCOMPARE(client.RequestError(), THttpError::Aborted);
   }
 
+  void clientDestroyedDuringFetch() {
+    server->route("GET", "/stall", Reply::stall());
+    auto *client = new THttpCli;
+    connect(server.get(), &FakeServer::requestReceived, client, [client] { client->deleteLater(); });
+    client->URL = server->url("/stall");
+    QVERIFY_THROWS_EXCEPTION(ESocketException, client->FetchGet());
+    QTRY_COMPARE(server->openConnections(), 0);
+  }
+
   void bodyCap_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<THttpError>("error");
