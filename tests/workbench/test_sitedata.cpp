@@ -8,6 +8,7 @@
 #include "customdatabase.h"
 #include "errors.h"
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
