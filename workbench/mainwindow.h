@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+#include "sitedatabase.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,6 +27,7 @@ class QTreeWidget;
 class THttpCli;
 class TIniFile;
 class ThtmlLite;
+struct SessionRecord;
 
 // The submission lamp: red while idle, green while a run is active, yellow
 // while it is paused.
@@ -72,6 +75,37 @@ class TOakhorn_FFA : public QMainWindow {
   QPushButton *Meta = nullptr;
   QPushButton *SiteOpen = nullptr;
   QPushButton *SiteHelp = nullptr;
+
+  // --- Session editor on page 1 ("Step1 Site Info") ---
+  QLineEdit *Session_Name = nullptr;
+  QLineEdit *name = nullptr;
+  QLineEdit *LastN = nullptr;
+  QLineEdit *email = nullptr;
+  QLineEdit *Company = nullptr;
+  QLineEdit *Address1 = nullptr;
+  QLineEdit *Address2 = nullptr;
+  QLineEdit *City = nullptr;
+  QLineEdit *Country = nullptr;
+  QLineEdit *State = nullptr;
+  QLineEdit *Zip = nullptr;
+  QLineEdit *Phone = nullptr;
+  QLineEdit *Fax = nullptr;
+  QLineEdit *urllist = nullptr;
+  QLineEdit *title = nullptr;
+  QComboBox *catagory = nullptr;
+  QLineEdit *Description = nullptr;
+  std::array<QLineEdit *, 16> Key{};  // Key1 .. Key16
+  QPushButton *MapButton = nullptr;   // the spider's "Get"; its sender identity matters to Clear
+
+  // --- Session handlers (editor and queue) ---
+  void SiteAddClick();
+  void SiteDelClick();
+  void SesListClick();
+  void SiteClearClick(QObject *Sender);
+  void Session_NameChange();
+  void SiteOpenClick();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
 
   // --- Page 2 "Step2 Session" ---
   QListWidget *SesList2 = nullptr;
@@ -191,6 +225,50 @@ class TOakhorn_FFA : public QMainWindow {
   int BatchPages = 0;
   std::unique_ptr<TIniFile> CategoryMap;
 
+  // --- Site databases and the site-definition editor ---
+  // The loaded database; KeyList and ListBox2 list its names entry for entry.
+  ::SiteDatabase SiteDatabase;
+
+  // The four database choices and "Save".
+  void OakhornClick();   // also the click of Custom
+  void CustomMouseUp();  // a mouse button released over Custom
+  void EngineCkClick();
+  void RadioButton1Click();
+  void BitBtn4Click();
+
+  // The editor. AddSiteRecord returns the index of the new line (-1 when an
+  // equal line is held); ReplaceSiteRecord the index the line ends up at.
+  void ShowSiteRecord(const QString &name);
+  void ShowSelectedSite();
+  void ClearSiteEditor();
+  qsizetype AddSiteRecord();
+  qsizetype ReplaceSiteRecord(qsizetype index);
+  void KeyListClick();
+  void BaseAddClick();
+  void BaseDeleteClick();
+  void BaseClearClick();
+  void Cat_TypeClick(int index);
+
+ private:
+  enum class DatabaseKind { Packed, Plain };
+
+  void bindSiteHandlers();
+  void bindEditorHandlers();
+  void loadSiteDatabase(const QString &path, DatabaseKind kind);
+  void fillNameLists();
+  void showFirstSite();
+  void selectSite(qsizetype row);
+  qsizetype selectedSite() const;
+  void refreshCategoryLists();
+  void fillCategoryList(const QString &type);
+  void refreshFormVariableTable();
+  SiteDefinition editorDefinition() const;
+  std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
+
+  // Packed databases came with the program and are never written.
+  DatabaseKind loadedKind_ = DatabaseKind::Packed;
+
+ public:
   // --- Submission reports and batch submissions ---
   QStringList ReportLines;    // the report of the session being submitted
   THttpCli *HTTP1 = nullptr;  // holds the batch site's address; sends nothing
@@ -227,6 +305,13 @@ class TOakhorn_FFA : public QMainWindow {
   void buildDatabasePage(QWidget *page);
   void buildHelpPage(QWidget *page);
   void bindHandlers();
+  void buildSessionEditor();
+  void bindSessionHandlers();
+  void listSavedSessions();
+  void copySavedSessions();
+  QString sessionIndexPath() const;
+  SessionRecord editorRecord() const;
+  void showSessionRecord(const SessionRecord &record);
   void showHelpPage(const QString &relativePath);
   void listReports();
 
