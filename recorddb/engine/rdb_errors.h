@@ -28,4 +28,56 @@ class ERDBDamagedItem : public ERDBError {
   using ERDBError::ERDBError;
 };
 
+// The rest of the family. Messages with %s name the database file (or, for
+// ERDBBadKey, the key).
+class ERDBListError : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBFileError : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBIndexError : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBInvalidPW : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBBadKey : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBOutOfBounds : public ERDBIndexError {
+ public:
+  using ERDBIndexError::ERDBIndexError;
+};
+class ERDBNoData : public ERDBIndexError {
+ public:
+  using ERDBIndexError::ERDBIndexError;
+};
+class ERDBReadOnly : public ERDBIndexError {
+ public:
+  using ERDBIndexError::ERDBIndexError;
+};
+class ERDBNoFile : public ERDBIndexError {
+ public:
+  using ERDBIndexError::ERDBIndexError;
+};
+
+inline constexpr const char* kMsgListIndexOutOfBounds = "The list index is out of bounds";
+inline constexpr const char* kMsgDuplicateKey = "Duplicate keys are not allowed";
+inline constexpr const char* kMsgNoMemory = "Insufficient memory to compress or expand";
+inline constexpr const char* kMsgNotValidFile = "The file %s is not a valid RDB file";
+inline constexpr const char* kMsgInvalidPassword = "The password you have provided is invalid";
+inline constexpr const char* kMsgIndexNoMemory = "Not enough memory to extend the index to %s";
+inline constexpr const char* kMsgNoTempFile = "Could not create a necessary temporary file";
+inline constexpr const char* kMsgNoFile = "Illegal operation - no file assigned";
+inline constexpr const char* kMsgCannotExtend = "Unable to extend the file %s";
+
+// The message with its first %s replaced by arg.
+std::string FormatMessage(const char* format, const std::string& arg);
+
 }  // namespace rdb
