@@ -1,6 +1,8 @@
 #include "key_lists.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <new>
 
 #include "key_compare.h"
@@ -197,6 +199,21 @@ void TRDBStringList::ReverseToSorted() {
   const std::int32_t n = entries_.Count();
   for (std::int32_t k = 0; k < n / 2; ++k) entries_.ExchangeAt(k, n - 1 - k);
   sorted_ = true;
+}
+
+bool TRDBStringList::InOrder() const {
+  for (std::int32_t i = 1; i < entries_.Count(); ++i)
+    if (Compare(EntryAt(i - 1)->Key, EntryAt(i)->Key) > 0) return false;
+  return true;
+}
+
+void TRDBStringList::SortKeys() {
+  std::vector<KeyEntry*> sorted;
+  sorted.reserve(static_cast<std::size_t>(entries_.Count()));
+  for (std::int32_t i = 0; i < entries_.Count(); ++i) sorted.push_back(EntryAt(i));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [this](const KeyEntry* a, const KeyEntry* b) { return Compare(a->Key, b->Key) < 0; });
+  for (std::int32_t i = 0; i < entries_.Count(); ++i) entries_.SetPointerAt(i, sorted[static_cast<std::size_t>(i)]);
 }
 
 int TRDBStringList::Compare(std::string_view a, std::string_view b) const {

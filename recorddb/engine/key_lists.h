@@ -94,6 +94,10 @@ class TRDBStringList {
   void SetCaseSensitive(bool caseSensitive);
   // An unsorted list is reversed and marked sorted; a sorted one is left alone.
   void ReverseToSorted();
+  // Whether no key stands after a greater one.
+  bool InOrder() const;
+  // Puts the entries in key order; equal keys keep their order.
+  void SortKeys();
 
   // Compares two keys by this list's case rule.
   int Compare(std::string_view a, std::string_view b) const;
