@@ -9,7 +9,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <string>
 
 namespace fixture {
 
@@ -59,6 +62,14 @@ inline QByteArray ReadAll(const QString& name) {
 inline bool WriteAll(const QString& name, const QByteArray& bytes) {
   QFile file(name);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline std::string Std(const QString& text) { return text.toStdString(); }
+
+// The permission bits of a file, or -1.
+inline int ModeOf(const QString& path) {
+  struct stat st;
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 inline QStringList FilesIn(const QString& folder) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "expect_error.h"
 #include "item_cache.h"
 #include "key_compare.h"
 #include "key_lists.h"
@@ -24,16 +25,6 @@ std::vector<std::string> KeysOf(const TRDBStringList& list) {
 TMemoryStream Bytes(std::size_t n, char fill = 'x') {
   return TMemoryStream(std::vector<std::uint8_t>(n, static_cast<std::uint8_t>(fill)));
 }
-
-#define QVERIFY_LIST_ERROR(statement, text)                   \
-  do {                                                        \
-    try {                                                     \
-      statement;                                              \
-      QFAIL("no ERDBListError from " #statement);             \
-    } catch (const ERDBListError& e) {                        \
-      QCOMPARE(QString::fromLatin1(e.what()), QString(text)); \
-    }                                                         \
-  } while (0)
 
 }  // namespace
 
@@ -71,13 +62,13 @@ class TestKeyLists : public QObject {
   void capacityBounds() {
     TRDBList list;
     for (int i = 0; i < 20; ++i) list.InsertAt(i, Tag(i + 1));
-    QVERIFY_LIST_ERROR(list.SetCapacity(15), "The list index is out of bounds");  // 16 < 20
+    QVERIFY_THROWS_TEXT(ERDBListError, list.SetCapacity(15), "The list index is out of bounds");  // 16 < 20
     QCOMPARE(list.Capacity(), 64);
     list.SetCapacity(16 * 16);
     QCOMPARE(list.Capacity(), 1024);
     QCOMPARE(list.PageSize(), 32);
     for (int i = 0; i < 20; ++i) QCOMPARE(list.PointerAt(i), Tag(i + 1));
-    QVERIFY_LIST_ERROR(list.SetCapacity(67108864), "The list index is out of bounds");
+    QVERIFY_THROWS_TEXT(ERDBListError, list.SetCapacity(67108864), "The list index is out of bounds");
     TRDBList empty;
     empty.SetCapacity(67108863);
     QCOMPARE(empty.Capacity(), 67108864);
@@ -127,7 +118,7 @@ class TestKeyLists : public QObject {
     TRDBStringList list;
     list.SetSorted(true);
     list.AddKey("ABC", Tag(1));
-    QVERIFY_LIST_ERROR(list.AddKey("abc", Tag(2)), "Duplicate keys are not allowed");
+    QVERIFY_THROWS_TEXT(ERDBListError, list.AddKey("abc", Tag(2)), "Duplicate keys are not allowed");
     QCOMPARE(list.KeyCount(), 1);
     TRDBStringList cased;
     cased.SetSorted(true);
@@ -135,7 +126,7 @@ class TestKeyLists : public QObject {
     cased.AddKey("ABC", Tag(1));
     QCOMPARE(cased.AddKey("abc", Tag(2)), 0);
     QCOMPARE(KeysOf(cased), (std::vector<std::string>{"abc", "ABC"}));
-    QVERIFY_LIST_ERROR(cased.AddKey("abc", Tag(3)), "Duplicate keys are not allowed");
+    QVERIFY_THROWS_TEXT(ERDBListError, cased.AddKey("abc", Tag(3)), "Duplicate keys are not allowed");
   }
 
   void keysEndAtTheirFirstZeroByte() {
@@ -143,7 +134,7 @@ class TestKeyLists : public QObject {
     list.SetSorted(true);
     list.AddKey(std::string("ab\0cd", 5), nullptr);
     QCOMPARE(list.KeyAt(0), std::string("ab"));
-    QVERIFY_LIST_ERROR(list.AddKey("ab", nullptr), "Duplicate keys are not allowed");
+    QVERIFY_THROWS_TEXT(ERDBListError, list.AddKey("ab", nullptr), "Duplicate keys are not allowed");
   }
 
   void sortedListMatchesAModel_data() {
@@ -177,7 +168,7 @@ class TestKeyLists : public QObject {
         const auto at = std::lower_bound(model.begin(), model.end(), key, less);
         if (at != model.end() && !less(key, *at)) {
           ++duplicates;
-          QVERIFY_LIST_ERROR(list.AddKey(key, nullptr), "Duplicate keys are not allowed");
+          QVERIFY_THROWS_TEXT(ERDBListError, list.AddKey(key, nullptr), "Duplicate keys are not allowed");
         } else {
           QCOMPARE(list.AddKey(key, nullptr), std::int32_t(at - model.begin()));
           model.insert(at, key);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <utility>
 
+#include "expect_error.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fixture.h"
@@ -22,13 +23,6 @@ using namespace fixture;
 Q_DECLARE_METATYPE(fixture::Entry)
 
 namespace {
-
-std::string Std(const QString& text) { return text.toStdString(); }
-
-int ModeOf(const QString& path) {
-  struct stat st;
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
 
 void SetModified(const QString& path, long seconds) {
   const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
@@ -69,16 +63,6 @@ std::vector<std::string> KeysOf(const TIndexList& list) {
   for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
   return keys;
 }
-
-#define QVERIFY_RDB_ERROR(ExceptionType, statement, text)         \
-  do {                                                            \
-    try {                                                         \
-      statement;                                                  \
-      QFAIL("no exception from " #statement);                     \
-    } catch (const ExceptionType& e) {                            \
-      QCOMPARE(QString::fromStdString(e.what()), QString(text));  \
-    }                                                             \
-  } while (0)
 
 // Reaches the file-error table, which only failing system calls reach otherwise.
 class TRDBProbe : public TRDB {
@@ -277,7 +261,7 @@ class TestRdbFile : public QObject {
     const QByteArray file = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
     TRDB db;
     if (handler) db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = Std(answer); };
-    QVERIFY_RDB_ERROR(ERDBInvalidPW, db.SetFileName(Std(Path("locked.RDB"))),
+    QVERIFY_THROWS_TEXT(ERDBInvalidPW, db.SetFileName(Std(Path("locked.RDB"))),
                       "The password you have provided is invalid");
     QVERIFY(db.FileName().empty());
     QVERIFY(db.Password().empty());
@@ -339,7 +323,7 @@ class TestRdbFile : public QObject {
     int assigned = 0;
     TRDB db;
     db.OnFileAssigned = [&](TRDB&) { ++assigned; };
-    QVERIFY_RDB_ERROR(ERDBError, db.SetFileName(Std(path)), message.contains("%1") ? message.arg(path) : message);
+    QVERIFY_THROWS_TEXT(ERDBError, db.SetFileName(Std(path)), message.contains("%1") ? message.arg(path) : message);
     QVERIFY(db.FileName().empty());
     QVERIFY(!db.FileAssigned());
     QCOMPARE(db.Count(), 0);
@@ -477,7 +461,7 @@ class TestRdbFile : public QObject {
 
   void saveIndexNeedsAFileAndWritesOnlyChanges() {
     TRDB db;
-    QVERIFY_RDB_ERROR(ERDBNoFile, db.SaveIndex(), "Illegal operation - no file assigned");
+    QVERIFY_THROWS_TEXT(ERDBNoFile, db.SaveIndex(), "Illegal operation - no file assigned");
     WriteAll(Path("small.RDB"), SmallFile());
     db.SetFileName(Std(Path("small.RDB")));
     bool saving = false;
@@ -535,7 +519,7 @@ class TestRdbFile : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, message);
     TRDBProbe db;
-    QVERIFY_RDB_ERROR(ERDBFileError, db.Fail(error, Std(path)), message);
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.Fail(error, Std(path)), message);
   }
 
   void withoutSaveOnCloseTheStoredIndexIsKept() {
@@ -572,7 +556,7 @@ class TestRdbFile : public QObject {
 
   void aMissingFolderIsReported() {
     TRDB db;
-    QVERIFY_RDB_ERROR(ERDBFileError, db.SetFileName(Std(Path("no/such/x.RDB"))),
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("no/such/x.RDB"))),
                       "The drive you are trying to access is not ready");
     QVERIFY(db.FileName().empty());
   }

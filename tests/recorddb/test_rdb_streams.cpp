@@ -14,13 +14,6 @@ using namespace fixture;
 
 namespace {
 
-std::string Std(const QString& text) { return text.toStdString(); }
-
-int ModeOf(const QString& path) {
-  struct stat st;
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
 // Many records, keys of every length up to the longest: more than one
 // 32768-byte buffer of index.
 QList<Entry> ManyEntries() {
