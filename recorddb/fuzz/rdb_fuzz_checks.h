@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,13 @@ std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size);
 // byte, which reaches long runs and chunk boundaries from short inputs; the
 // pairs stop once the item passes five chunks.
 std::vector<std::uint8_t> RoundTripItem(const std::uint8_t* data, std::size_t size);
+
+// What a fuzz target does with a check's verdict: a fault stops the run, so
+// libFuzzer keeps the input that caused it.
+inline void AbortOnFault(const std::string& fault) {
+  if (fault.empty()) return;
+  std::fprintf(stderr, "%s\n", fault.c_str());
+  std::abort();
+}
 
 }  // namespace rdbfuzz
