@@ -14,7 +14,9 @@ class AfterInputFilter : public QObject {
       : QObject(widget), widget_(widget), type_(type), prepare_(std::move(prepare)) {}
 
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched != widget_ || event->type() != type_ || delivering_) return false;
+    // A disabled widget still passes its input through its filters; it is no
+    // input to act on, and the widget's parent should get it as usual.
+    if (watched != widget_ || event->type() != type_ || delivering_ || !widget_->isEnabled()) return false;
     const std::function<void()> followUp = prepare_(event);
     const QPointer<QWidget> alive(widget_);
     delivering_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // Runs code once a widget has finished handling one kind of input event, so
 // it sees what the input left behind: a radio button already toggled by its
-// mouse release, a list already moved by a key. Only real input passes here;
-// changes the program makes in code never do.
+// mouse release, a list already moved by a key. Only real input to an enabled
+// widget passes here; changes the program makes in code never do.
 
 #include <QEvent>
 
