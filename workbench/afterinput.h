@@ -16,3 +16,8 @@ class QWidget;
 using InputFollowUp = std::function<std::function<void()>(QEvent *event)>;
 
 void afterInput(QWidget *widget, QEvent::Type type, InputFollowUp prepare);
+
+// Runs `watch` as the widget is about to handle one kind of input event, and
+// lets the event go its usual way. Unlike afterInput it suits a scroll
+// area's viewport, whose events reach the view through a filter of its own.
+void beforeInput(QWidget *widget, QEvent::Type type, std::function<void(QEvent *event)> watch);
