@@ -30,7 +30,7 @@ class TIniFile {
   void EraseSection(const QString &section);
   void DeleteKey(const QString &section, const QString &key);
 
- // Groups a run of changes into one write of the file: a record of many keys
+  // Groups a run of changes into one write of the file: a record of many keys
   // or a rewritten list costs one write instead of one per key, and either
   // all of the run reaches the file or none of it. Commit() writes (raising
   // like any change); a batch left without Commit(), say by an exception,
