@@ -318,6 +318,24 @@ class TestRdbFile : public QObject {
     QCOMPARE(ReadAll(Path("locked.RDB")), file);
   }
 
+  // A protected file that passes the password check but is damaged further on
+  // must not leave its password behind: the next plain file would be written
+  // back protected, and the next protected file would not be asked about.
+  void aFailedOpenForgetsThePassword() {
+    QByteArray locked = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
+    locked[32 + SmallData().size()] = 'X';  // the index marker
+    WriteAll(Path("locked.RDB"), locked);
+    WriteAll(Path("plain.RDB"), SmallFile());
+    TRDB db;
+    db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = "s3cret"; };
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("locked.RDB"))),
+                        QString("The file %1 is not a valid RDB file").arg(Path("locked.RDB")));
+    QVERIFY(db.Password().empty());
+    db.SetFileName(Std(Path("plain.RDB")));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("plain.RDB")), SmallFile());
+  }
+
   void damagedFilesAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
