@@ -14,7 +14,9 @@ class AfterInputFilter : public QObject {
       : QObject(widget), widget_(widget), type_(type), prepare_(std::move(prepare)) {}
 
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched != widget_ || event->type() != type_ || delivering_) return false;
+    // A disabled widget still passes its input through its filters; it is no
+    // input to act on, and the widget's parent should get it as usual.
+    if (watched != widget_ || event->type() != type_ || delivering_ || !widget_->isEnabled()) return false;
     const std::function<void()> followUp = prepare_(event);
     const QPointer<QWidget> alive(widget_);
     delivering_ = true;
@@ -32,7 +34,27 @@ class AfterInputFilter : public QObject {
   bool delivering_ = false;
 };
 
+class BeforeInputFilter : public QObject {
+ public:
+  BeforeInputFilter(QWidget *widget, QEvent::Type type, std::function<void(QEvent *)> watch)
+      : QObject(widget), widget_(widget), type_(type), watch_(std::move(watch)) {}
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == widget_ && event->type() == type_ && widget_->isEnabled()) watch_(event);
+    return false;
+  }
+
+ private:
+  QWidget *widget_;
+  QEvent::Type type_;
+  std::function<void(QEvent *)> watch_;
+};
+
 }  // namespace
+
+void beforeInput(QWidget *widget, QEvent::Type type, std::function<void(QEvent *event)> watch) {
+  widget->installEventFilter(new BeforeInputFilter(widget, type, std::move(watch)));
+}
 
 void afterInput(QWidget *widget, QEvent::Type type, InputFollowUp prepare) {
   widget->installEventFilter(new AfterInputFilter(widget, type, std::move(prepare)));

@@ -5,9 +5,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include "afterinput.h"
 #include "errorsink.h"
@@ -19,6 +22,16 @@ void TOakhorn_FFA::bindEditorHandlers() {
   // Only the user's own selection shows a site: the submission engine moves
   // the selection in code and loads the editor itself.
   connectGuarded(KeyList, &QListWidget::itemClicked, this, &TOakhorn_FFA::KeyListClick);
+  // A press dragged onto another entry reports no click, though the
+  // selection went with it; by the release it has settled.
+  auto pressedRow = std::make_shared<qsizetype>(-1);
+  beforeInput(KeyList->viewport(), QEvent::MouseButtonPress, [this, pressedRow](QEvent *event) {
+    *pressedRow = KeyList->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).row();
+  });
+  beforeInput(KeyList->viewport(), QEvent::MouseButtonRelease, [this, pressedRow](QEvent *) {
+    const qsizetype now = selectedSite();
+    if (now >= 0 && now != *pressedRow) guard([&] { KeyListClick(); });
+  });
   afterInput(KeyList, QEvent::KeyPress, [this](QEvent *) -> std::function<void()> {
     return [this, before = selectedSite()] {
       const qsizetype now = selectedSite();

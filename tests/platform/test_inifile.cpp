@@ -195,6 +195,52 @@ class TestIniFile : public QObject {
     }
   }
 
+  void batchWritesOnceAtCommitOrNotAtAll() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.mvd");
+    writeBytes(path, kSample);
+    TIniFile ini(path);
+    {
+      TIniFile::Batch batch(ini);
+      ini.EraseSection("List");
+      ini.WriteString("List", "0", "gamma");
+      ini.WriteString("Session", "Count", "0");
+      QCOMPARE(ini.ReadString("List", "0", ""), QString("gamma"));
+      QCOMPARE(readBytes(path), kSample);
+      batch.Commit();
+    }
+    const QByteArray committed = "; kept comment\r\n[Session]\r\nCount=0\r\n[List]\r\n0=gamma\r\n";
+    QCOMPARE(readBytes(path), committed);
+
+    // Left without Commit (an exception on the way): nothing reaches the file
+    // and the object forgets the changes.
+    try {
+      TIniFile::Batch batch(ini);
+      ini.WriteString("List", "1", "delta");
+      throw AppError("interrupted");
+    } catch (const AppError &) {
+    }
+    QVERIFY(!ini.ValueExists("List", "1"));
+    QCOMPARE(readBytes(path), committed);
+
+    // A failed write at Commit raises and returns the object to where the
+    // batch began.
+    QString message;
+    {
+      TIniFile::Batch batch(ini);
+      ini.WriteString("List", "1", QString(100, QChar(u'z')));
+      try {
+        FileSizeLimit limit(16);
+        batch.Commit();
+      } catch (const AppError &e) {
+        message = e.message();
+      }
+    }
+    QCOMPARE(message, "Unable to write to " + path);
+    QVERIFY(!ini.ValueExists("List", "1"));
+    QCOMPARE(readBytes(path), committed);
+  }
+
   void newFileIs0644AndOldModeIsKept() {
     QTemporaryDir dir;
     const QString fresh = dir.filePath("fresh.mvd");
