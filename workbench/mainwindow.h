@@ -24,6 +24,7 @@ class QTimer;
 class QTreeWidget;
 class TIniFile;
 class ThtmlLite;
+struct SessionRecord;
 
 // The submission lamp: red while idle, green while a run is active, yellow
 // while it is paused.
@@ -71,6 +72,37 @@ class TOakhorn_FFA : public QMainWindow {
   QPushButton *Meta = nullptr;
   QPushButton *SiteOpen = nullptr;
   QPushButton *SiteHelp = nullptr;
+
+  // --- Session editor on page 1 ("Step1 Site Info") ---
+  QLineEdit *Session_Name = nullptr;
+  QLineEdit *name = nullptr;
+  QLineEdit *LastN = nullptr;
+  QLineEdit *email = nullptr;
+  QLineEdit *Company = nullptr;
+  QLineEdit *Address1 = nullptr;
+  QLineEdit *Address2 = nullptr;
+  QLineEdit *City = nullptr;
+  QLineEdit *Country = nullptr;
+  QLineEdit *State = nullptr;
+  QLineEdit *Zip = nullptr;
+  QLineEdit *Phone = nullptr;
+  QLineEdit *Fax = nullptr;
+  QLineEdit *urllist = nullptr;
+  QLineEdit *title = nullptr;
+  QComboBox *catagory = nullptr;
+  QLineEdit *Description = nullptr;
+  std::array<QLineEdit *, 16> Key{};  // Key1 .. Key16
+  QPushButton *MapButton = nullptr;   // the spider's "Get"; its sender identity matters to Clear
+
+  // --- Session handlers (editor and queue) ---
+  void SiteAddClick();
+  void SiteDelClick();
+  void SesListClick();
+  void SiteClearClick(QObject *Sender);
+  void Session_NameChange();
+  void SiteOpenClick();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
 
   // --- Page 2 "Step2 Session" ---
   QListWidget *SesList2 = nullptr;
@@ -202,6 +234,13 @@ class TOakhorn_FFA : public QMainWindow {
   void buildDatabasePage(QWidget *page);
   void buildHelpPage(QWidget *page);
   void bindHandlers();
+  void buildSessionEditor();
+  void bindSessionHandlers();
+  void listSavedSessions();
+  void copySavedSessions();
+  QString sessionIndexPath() const;
+  SessionRecord editorRecord() const;
+  void showSessionRecord(const SessionRecord &record);
   void showHelpPage(const QString &relativePath);
   void listReports();
 

@@ -1,0 +1,198 @@
+#pragma once
+// HTTP client for form submissions and page fetches, over Qt Network.
+//
+// One client runs one request at a time. Progress and completion come as
+// events on the GUI thread, each delivered from the event loop, never from
+// inside the call that started or cancelled the request. Every started request
+// ends in exactly one OnRequestDone; a start on a busy client raises EHttpBusy
+// and leaves the running request alone.
+//
+// The client never follows redirects (a 302 reaches the caller with its own
+// status and reason phrase), speaks HTTP/1.1 without HTTP/2, asks for an
+// unencoded body, uses no proxy, cache or cookies, and closes the connection
+// after every answer.
+//
+// Request headers: User-Agent "Mozilla/3.0 (compatible)", Accept
+// "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
+// Accept-Encoding "identity", Referer from Reference when it is not empty,
+// Pragma "no-cache" with NoCache, Content-Type
+// "application/x-www-form-urlencoded" on POST.
+//
+// How a request ends (OnRequestDone's Error, then ResponseCode and
+// ResponseText):
+//   None                 the server answered: its status code and reason
+//                        phrase, exactly as sent (an empty phrase stays empty)
+//   Aborted              CancelRequest: 404 "Connection aborted on request"
+//   BodyTooLarge         the body passed MaxBodyBytes; the client cancelled
+//                        itself: 404 "Connection aborted on request"
+//   BadUrl               0 "Invalid URL" (no host)
+//   UnsupportedProtocol  0 "Unsupported protocol" (not http or https)
+//   HostNotFound         0 "Host not found"
+//   ConnectionRefused    0 "Connection refused"
+//   ConnectionClosed     0 "Connection closed by server" (before the answer
+//                        was complete)
+//   Timeout              0 "Connection timed out"
+//   TlsFailed            0 "SSL handshake failed"
+//   InvalidResponse      0 "Invalid response from server"
+//   WriteFailed          0 "Unable to store the document" (BodyStream refused
+//                        a write)
+//   NetworkError         0 "Network error"
+// A failure that strikes after the status line replaces the server's status.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QUrl;
+
+enum class THttpRequest { Get, Post };
+
+enum class THttpError {
+  None = 0,
+  Aborted,
+  BodyTooLarge,
+  BadUrl,
+  UnsupportedProtocol,
+  HostNotFound,
+  ConnectionRefused,
+  ConnectionClosed,
+  Timeout,
+  TlsFailed,
+  InvalidResponse,
+  WriteFailed,
+  NetworkError,
+};
+
+// Raised by FetchGet/FetchPost when the final status is 400 or more (a
+// cancelled request included), and as EHttpBusy by a start on a busy client.
+class EHttpException : public std::exception {
+ public:
+  EHttpException(int status, const QString &message);
+  int status() const { return status_; }
+  const QString &message() const { return message_; }
+  const char *what() const noexcept override { return what_.constData(); }
+
+ private:
+  int status_;
+  QString message_;
+  QByteArray what_;
+};
+
+// A start on a client whose request has not ended yet; status 0.
+class EHttpBusy : public EHttpException {
+ public:
+  EHttpBusy();
+};
+
+// Raised by FetchGet/FetchPost when the request failed without an answer
+// from the server (status 0 above); the message is the ResponseText.
+class ESocketException : public std::exception {
+ public:
+  ESocketException(THttpError error, const QString &message);
+  THttpError error() const { return error_; }
+  const QString &message() const { return message_; }
+  const char *what() const noexcept override { return what_.constData(); }
+
+ private:
+  THttpError error_;
+  QString message_;
+  QByteArray what_;
+};
+
+class THttpCli : public QObject {
+  Q_OBJECT
+ public:
+  // A cap for documents kept in memory whole (pages, sources).
+  static constexpr qint64 PageBodyCap = 8 * 1024 * 1024;
+  static const QString AbortedText;  // "Connection aborted on request"
+
+  explicit THttpCli(QObject *owner = nullptr);
+  ~THttpCli() override;
+
+  // Request settings, read when a request starts.
+  QString URL;         // without a scheme it is fetched as http
+  QString Reference;   // sent as Referer
+  bool NoCache = false;
+  int Tag = 0;
+  QIODevice *PostStream = nullptr;  // POST body: read from its position to its end at the start
+  QIODevice *BodyStream = nullptr;  // receives the body when set; must be open for writing
+  qint64 MaxBodyBytes = 0;          // 0: no cap; else at most this many body bytes are taken
+
+  // Events. Handlers must not throw (run them inside the program's guard).
+  // A handler may call CancelRequest, and OnRequestDone may delete the client.
+  std::function<void(THttpCli *Sender, const QString &Command)> OnCommand;  // each line of the request head
+  std::function<void(THttpCli *Sender)> OnHeaderBegin;  // status line arrived
+  std::function<void(THttpCli *Sender)> OnHeaderData;   // one header line, in LastResponse()
+  std::function<void(THttpCli *Sender)> OnHeaderEnd;
+  std::function<void(THttpCli *Sender)> OnDocBegin;
+  std::function<void(THttpCli *Sender, const char *Buffer, qsizetype Len)> OnDocData;
+  std::function<void(THttpCli *Sender, THttpRequest RqType, THttpError Error)> OnRequestDone;
+
+  // Asynchronous: return at once; raise EHttpBusy on a busy client.
+  void StartGet();
+  void StartPost();
+  // Blocking: run a nested event loop until the request is done; raise
+  // EHttpException (status >= 400), ESocketException (no answer) or EHttpBusy.
+  void FetchGet();
+  void FetchPost();
+  // Ends the running request with 404 "Connection aborted on request"; its
+  // OnRequestDone follows from the event loop. Does nothing when no request
+  // is running (also after the request ended but before its OnRequestDone).
+  void CancelRequest();
+
+  // From a start until OnRequestDone is delivered.
+  bool Busy() const { return state_ != State::Idle; }
+  // Reset at every start.
+  int ResponseCode() const { return code_; }
+  const QString &ResponseText() const { return text_; }
+  qint64 ReceivedBytes() const { return received_; }  // body bytes taken so far
+  THttpError RequestError() const { return error_; }
+  const QString &LastResponse() const { return lastResponse_; }  // "Name: value"
+
+  // Plain string splitting, no normalisation. Without a scheme name and
+  // "://" at its start the protocol is "http". The authority ends at the
+  // first "/", "?" or "#"; user and password come before its last "@" (split
+  // at the first ":"), the port after the host's last ":". The path runs from
+  // the "/" that ends the authority to the end of the URL, query included; it
+  // is empty when the authority is not ended by a "/". Missing parts are empty.
+  static void SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host,
+                       QString &port, QString &path);
+
+ private:
+  enum class State { Idle, Running, Ending };
+  struct Fetch;
+
+  void start(THttpRequest type);
+  void fetch(THttpRequest type);
+  QNetworkRequest buildRequest(const QUrl &url, THttpRequest type) const;
+  void sendCommand(quint64 serial);
+  void headersArrived();
+  void readBody();
+  void replyFinished();
+  void endRequest(THttpError error, int code, const QString &text);
+  void deliverDone(quint64 serial);
+  void releaseReply();
+  bool running(const QPointer<THttpCli> &self, quint64 serial) const;
+
+  State state_ = State::Idle;
+  quint64 serial_ = 0;
+  THttpRequest rqType_ = THttpRequest::Get;
+  QPointer<QNetworkAccessManager> manager_;
+  QPointer<QNetworkReply> reply_;
+  QString connectionKey_;
+  QStringList command_;
+  bool commandSent_ = false;
+  bool headersSeen_ = false;
+  int code_ = 0;
+  QString text_;
+  qint64 received_ = 0;
+  THttpError error_ = THttpError::None;
+  QString lastResponse_;
+  Fetch *fetch_ = nullptr;
+};

@@ -1,0 +1,568 @@
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+#include "fakeserver.h"
+#include "httpcli.h"
+#include "text.h"
+
+using fake::FakeServer;
+using fake::Reply;
+
+Q_DECLARE_METATYPE(THttpError)
+
+namespace {
+
+// A client whose every event is recorded as a line of text.
+struct Probe {
+  THttpCli client;
+  QStringList events;
+  int done = 0;
+  THttpError error = THttpError::None;
+  THttpRequest rqType = THttpRequest::Get;
+  QByteArray data;
+  // Extra work inside an event, keyed by the event's name.
+  std::function<void(THttpCli *, const QString &)> hook;
+
+  Probe() { attach(client); }
+
+  // Starts a GET and waits for its request-done, which must come from the
+  // event loop, not from inside the start.
+  bool get(const QString &url) {
+    const int before = done;
+    client.URL = url;
+    client.StartGet();
+    return done == before && QTest::qWaitFor([&] { return done == before + 1; }, 10000);
+  }
+
+  void attach(THttpCli &c) {
+    c.OnCommand = [this](THttpCli *s, const QString &line) { note(s, "command " + line); };
+    c.OnHeaderBegin = [this](THttpCli *s) { note(s, "headerBegin"); };
+    c.OnHeaderData = [this](THttpCli *s) { note(s, "header " + s->LastResponse()); };
+    c.OnHeaderEnd = [this](THttpCli *s) { note(s, "headerEnd"); };
+    c.OnDocBegin = [this](THttpCli *s) { note(s, "docBegin"); };
+    c.OnDocData = [this](THttpCli *s, const char *buffer, qsizetype len) {
+      data.append(buffer, len);
+      note(s, "data " + QString::number(len));
+    };
+    c.OnRequestDone = [this](THttpCli *s, THttpRequest type, THttpError e) {
+      ++done;
+      error = e;
+      rqType = type;
+      note(s, "done");
+    };
+  }
+  void note(THttpCli *s, const QString &event) {
+    events << event;
+    if (hook) hook(s, event.section(u' ', 0, 0));
+  }
+  // Event names without their details, in order, runs of command, header
+  // and data events folded.
+  QStringList names() const {
+    QStringList out;
+    for (const QString &e : events) {
+      const QString name = e.section(u' ', 0, 0);
+      if (out.isEmpty() || out.last() != name || (name != "command" && name != "header" && name != "data")) out << name;
+    }
+    return out;
+  }
+};
+
+// Longer than a DNS name may be (255), so the resolver fails it at once
+// without sending anything over the network.
+QString overlongHost() {
+  const QString label(63, u'a');
+  return QStringList{label, label, label, label}.join(u'.') + ".invalid";
+}
+
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
+// Status and message of the EHttpException that a blocking fetch raises;
+// status -1 when it returns.
+QPair<int, QString> httpException(const std::function<void()> &fetch) {
+  try {
+    fetch();
+  } catch (const EHttpException &e) {
+    return {e.status(), e.message()};
+  }
+  return {-1, QString()};
+}
+
+}  // namespace
+
+class TestHttpCli : public QObject {
+  Q_OBJECT
+  std::unique_ptr<FakeServer> server;
+
+ private slots:
+  void init() {
+    server = std::make_unique<FakeServer>();
+    QVERIFY(server->listen());
+  }
+  void cleanup() { server.reset(); }
+
+  void statusAndReasonComeThrough_data() {
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok") << QByteArray("HTTP/1.0 200 OK") << 200 << "OK";
+    QTest::newRow("redirect") << QByteArray("HTTP/1.0 302 Found") << 302 << "Found";
+    QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found") << 404 << "Not Found";
+    QTest::newRow("own phrase") << QByteArray("HTTP/1.0 200 Thanks  for adding") << 200 << "Thanks  for adding";
+    QTest::newRow("empty phrase") << QByteArray("HTTP/1.0 200 ") << 200 << "";
+    QTest::newRow("no phrase at all") << QByteArray("HTTP/1.0 200") << 200 << "";
+    QTest::newRow("server error") << QByteArray("HTTP/1.0 500 Internal Error") << 500 << "Internal Error";
+    QTest::newRow("8-bit phrase") << QByteArray("HTTP/1.0 200 Caf\xe9 cr\xe8me") << 200
+                                  << text::fromBytes("Caf\xe9 cr\xe8me");
+  }
+  void statusAndReasonComeThrough() {
+    QFETCH(QByteArray, statusLine);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    Reply reply = Reply::text(200, "", "<html>answer</html>");
+    reply.statusLine = statusLine;
+    reply.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+    server->route("GET", "/page", reply);
+
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(server->url("/page")));
+
+    QCOMPARE(client.ResponseCode(), code);
+    QCOMPARE(client.ResponseText(), text);
+    QCOMPARE(rec.error, THttpError::None);
+    QCOMPARE(rec.data, QByteArray("<html>answer</html>"));
+    QCOMPARE(client.ReceivedBytes(), 19);
+    QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
+    QCOMPARE(rec.events.first(), QString("command GET /page HTTP/1.1"));
+    QVERIFY(rec.events.contains("header Location: /elsewhere"));
+    QCOMPARE(server->requests().size(), 1);  // the Location was not followed
+  }
+
+  void requestHeaders_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("noCache");
+    QTest::newRow("get with referer and no-cache") << false << "http://site.example/form.html" << true;
+    QTest::newRow("plain get") << false << "" << false;
+    QTest::newRow("post") << true << "http://site.example/" << false;
+  }
+  void requestHeaders() {
+    QFETCH(bool, post);
+    QFETCH(QString, reference);
+    QFETCH(bool, noCache);
+    server->route("*", "/form", Reply::text(200, "OK", "x"));
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.URL = server->url("/form");
+    client.Reference = reference;
+    client.NoCache = noCache;
+    post ? client.StartPost() : client.StartGet();
+    QTRY_COMPARE(rec.done, 1);
+    QCOMPARE(rec.rqType, post ? THttpRequest::Post : THttpRequest::Get);
+
+    QCOMPARE(server->requests().size(), 1);
+    const fake::Request &r = server->requests().first();
+    QCOMPARE(r.method, post ? QByteArray("POST") : QByteArray("GET"));
+    QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible)"));
+    QCOMPARE(r.header("Accept"), QByteArray("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"));
+    QCOMPARE(r.header("Accept-Encoding"), QByteArray("identity"));
+    QCOMPARE(r.hasHeader("Referer"), !reference.isEmpty());
+    QCOMPARE(r.header("Referer"), reference.toLatin1());
+    QCOMPARE(r.hasHeader("Pragma"), noCache);
+    if (noCache) QCOMPARE(r.header("Pragma"), QByteArray("no-cache"));
+    QCOMPARE(r.hasHeader("Content-Type"), post);
+    if (post) QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+  }
+
+  void postBodyArrivesByteExact() {
+    server->route("POST", "/add.cgi", Reply::redirect("/"));
+    QByteArray body = "skipped&name=a+b&url=http%3A%2F%2Fx.example%2F&raw= |\xe9\xff";
+    for (int b = 0; b < 256; ++b) body.append(char(b));
+    QBuffer stream(&body);
+    stream.open(QIODevice::ReadOnly);
+    stream.seek(7);  // the body runs from the stream's position
+
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.URL = server->url("/add.cgi");
+    client.PostStream = &stream;
+    client.StartPost();
+    QTRY_COMPARE(rec.done, 1);
+    QCOMPARE(client.ResponseCode(), 302);
+    QCOMPARE(server->requests().first().body, body.mid(7));
+  }
+
+  void getUrlKeepsItsBytes() {
+    server->route("GET", "/engines/1/add", Reply::text(200, "OK", "thanks"));
+    Probe rec;
+    QVERIFY(rec.get(text::fromBytes(server->url("/engines/1/add").toLatin1() +
+                                    "?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two words&e=caf\xe9")));
+    QCOMPARE(server->requests().first().target,
+             QByteArray("/engines/1/add?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two%20words&e=caf%E9"));
+  }
+
+  void bodyWithoutLengthEndsAtClose() {
+    Reply old = Reply::text(200, "OK", QByteArray(300, 'o'));
+    old.sendLength = false;
+    old.chunks = {100};
+    old.chunkDelayMs = 10;
+    server->route("GET", "/old", old);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(server->url("/old")));
+    QCOMPARE(rec.error, THttpError::None);
+    QCOMPARE(client.ResponseCode(), 200);
+    QCOMPARE(rec.data, QByteArray(300, 'o'));
+  }
+
+  void schemeLessUrlIsFetchedAsHttp() {
+    server->route("GET", "/page", Reply::text(200, "OK", "plain"));
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(QStringLiteral("127.0.0.1:%1/page").arg(server->port())));
+    QCOMPARE(client.ResponseCode(), 200);
+    QCOMPARE(rec.data, QByteArray("plain"));
+  }
+
+  // Failures without an answer: one posted request-done with the error, status
+  // 0 and a fixed text; the blocking fetch raises ESocketException.
+  void failuresWithoutAnswer_data() {
+    QTest::addColumn<QString>("path");  // on the fake server; "url:" + a whole URL
+    QTest::addColumn<THttpError>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bodyBytes");
+    const QString refused = QStringLiteral("url:http://127.0.0.1:%1/").arg(closedPort());
+    QTest::newRow("refused") << refused << THttpError::ConnectionRefused << "Connection refused" << 0;
+    QTest::newRow("unknown host") << "url:http://" + overlongHost() + "/" << THttpError::HostNotFound
+                                  << "Host not found" << 0;
+    QTest::newRow("ftp") << "url:ftp://127.0.0.1/file" << THttpError::UnsupportedProtocol << "Unsupported protocol"
+                         << 0;
+    QTest::newRow("mailto") << "url:mailto:someone@example.com" << THttpError::UnsupportedProtocol
+                            << "Unsupported protocol" << 0;
+    QTest::newRow("javascript") << "url:javascript:void(0)" << THttpError::UnsupportedProtocol
+                                << "Unsupported protocol" << 0;
+    QTest::newRow("no host") << "url:http:///path" << THttpError::BadUrl << "Invalid URL" << 0;
+    QTest::newRow("empty") << "url:" << THttpError::BadUrl << "Invalid URL" << 0;
+    QTest::newRow("closed without answer") << "/close" << THttpError::ConnectionClosed
+                                           << "Connection closed by server" << 0;
+    QTest::newRow("closed inside the body") << "/cut" << THttpError::ConnectionClosed
+                                            << "Connection closed by server" << 50;
+    QTest::newRow("no status line") << "/garbage" << THttpError::ConnectionClosed << "Connection closed by server"
+                                    << 0;
+  }
+  void failuresWithoutAnswer() {
+    QFETCH(QString, path);
+    QFETCH(THttpError, error);
+    QFETCH(QString, text);
+    QFETCH(int, bodyBytes);
+    server->route("GET", "/close", Reply::close());
+    Reply cut = Reply::text(200, "OK", QByteArray(200, 'x'));
+    cut.closeAfter = 50;
+    server->route("GET", "/cut", cut);
+    Reply garbage;
+    garbage.statusLine = "SSH-2.0-OpenSSH_9.2";
+    server->route("GET", "/garbage", garbage);
+    const QString url = path.startsWith("url:") ? path.mid(4) : server->url(path);
+
+    Probe rec;
+    THttpCli &client = rec.client;
+    QVERIFY(rec.get(url));
+    QCOMPARE(rec.error, error);
+    QCOMPARE(client.RequestError(), error);
+    QCOMPARE(client.ResponseCode(), 0);
+    QCOMPARE(client.ResponseText(), text);
+    QCOMPARE(client.ReceivedBytes(), bodyBytes);
+    QVERIFY(!client.Busy());
+
+    try {
+      client.FetchGet();
+      QFAIL("FetchGet returned");
+    } catch (const ESocketException &e) {
+      QCOMPARE(e.error(), error);
+      QCOMPARE(e.message(), text);
+    }
+    QCOMPARE(rec.done, 2);
+  }
+
+  void cancelInsideHandler_data() {
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("header end") << "headerEnd"
+                                << QStringList{"command", "headerBegin", "header", "headerEnd", "done"};
+    QTest::newRow("first data") << "data"
+                                << QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data",
+                                               "done"};
+  }
+  void cancelInsideHandler() {
+    QFETCH(QString, at);
+    QFETCH(QStringList, events);
+    Reply slow = Reply::text(200, "OK", QByteArray(1000, 'x'));
+    slow.chunks = {100, 100, 100, 100, 100};
+    slow.chunkDelayMs = 20;
+    server->route("GET", "/slow", slow);
+    server->route("GET", "/ok", Reply::text(200, "OK", "second"));
+
+    Probe rec;
+    THttpCli &client = rec.client;
+    int seenCode = 0;
+    qint64 bytesAtCancel = -1;
+    bool doneInsideCancel = true;
+    rec.hook = [&](THttpCli *c, const QString &event) {
+      if (event != at || c->URL != server->url("/slow")) return;
+      seenCode = c->ResponseCode();
+      bytesAtCancel = c->ReceivedBytes();
+      c->CancelRequest();
+      doneInsideCancel = rec.done != 0;
+      c->CancelRequest();  // the request has ended: nothing more
+      QVERIFY_THROWS_EXCEPTION(EHttpBusy, c->StartGet());
+    };
+    QVERIFY(rec.get(server->url("/slow")));
+    QCOMPARE(seenCode, 200);
+    QVERIFY(!doneInsideCancel);
+    QCOMPARE(rec.error, THttpError::Aborted);
+    QCOMPARE(client.ResponseCode(), 404);
+    QCOMPARE(client.ResponseText(), QString("Connection aborted on request"));
+    QCOMPARE(client.ReceivedBytes(), bytesAtCancel);
+    QCOMPARE(rec.data.size(), bytesAtCancel);
+    QVERIFY(bytesAtCancel < 1000);
+    QCOMPARE(rec.names(), events);
+
+    // A second request on the same client sees nothing of the first.
+    rec.events.clear();
+    rec.data.clear();
+    QVERIFY(rec.get(server->url("/ok")));
+    QCOMPARE(rec.error, THttpError::None);
+    QCOMPARE(rec.data, QByteArray("second"));
+    QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
+  }
+
+  void stalledServerThenCancel() {
+    server->route("GET", "/stall", Reply::stall());
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.CancelRequest();  // idle: nothing
+    client.URL = server->url("/stall");
+    client.StartGet();
+    QTRY_COMPARE(server->requests().size(), 1);
+    QTRY_COMPARE(server->openConnections(), 1);
+
+    // A busy client refuses a second start and keeps its request.
+    QVERIFY_THROWS_EXCEPTION(EHttpBusy, client.StartGet());
+    QVERIFY_THROWS_EXCEPTION(EHttpBusy, client.FetchPost());
+    QVERIFY(client.Busy());
+    QCOMPARE(server->requests().size(), 1);
+
+    client.CancelRequest();
+    QCOMPARE(rec.done, 0);
+    QTRY_COMPARE(rec.done, 1);
+    QCOMPARE(rec.error, THttpError::Aborted);
+    QCOMPARE(client.ResponseCode(), 404);
+    QTRY_COMPARE(server->openConnections(), 0);
+    client.CancelRequest();  // idle again: nothing
+    QVERIFY(!client.Busy());
+  }
+
+  // The engine's pattern: a new request from the request-done handler, and
+  // the client deleted in its last request-done.
+  void requestDoneMayRestartOrDelete() {
+    server->route("GET", "/a", Reply::text(200, "OK", "first"));
+    server->route("GET", "/b", Reply::text(404, "Gone Away", "second"));
+    auto *client = new THttpCli;
+    QStringList seen;
+    bool freshAtStart = false;
+    client->OnCommand = [&](THttpCli *c, const QString &line) {
+      if (line.startsWith("GET /b"))
+        freshAtStart = c->ResponseCode() == 0 && c->ResponseText().isEmpty() && c->ReceivedBytes() == 0;
+    };
+    client->OnRequestDone = [&](THttpCli *c, THttpRequest, THttpError) {
+      seen << QString::number(c->ResponseCode()) + " " + c->ResponseText();
+      if (seen.size() == 1) {
+        c->URL = server->url("/b");
+        c->StartGet();
+      } else {
+        delete c;
+      }
+    };
+    QPointer<THttpCli> alive(client);
+    client->URL = server->url("/a");
+    client->StartGet();
+    QTRY_VERIFY(!alive);
+    QCOMPARE(seen, (QStringList{"200 OK", "404 Gone Away"}));
+    QVERIFY(freshAtStart);
+  }
+
+  void fetchBlocks() {
+    server->route("GET", "/page", Reply::text(200, "OK", "<html>page</html>"));
+    server->route("GET", "/missing", Reply::text(404, "Not Found", "<html>error page</html>"));
+    THttpCli client;
+    QByteArray got;
+    QBuffer body(&got);
+    body.open(QIODevice::WriteOnly);
+    client.BodyStream = &body;
+    int doneEvents = 0;
+    client.OnRequestDone = [&](THttpCli *, THttpRequest, THttpError) { ++doneEvents; };
+
+    client.URL = server->url("/page");
+    client.FetchGet();
+    QCOMPARE(doneEvents, 1);
+    QCOMPARE(client.ResponseCode(), 200);
+    QCOMPARE(got, QByteArray("<html>page</html>"));
+
+    got.clear();
+    body.seek(0);
+    client.URL = server->url("/missing");
+    QCOMPARE(httpException([&] { client.FetchGet(); }), qMakePair(404, QString("Not Found")));
+    QCOMPARE(doneEvents, 2);
+    QCOMPARE(got, QByteArray("<html>error page</html>"));
+  }
+
+  void fetchCancelledFromDataHandler() {
+    Reply slow = Reply::text(200, "OK", QByteArray(500, 'x'));
+    slow.chunks = {100};
+    slow.chunkDelayMs = 50;
+    server->route("GET", "/slow", slow);
+    THttpCli client;
+    qint64 bytesAtCancel = -1;
+    client.OnDocData = [&](THttpCli *c, const char *, qsizetype) {
+      bytesAtCancel = c->ReceivedBytes();
+      c->CancelRequest();
+    };
+    client.URL = server->url("/slow");
+    QCOMPARE(httpException([&] { client.FetchGet(); }), qMakePair(404, QString("Connection aborted on request")));
+    QVERIFY(bytesAtCancel > 0 && bytesAtCancel < 500);
+    QCOMPARE(client.ReceivedBytes(), bytesAtCancel);
+    QCOMPARE(client.RequestError(), THttpError::Aborted);
+  }
+
+  void clientDestroyedDuringFetch() {
+    server->route("GET", "/stall", Reply::stall());
+    auto *client = new THttpCli;
+    connect(server.get(), &FakeServer::requestReceived, client, [client] { client->deleteLater(); });
+    client->URL = server->url("/stall");
+    QVERIFY_THROWS_EXCEPTION(ESocketException, client->FetchGet());
+    QTRY_COMPARE(server->openConnections(), 0);
+  }
+
+  void bodyCap_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<THttpError>("error");
+    QTest::addColumn<int>("code");
+    QTest::newRow("over the cap") << 1000 << THttpError::BodyTooLarge << 404;
+    QTest::newRow("exactly the cap") << 250 << THttpError::None << 200;
+  }
+  void bodyCap() {
+    QFETCH(int, size);
+    QFETCH(THttpError, error);
+    QFETCH(int, code);
+    Reply big = Reply::text(200, "OK", QByteArray(size, 'b'));
+    big.chunks = {100, 100, 100};
+    big.chunkDelayMs = 5;
+    server->route("GET", "/big", big);
+    Probe rec;
+    THttpCli &client = rec.client;
+    QByteArray got;
+    QBuffer body(&got);
+    body.open(QIODevice::WriteOnly);
+    client.BodyStream = &body;
+    client.MaxBodyBytes = 250;
+    QVERIFY(rec.get(server->url("/big")));
+    QCOMPARE(rec.error, error);
+    QCOMPARE(client.ResponseCode(), code);
+    QCOMPARE(got, QByteArray(250, 'b'));
+    QCOMPARE(rec.data, got);
+    QCOMPARE(client.ReceivedBytes(), 250);
+  }
+
+  // Qt would queue requests to one server behind a few connections; every
+  // client here has a connection of its own.
+  void clientsDoNotWaitForEachOther() {
+    server->route("GET", "/stall", Reply::stall());
+    server->route("GET", "/ok", Reply::text(200, "OK", "quick"));
+    std::vector<std::unique_ptr<THttpCli>> stalled;
+    int stalledDone = 0;
+    for (int i = 0; i < 12; ++i) {
+      stalled.push_back(std::make_unique<THttpCli>());
+      stalled.back()->URL = server->url("/stall");
+      stalled.back()->OnRequestDone = [&](THttpCli *, THttpRequest, THttpError) { ++stalledDone; };
+      stalled.back()->StartGet();
+    }
+    QTRY_COMPARE(server->requests().size(), 12);
+
+    Probe rec;
+    QVERIFY(rec.get(server->url("/ok")));
+    QCOMPARE(rec.data, QByteArray("quick"));
+
+    for (auto &c : stalled) c->CancelRequest();
+    QTRY_COMPARE(stalledDone, 12);
+    QTRY_COMPARE(server->openConnections(), 0);
+  }
+
+  void manyRequestsAtOnce() {
+    Reply slow = Reply::text(200, "OK", QByteArray(40, 'p'));
+    slow.chunks = {20};
+    slow.chunkDelayMs = 50;
+    server->route("GET", "/page", slow);
+    std::vector<std::unique_ptr<THttpCli>> clients;
+    int done = 0;
+    int ok = 0;
+    for (int i = 0; i < 300; ++i) {
+      clients.push_back(std::make_unique<THttpCli>());
+      clients.back()->URL = server->url("/page");
+      clients.back()->Tag = i;
+      clients.back()->OnRequestDone = [&](THttpCli *c, THttpRequest, THttpError e) {
+        ++done;
+        if (e == THttpError::None && c->ResponseCode() == 200 && c->ReceivedBytes() == 40) ++ok;
+      };
+      clients.back()->StartGet();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(done, 300, 30000);
+    QCOMPARE(ok, 300);
+    QCOMPARE(server->requests().size(), 300);
+  }
+
+  void splitUrl_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("parts");  // proto, user, pass, host, port, path
+    QTest::newRow("plain") << "http://www.site.example/dir/page.html"
+                           << QStringList{"http", "", "", "www.site.example", "", "/dir/page.html"};
+    QTest::newRow("query kept") << "http://site.example/cgi-bin/add.cgi?a=1&b=/x"
+                                << QStringList{"http", "", "", "site.example", "", "/cgi-bin/add.cgi?a=1&b=/x"};
+    QTest::newRow("port") << "https://Site.Example:8080/" << QStringList{"https", "", "", "Site.Example", "8080", "/"};
+    QTest::newRow("user and password") << "http://joe:se:cret@host.example:81/p"
+                                       << QStringList{"http", "joe", "se:cret", "host.example", "81", "/p"};
+    QTest::newRow("user only") << "ftp://joe@host.example" << QStringList{"ftp", "joe", "", "host.example", "", ""};
+    QTest::newRow("no path") << "http://host.example" << QStringList{"http", "", "", "host.example", "", ""};
+    QTest::newRow("query without path") << "http://host.example?x=1"
+                                        << QStringList{"http", "", "", "host.example", "", ""};
+    QTest::newRow("no scheme") << "www.host.example/a/b" << QStringList{"http", "", "", "www.host.example", "", "/a/b"};
+    QTest::newRow("no scheme, port") << "host.example:8741/ffa/1/"
+                                     << QStringList{"http", "", "", "host.example", "8741", "/ffa/1/"};
+    QTest::newRow("root-relative link") << "/links/page.html" << QStringList{"http", "", "", "", "", "/links/page.html"};
+    QTest::newRow("not normalised") << "HTTP://host.example/a/../b%7e c"
+                                    << QStringList{"HTTP", "", "", "host.example", "", "/a/../b%7e c"};
+    QTest::newRow("scheme-like text in path") << "host.example/go?to=http://x"
+                                              << QStringList{"http", "", "", "host.example", "", "/go?to=http://x"};
+    QTest::newRow("scheme-like text in query") << "host.example?u=http://x"
+                                               << QStringList{"http", "", "", "host.example", "", ""};
+    QTest::newRow("ipv6") << "http://[::1]:8080/x" << QStringList{"http", "", "", "[::1]", "8080", "/x"};
+    QTest::newRow("empty") << "" << QStringList{"http", "", "", "", "", ""};
+  }
+  void splitUrl() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, parts);
+    QString proto, user, pass, host, port, path;
+    THttpCli::SplitUrl(url, proto, user, pass, host, port, path);
+    QCOMPARE((QStringList{proto, user, pass, host, port, path}), parts);
+  }
+};
+
+QTEST_MAIN(TestHttpCli)
+#include "test_httpcli.moc"

@@ -1,0 +1,66 @@
+// demoweb: serves the demo web on 127.0.0.1 so that submissions can be tried
+// without the internet. Usage: demoweb [port] (default 8741). Every request
+// is logged in one line on stdout; SIGINT or SIGTERM ends it.
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "demosite.h"
+#include "fakeserver.h"
+
+namespace {
+
+int signalPipe[2];
+
+void onSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+
+  quint16 port = 8741;
+  if (argc > 1) {
+    bool ok = false;
+    const uint value = QByteArray(argv[1]).toUInt(&ok);
+    if (!ok || value == 0 || value > 65535) {
+      std::fprintf(stderr, "usage: demoweb [port]   (port 1-65535, default 8741)\n");
+      return 2;
+    }
+    port = quint16(value);
+  }
+
+  // Signals only write to a socket; the event loop reads it and quits.
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    std::perror("demoweb: socketpair");
+    return 1;
+  }
+  QSocketNotifier notifier(signalPipe[1], QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+
+  fake::FakeServer server;
+  DemoSite site;
+  server.setFallback([&site](const fake::Request &request) {
+    const fake::Reply reply = site.handle(request);
+    std::printf("%s %s -> %d %s\n", request.method.constData(), request.target.constData(), reply.status,
+                reply.reason.constData());
+    std::fflush(stdout);
+    return reply;
+  });
+  if (!server.listen(port)) {
+    std::fprintf(stderr, "demoweb: cannot listen on 127.0.0.1:%u\n", unsigned(port));
+    return 1;
+  }
+  std::printf("Demo web at %s/\n", qPrintable(server.url()));
+  std::fflush(stdout);
+  return app.exec();
+}

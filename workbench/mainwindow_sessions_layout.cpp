@@ -1,0 +1,124 @@
+// Builds the session editor on the sheets of "Step1 Site Info".
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "mainwindow.h"
+#include "typinglimit.h"
+
+namespace {
+
+const QString kContactHint = QStringLiteral("Use a valid email address or some submissions will fail.");
+const QString kDescriptionHint = QStringLiteral("A detailed description about your product or services.");
+
+// An edit with its object name, hint and typing limit (0: none).
+QLineEdit *field(const char *objectName, int limit, const QString &hint = {}) {
+  auto *edit = new QLineEdit;
+  edit->setObjectName(QLatin1String(objectName));
+  if (limit > 0) limitTyping(edit, limit);
+  if (!hint.isEmpty()) edit->setToolTip(hint);
+  return edit;
+}
+
+QLabel *note(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+void TOakhorn_FFA::buildSessionEditor() {
+  // Contact sheet: a grid of label/edit pairs, two pairs to a row where the
+  // fields belong together.
+  auto *contact = new QGridLayout(TabSheet1);
+  Session_Name = field("Session_Name", 0);
+  contact->addWidget(new QLabel(QStringLiteral("Session Name:")), 0, 0);
+  contact->addWidget(Session_Name, 0, 1, 1, 3);
+
+  const struct {
+    const char *objectName;
+    const char *label;
+    QLineEdit **edit;
+    int row;
+    int column;
+  } contactFields[] = {
+      {"name", "First Name:", &name, 1, 0},   {"LastN", "Last Name:", &LastN, 1, 1},
+      {"email", "Email:", &email, 2, 0},      {"Company", "Company:", &Company, 3, 0},
+      {"Address1", "Address1:", &Address1, 4, 0}, {"Address2", "Address2:", &Address2, 5, 0},
+      {"City", "City:", &City, 6, 0},         {"Country", "Country:", &Country, 6, 1},
+      {"State", "State/Prov:", &State, 7, 0}, {"Zip", "Postal Code:", &Zip, 7, 1},
+      {"Phone", "Phone:", &Phone, 8, 0},      {"Fax", "Fax:", &Fax, 8, 1},
+  };
+  for (const auto &f : contactFields) {
+    *f.edit = field(f.objectName, 60, kContactHint);
+    contact->addWidget(new QLabel(QLatin1String(f.label)), f.row, f.column * 2);
+    contact->addWidget(*f.edit, f.row, f.column * 2 + 1);
+  }
+  contact->addWidget(
+      note(QStringLiteral("Note:   If you are going to spider a url you do not need to enter a session name!")), 9,
+      0, 1, 4);
+  contact->setRowStretch(10, 1);
+
+  // Description sheet: the page itself, its category and its keywords.
+  auto *description = new QVBoxLayout(TabSheet2);
+  description->addWidget(
+      note(QStringLiteral("Note:   If you are going to spider a url you only need to select a category, every thing"
+                          "              else will be filled in as the spider extracts the info from the meta "
+                          "tags.")));
+
+  auto *siteInfo = new QGroupBox(QStringLiteral("Site Info"));
+  auto *siteGrid = new QGridLayout(siteInfo);
+  urllist = field("urllist", 100,
+                  QStringLiteral("Enter the address of the page to submit, e.g. http://www.example.com/index.html"));
+  title = field("title", 60, QStringLiteral("This is your sales pitch."));
+  catagory = new QComboBox;
+  catagory->setObjectName(QStringLiteral("catagory"));
+  catagory->setEditable(true);
+  catagory->setInsertPolicy(QComboBox::NoInsert);
+  catagory->addItems({"Miscellaneous", "Automotive",    "Business",      "Communications", "Community",
+                      "Computers",     "Consumer",      "Education",     "Employment",     "Entertainment",
+                      "Finance",       "Government",    "Health",        "Internet",       "Manufacturing",
+                      "Media",         "Medical",       "Miscellaneous", "News",           "Opportunities",
+                      "Personal",      "Politics",      "Publishing",    "Recreation",     "Reference",
+                      "Religion",      "Sci-Tech",      "Services",      "Transportation", "Travel",
+                      "Web_Stuff"});
+  catagory->setCurrentIndex(-1);
+  catagory->setToolTip(QStringLiteral("Secect a catagory that best describes your site."));
+  Description = field("Description", 150, kDescriptionHint);
+  siteGrid->addWidget(new QLabel(QStringLiteral("Site_Url:")), 0, 0);
+  siteGrid->addWidget(urllist, 0, 1);
+  siteGrid->addWidget(new QLabel(QStringLiteral("Title:")), 1, 0);
+  siteGrid->addWidget(title, 1, 1);
+  siteGrid->addWidget(new QLabel(QStringLiteral("Category:")), 2, 0);
+  siteGrid->addWidget(catagory, 2, 1);
+  siteGrid->addWidget(new QLabel(QStringLiteral("Description:")), 3, 0);
+  siteGrid->addWidget(Description, 3, 1);
+  description->addWidget(siteInfo);
+
+  auto *keywords = new QGroupBox(QStringLiteral("Keywords"));
+  auto *keywordGrid = new QGridLayout(keywords);
+  for (int i = 0; i < 16; ++i) {
+    const QByteArray objectName = "Key" + QByteArray::number(i + 1);
+    Key[i] = field(objectName.constData(), 150, kDescriptionHint);
+    keywordGrid->addWidget(Key[i], i % 8, i / 8);
+  }
+  description->addWidget(keywords);
+  description->addStretch();
+
+  // The spider's sheet; only the button that Clear must recognise lives here
+  // so far.
+  auto *spider = new QVBoxLayout(TabSheet6);
+  MapButton = new QPushButton(QStringLiteral("Get"));
+  MapButton->setObjectName(QStringLiteral("MapButton"));
+  spider->addWidget(MapButton, 0, Qt::AlignLeft);
+  spider->addStretch();
+
+  PageControl1->setCurrentWidget(TabSheet1);
+}
