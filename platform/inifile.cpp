@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "atomicfile.h"
+#include "errors.h"
 #include "text.h"
 
 namespace {
@@ -132,6 +133,11 @@ void TIniFile::DeleteKey(const QString &section, const QString &key) {
 }
 
 void TIniFile::commit(std::vector<Section> changed) {
+  if (inBatch_) {
+    sections_ = std::move(changed);
+    batchChanged_ = true;
+    return;
+  }
   QStringList lines;
   for (const Section &s : changed) {
     if (s.hasHeader) lines << s.headerLine;
@@ -139,4 +145,25 @@ void TIniFile::commit(std::vector<Section> changed) {
   }
   writeFileAtomically(fileName_, text::toBytes(text::joinCrLf(lines)));
   sections_ = std::move(changed);
+}
+
+TIniFile::Batch::Batch(TIniFile &file) : file_(file), before_(file.sections_) {
+  if (file_.inBatch_) throw AppError(QStringLiteral("Batches of one INI file do not nest"));
+  file_.inBatch_ = true;
+  file_.batchChanged_ = false;
+}
+
+TIniFile::Batch::~Batch() {
+  if (done_) return;
+  file_.inBatch_ = false;
+  file_.sections_ = std::move(before_);
+}
+
+void TIniFile::Batch::Commit() {
+  file_.inBatch_ = false;
+  done_ = true;
+  if (!file_.batchChanged_) return;
+  std::vector<Section> changed = std::move(file_.sections_);
+  file_.sections_ = std::move(before_);
+  file_.commit(std::move(changed));
 }

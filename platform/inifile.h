@@ -1,6 +1,6 @@
 #pragma once
 // INI file kept in memory. Every change rewrites the whole file atomically, so
-// the file on disk always equals what the object holds. Section and key names
+// the file on disk always equals what the object holds (outside a Batch). Section and key names
 // match with ASCII case ignored; a value is everything after the first "=" of
 // its line and reads back exactly as written. A new key goes to the end of
 // its section, a new section to the end of the file. Lines that are neither
@@ -30,6 +30,13 @@ class TIniFile {
   void EraseSection(const QString &section);
   void DeleteKey(const QString &section, const QString &key);
 
+  // Groups a run of changes into one write of the file: a record of many keys
+  // or a rewritten list costs one write instead of one per key, and either
+  // all of the run reaches the file or none of it. Commit() writes (raising
+  // like any change); a batch left without Commit(), say by an exception,
+  // returns the object to what it held when the batch began.
+  class Batch;
+
  private:
   struct Line {
     bool isEntry = false;  // "key=value"; otherwise kept verbatim in `raw`
@@ -50,4 +57,20 @@ class TIniFile {
 
   QString fileName_;
   std::vector<Section> sections_;
+  bool inBatch_ = false;
+  bool batchChanged_ = false;
+};
+
+class TIniFile::Batch {
+ public:
+  explicit Batch(TIniFile &file);
+  ~Batch();
+  Batch(const Batch &) = delete;
+  Batch &operator=(const Batch &) = delete;
+  void Commit();
+
+ private:
+  TIniFile &file_;
+  std::vector<Section> before_;
+  bool done_ = false;
 };

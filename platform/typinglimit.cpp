@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include <limits>
+
 namespace {
 
 // Refuses an edit that makes the text longer than the limit. A text the
@@ -24,4 +26,9 @@ class TypingLimit : public QValidator {
 
 }  // namespace
 
-void limitTyping(QLineEdit *edit, int maxLength) { edit->setValidator(new TypingLimit(maxLength, edit)); }
+void noLengthLimit(QLineEdit *edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+
+void limitTyping(QLineEdit *edit, int maxLength) {
+  noLengthLimit(edit);
+  edit->setValidator(new TypingLimit(maxLength, edit));
+}

@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+#include "sitedatabase.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -221,6 +223,52 @@ class TOakhorn_FFA : public QMainWindow {
   int BatchCount = 0;
   int BatchPages = 0;
   std::unique_ptr<TIniFile> CategoryMap;
+
+  // --- Site databases and the site-definition editor ---
+  // The loaded database; KeyList and ListBox2 list its names entry for entry.
+  ::SiteDatabase SiteDatabase;
+
+  // The four database choices and "Save".
+  void OakhornClick();   // also the click of Custom
+  void CustomMouseUp();  // a mouse button released over Custom
+  void EngineCkClick();
+  void RadioButton1Click();
+  void BitBtn4Click();
+
+  // The editor. AddSiteRecord returns the index of the new line (-1 when an
+  // equal line is held); ReplaceSiteRecord the index the line ends up at.
+  void ShowSiteRecord(const QString &name);
+  void ShowSelectedSite();
+  void ClearSiteEditor();
+  qsizetype AddSiteRecord();
+  qsizetype ReplaceSiteRecord(qsizetype index);
+  void KeyListClick();
+  void BaseAddClick();
+  void BaseDeleteClick();
+  void BaseClearClick();
+  void Cat_TypeClick(int index);
+
+ private:
+  enum class DatabaseKind { Packed, Plain };
+
+  void bindSiteHandlers();
+  void bindEditorHandlers();
+  void loadSiteDatabase(const QString &path, DatabaseKind kind);
+  void fillNameLists();
+  void showFirstSite();
+  void selectSite(qsizetype row);
+  qsizetype selectedSite() const;
+  void refreshCategoryLists();
+  void fillCategoryList(const QString &type);
+  void refreshFormVariableTable();
+  SiteDefinition editorDefinition() const;
+  std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
+  // Stands in for the batch list's refresh until batches are built: the
+  // engine count without batch pages.
+  void BatchClick();
+
+  // Packed databases came with the program and are never written.
+  DatabaseKind loadedKind_ = DatabaseKind::Packed;
 
  protected:
   void closeEvent(QCloseEvent *event) override;

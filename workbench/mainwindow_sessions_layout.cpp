@@ -21,7 +21,10 @@ const QString kDescriptionHint = QStringLiteral("A detailed description about yo
 QLineEdit *field(const char *objectName, int limit, const QString &hint = {}) {
   auto *edit = new QLineEdit;
   edit->setObjectName(QLatin1String(objectName));
-  if (limit > 0) limitTyping(edit, limit);
+  if (limit > 0)
+    limitTyping(edit, limit);
+  else
+    noLengthLimit(edit);
   if (!hint.isEmpty()) edit->setToolTip(hint);
   return edit;
 }

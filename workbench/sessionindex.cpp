@@ -17,11 +17,13 @@ QStringList read(const TIniFile &file) {
 }
 
 void write(TIniFile &file, const QStringList &names) {
+  TIniFile::Batch batch(file);
   file.EraseSection(kList);
   for (qsizetype i = 0; i < names.size(); ++i) {
     file.WriteString(QStringLiteral("Session"), QStringLiteral("Count"), QString::number(i));
     file.WriteString(kList, QString::number(i), names.at(i));
   }
+  batch.Commit();
 }
 
 }  // namespace sessionindex

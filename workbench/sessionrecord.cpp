@@ -28,5 +28,7 @@ SessionRecord SessionRecord::read(const TIniFile &file, const QString &name) {
 }
 
 void SessionRecord::write(TIniFile &file) const {
+  TIniFile::Batch batch(file);
   for (int i = 0; i < KeyCount; ++i) file.WriteString(name, keyName(SessionKey(i)), values[i]);
+  batch.Commit();
 }

@@ -46,6 +46,7 @@ void layOut(const QString &root, const QStringList &skip = {}) {
   }
   if (!skip.contains("qellogo.bmp")) writeFile(root + "/qellogo.bmp", picture("BMP"));
   if (!skip.contains("qelico.ico")) writeFile(root + "/qelico.ico", picture("ICO"));
+  if (!skip.contains("data/data.mvc")) writeFile(root + "/data/data.mvc", {});  // an empty database
   for (const char *dir : {"data/session", "data/custom", "data/meta", "data/html", "reports"})
     QDir().mkpath(root + "/" + dir);
 }
@@ -109,6 +110,7 @@ class TestStartup : public QObject {
     QTest::newRow("help page") << "help/help.htm" << "Can't locate file: %1/help/help.htm";
     QTest::newRow("logo") << "qellogo.bmp" << "Cannot open file \"%1/qellogo.bmp\".";
     QTest::newRow("icon") << "qelico.ico" << "Cannot open file \"%1/qelico.ico\".";
+    QTest::newRow("FFA database") << "data/data.mvc" << "Cannot open file \"%1/data/data.mvc\".";
   }
   void missingFilesAreEachReportedOnce() {
     QFETCH(QString, missing);

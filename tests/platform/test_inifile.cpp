@@ -3,11 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "errors.h"
+#include "filesizelimit.h"
 #include "inifile.h"
 
 namespace {
@@ -22,27 +21,6 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
   QVERIFY(f.open(QIODevice::WriteOnly));
   QCOMPARE(f.write(bytes), bytes.size());
 }
-
-// Lowers the file size limit for its lifetime, so a write fails part way the
-// way a full disk would (root is not exempt from it).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = saved_;
-    lower.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 const QByteArray kSample =
     "; kept comment\r\n"
@@ -215,6 +193,52 @@ class TestIniFile : public QObject {
     } else {
       QVERIFY(!ini.ValueExists("List", "0"));
     }
+  }
+
+  void batchWritesOnceAtCommitOrNotAtAll() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.mvd");
+    writeBytes(path, kSample);
+    TIniFile ini(path);
+    {
+      TIniFile::Batch batch(ini);
+      ini.EraseSection("List");
+      ini.WriteString("List", "0", "gamma");
+      ini.WriteString("Session", "Count", "0");
+      QCOMPARE(ini.ReadString("List", "0", ""), QString("gamma"));
+      QCOMPARE(readBytes(path), kSample);
+      batch.Commit();
+    }
+    const QByteArray committed = "; kept comment\r\n[Session]\r\nCount=0\r\n[List]\r\n0=gamma\r\n";
+    QCOMPARE(readBytes(path), committed);
+
+    // Left without Commit (an exception on the way): nothing reaches the file
+    // and the object forgets the changes.
+    try {
+      TIniFile::Batch batch(ini);
+      ini.WriteString("List", "1", "delta");
+      throw AppError("interrupted");
+    } catch (const AppError &) {
+    }
+    QVERIFY(!ini.ValueExists("List", "1"));
+    QCOMPARE(readBytes(path), committed);
+
+    // A failed write at Commit raises and returns the object to where the
+    // batch began.
+    QString message;
+    {
+      TIniFile::Batch batch(ini);
+      ini.WriteString("List", "1", QString(100, QChar(u'z')));
+      try {
+        FileSizeLimit limit(16);
+        batch.Commit();
+      } catch (const AppError &e) {
+        message = e.message();
+      }
+    }
+    QCOMPARE(message, "Unable to write to " + path);
+    QVERIFY(!ini.ValueExists("List", "1"));
+    QCOMPARE(readBytes(path), committed);
   }
 
   void newFileIs0644AndOldModeIsKept() {

@@ -131,6 +131,11 @@ class TestSessionWindow : public QObject {
     QCOMPARE(w->Session_Name->text().size(), 200);
     w->urllist->setText(QString(130, 'u'));
     QCOMPARE(w->urllist->text().size(), 130);
+    // Nor does any edit cut a long text set in code.
+    for (QLineEdit *edit : {w->Description, w->Key[0], w->Session_Name}) {
+      edit->setText(QString(40000, 'd'));
+      QCOMPARE(edit->text().size(), 40000);
+    }
   }
 
   void addEditSavesEveryFieldAndSelectionShowsIt() {

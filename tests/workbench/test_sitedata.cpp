@@ -5,12 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "customdatabase.h"
 #include "errors.h"
 #include "filebytes.h"
+#include "filesizelimit.h"
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
@@ -274,22 +272,11 @@ class TestSiteData : public QObject {
     const QByteArray old = "old=1|\r\n";
     writeBytes(path, old);
     QString message;
-    {
-      // A file size limit cuts the write short as a full disk would; root is
-      // not exempt from it.
-      rlimit saved{};
-      ::getrlimit(RLIMIT_FSIZE, &saved);
-      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit lower = saved;
-      lower.rlim_cur = 64;
-      ::setrlimit(RLIMIT_FSIZE, &lower);
-      try {
-        writeCustomDatabase(path, {QString(200, u'x')});
-      } catch (const AppError &e) {
-        message = e.message();
-      }
-      ::setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, oldHandler);
+    try {
+      FileSizeLimit limit(64);
+      writeCustomDatabase(path, {QString(200, u'x')});
+    } catch (const AppError &e) {
+      message = e.message();
     }
     QCOMPARE(message, "Unable to write to " + path);
     QCOMPARE(readBytes(path), old);

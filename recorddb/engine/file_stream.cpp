@@ -1,0 +1,80 @@
+#include "file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rdb_errors.h"
+
+namespace rdb {
+
+TFileStream::TFileStream(const std::string& name, TFileMode mode) : name_(name) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case TFileMode::OpenRead: flags |= O_RDONLY; break;
+    case TFileMode::OpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case TFileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  handle_ = ::open(name.c_str(), flags, 0666);
+  if (handle_ < 0) {
+    const bool creating = mode == TFileMode::Create || mode == TFileMode::CreateNew;
+    throw EFileError(FormatMessage(creating ? "Cannot create file %s" : "Cannot open file %s", name), errno);
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(handle_, static_cast<char*>(buffer) + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::write(handle_, static_cast<const char*>(buffer) + done, n - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  const off_t at = ::lseek(handle_, static_cast<off_t>(offset), whence);
+  if (at < 0) throw EStreamError("Invalid stream position");
+  return at;
+}
+
+std::int64_t TFileStream::Size() {
+  struct stat st;
+  if (::fstat(handle_, &st) != 0) throw EStreamError("Stream read error");
+  return st.st_size;
+}
+
+void TFileStream::SetSize(std::int64_t size) {
+  if (size < 0 || ::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EStreamError("Stream write error");
+  if (Position() > size) Seek(size, SeekOrigin::Begin);
+}
+
+void TFileStream::Close(bool sync) {
+  if (handle_ < 0) return;
+  const bool synced = !sync || ::fsync(handle_) == 0;
+  const bool closed = ::close(handle_) == 0;
+  handle_ = -1;
+  if (!synced || !closed) throw EStreamError("Stream write error");
+}
+
+}  // namespace rdb

@@ -1,0 +1,51 @@
+#pragma once
+
+// A TStream on an operating-system file.
+
+#include <string>
+
+#include "rdb_stream.h"
+
+namespace rdb {
+
+// A file that could not be opened, created or put in place, with the
+// system's error number.
+class EFileError : public EStreamError {
+ public:
+  EFileError(const std::string& message, int error) : EStreamError(message), Errno(error) {}
+  int Errno;
+};
+
+enum class TFileMode {
+  OpenRead,       // an existing file, read only
+  OpenReadWrite,  // an existing file
+  Create,         // created, or emptied when it exists
+  CreateNew,      // created; refused when the name exists
+};
+
+class TFileStream : public TStream {
+ public:
+  // Raises EFileError "Cannot open file %s" or "Cannot create file %s".
+  TFileStream(const std::string& name, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t n) override;
+  std::size_t Write(const void* buffer, std::size_t n) override;
+  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t size) override;
+
+  // Closes the file, first forcing its bytes to the disk when sync is set.
+  // Raises EStreamError "Stream write error" when the system reports that
+  // written bytes were lost.
+  void Close(bool sync = false);
+  const std::string& FileName() const { return name_; }
+
+ private:
+  std::string name_;
+  int handle_ = -1;
+};
+
+}  // namespace rdb

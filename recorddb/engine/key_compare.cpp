@@ -1,0 +1,122 @@
+#include "key_compare.h"
+
+#include <unicode/ucol.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace rdb {
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones keep their C1
+// control code point, so every byte has exactly one meaning.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+  std::array<unsigned char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<unsigned char>(b);
+  for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 0x20);
+  for (int b = 0xE0; b <= 0xFE; ++b)
+    if (b != 0xF7) t[b] = static_cast<unsigned char>(b - 0x20);  // 0xF7 is the division sign
+  t[0x9A] = 0x8A;  // s caron
+  t[0x9C] = 0x8C;  // oe
+  t[0x9E] = 0x8E;  // z caron
+  t[0xFF] = 0x9F;  // y diaeresis
+  return t;
+}
+constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
+
+UCollator* OpenCollator(UColAttributeValue strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator* collator = ucol_open("en_US", &status);
+  // Every attribute is set, so no tailoring default or later ICU default can
+  // change the order written into files.
+  const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
+      {UCOL_FRENCH_COLLATION, UCOL_OFF},   {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+      {UCOL_CASE_FIRST, UCOL_OFF},         {UCOL_CASE_LEVEL, UCOL_OFF},
+      {UCOL_NORMALIZATION_MODE, UCOL_ON},  {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+      {UCOL_STRENGTH, strength}};
+  for (const auto& [attribute, value] : attributes) ucol_setAttribute(collator, attribute, value, &status);
+  ucol_setReorderCodes(collator, nullptr, 0, &status);
+  if (U_FAILURE(status)) {
+    ucol_close(collator);
+    throw std::runtime_error(std::string("Key collation unavailable: ") + u_errorName(status));
+  }
+  return collator;
+}
+
+struct Collators {
+  UCollator* secondary = OpenCollator(UCOL_SECONDARY);
+  UCollator* tertiary = OpenCollator(UCOL_TERTIARY);
+  ~Collators() {
+    ucol_close(secondary);
+    ucol_close(tertiary);
+  }
+};
+
+const Collators& TheCollators() {
+  static const Collators collators;
+  return collators;
+}
+
+// A key decoded to UTF-16; keys are short, so the usual case stays on the stack.
+class DecodedKey {
+ public:
+  explicit DecodedKey(std::string_view key) {
+    UChar* out = key.size() <= small_.size() ? small_.data() : (large_.resize(key.size()), large_.data());
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(key[i]);
+      out[i] = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+    }
+    data_ = out;
+    length_ = static_cast<int32_t>(key.size());
+  }
+  const UChar* data() const { return data_; }
+  int32_t length() const { return length_; }
+
+ private:
+  std::array<UChar, 256> small_;
+  std::u16string large_;
+  const UChar* data_ = nullptr;
+  int32_t length_ = 0;
+};
+
+int Collate(const UCollator* collator, const DecodedKey& a, const DecodedKey& b) {
+  return ucol_strcoll(collator, a.data(), a.length(), b.data(), b.length());
+}
+
+int CompareBytes(std::string_view a, std::string_view b, bool fold) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (fold) {
+      x = kFold[x];
+      y = kFold[y];
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+unsigned char FoldKeyByte(unsigned char byte) { return kFold[byte]; }
+
+int CompareKeys(std::string_view a, std::string_view b, bool caseSensitive) {
+  if (a == b) return 0;
+  const Collators& collators = TheCollators();
+  const DecodedKey da(a);
+  const DecodedKey db(b);
+  if (int c = Collate(collators.secondary, da, db)) return c;
+  if (int c = CompareBytes(a, b, true); c != 0 || !caseSensitive) return c;
+  if (int c = Collate(collators.tertiary, da, db)) return c;
+  return CompareBytes(a, b, false);
+}
+
+}  // namespace rdb

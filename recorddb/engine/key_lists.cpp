@@ -1,0 +1,234 @@
+#include "key_lists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <new>
+
+#include "key_compare.h"
+#include "rdb_errors.h"
+
+namespace rdb {
+namespace {
+
+void** AllocatePointers(std::int32_t n) {
+  void** block = new (std::nothrow) void*[n]();
+  if (!block) throw ERDBListError(kMsgNoMemory);
+  return block;
+}
+
+// The smallest r >= 1 with 4^r above n.
+int ShiftForCapacity(std::int64_t n) {
+  int r = 1;
+  while ((std::int64_t{1} << (2 * r)) <= n) ++r;
+  return r;
+}
+
+// A key is kept as a zero-terminated copy, so it ends at its first zero byte.
+std::string_view StoredForm(std::string_view key) { return key.substr(0, key.find('\0')); }
+
+}  // namespace
+
+TRDBList::TRDBList() { SetCapacity(0); }
+
+TRDBList::~TRDBList() {
+  ReleasePages();
+  delete[] directory_;
+}
+
+void TRDBList::SetCapacity(std::int64_t n) {
+  const int r = ShiftForCapacity(n);
+  const std::int64_t capacity = std::int64_t{1} << (2 * r);
+  if (capacity < count_ || capacity > kMaxCapacity) throw ERDBListError(kMsgListIndexOutOfBounds);
+  if (capacity == capacity_) return;
+
+  // Every new page is in hand before an old one goes, so running out of
+  // memory half-way leaves the list as it was.
+  const std::int32_t pageSize = std::int32_t{1} << r;
+  const std::int32_t pageCount = count_ == 0 ? 0 : ((count_ - 1) >> r) + 1;
+  void*** directory = reinterpret_cast<void***>(AllocatePointers(pageSize));
+  try {
+    for (std::int32_t p = 0; p < pageCount; ++p) directory[p] = AllocatePointers(pageSize);
+  } catch (...) {
+    for (std::int32_t p = 0; p < pageCount; ++p) delete[] directory[p];
+    delete[] directory;
+    throw;
+  }
+  for (std::int32_t i = 0; i < count_; ++i) directory[i >> r][i & (pageSize - 1)] = PointerAt(i);
+
+  ReleasePages();
+  delete[] directory_;
+  directory_ = directory;
+  pageCount_ = pageCount;
+  capacity_ = static_cast<std::int32_t>(capacity);
+  pageShift_ = r;
+  pageSize_ = pageSize;
+  pageMask_ = pageSize - 1;
+}
+
+void TRDBList::Grow() { SetCapacity(std::int64_t{capacity_} + 1); }
+
+void TRDBList::InsertAt(std::int32_t i, void* p) {
+  if (count_ == capacity_) Grow();
+  if ((count_ & pageMask_) == 0) AddPage();
+  const std::int32_t page = i >> pageShift_;
+  const std::int32_t slot = i & pageMask_;
+  const std::size_t last = static_cast<std::size_t>(pageSize_ - 1);
+  for (std::int32_t pg = pageCount_ - 1; pg > page; --pg) {
+    std::memmove(directory_[pg] + 1, directory_[pg], last * sizeof(void*));
+    directory_[pg][0] = directory_[pg - 1][last];
+  }
+  std::memmove(directory_[page] + slot + 1, directory_[page] + slot, (last - slot) * sizeof(void*));
+  directory_[page][slot] = p;
+  ++count_;
+}
+
+void TRDBList::DeleteAt(std::int32_t i) {
+  const std::int32_t page = i >> pageShift_;
+  const std::int32_t slot = i & pageMask_;
+  const std::size_t last = static_cast<std::size_t>(pageSize_ - 1);
+  std::memmove(directory_[page] + slot, directory_[page] + slot + 1, (last - slot) * sizeof(void*));
+  for (std::int32_t pg = page + 1; pg < pageCount_; ++pg) {
+    directory_[pg - 1][last] = directory_[pg][0];
+    std::memmove(directory_[pg], directory_[pg] + 1, last * sizeof(void*));
+  }
+  --count_;
+  if (count_ == 0 || ((count_ - 1) >> pageShift_) < pageCount_ - 1) ReleaseLastPage();
+}
+
+void TRDBList::ExchangeAt(std::int32_t i, std::int32_t j) {
+  void* p = PointerAt(i);
+  SetPointerAt(i, PointerAt(j));
+  SetPointerAt(j, p);
+}
+
+void TRDBList::ClearList() {
+  ReleasePages();
+  count_ = 0;
+  SetCapacity(0);
+}
+
+void TRDBList::AddPage() {
+  directory_[pageCount_] = AllocatePointers(pageSize_);
+  ++pageCount_;
+}
+
+void TRDBList::ReleaseLastPage() {
+  --pageCount_;
+  delete[] directory_[pageCount_];
+  directory_[pageCount_] = nullptr;
+}
+
+void TRDBList::ReleasePages() {
+  while (pageCount_ > 0) ReleaseLastPage();
+}
+
+TRDBStringList::~TRDBStringList() {
+  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) delete EntryAt(i);
+}
+
+std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
+  const std::string_view stored = StoredForm(key);
+  std::int32_t index = entries_.Count();
+  if (sorted_ && SearchKey(stored, index)) throw ERDBListError(kMsgDuplicateKey);
+  auto* entry = new KeyEntry{std::string(stored), object};
+  try {
+    entries_.InsertAt(index, entry);
+  } catch (...) {
+    delete entry;
+    throw;
+  }
+  return index;
+}
+
+bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const {
+  const std::string_view wanted = StoredForm(key);
+  std::int32_t lo = 0;
+  std::int32_t hi = entries_.Count() - 1;
+  bool found = false;
+  while (hi >= lo) {
+    const std::int32_t mid = static_cast<std::int32_t>((static_cast<std::uint32_t>(lo) + hi) >> 1);
+    const int c = Compare(EntryAt(mid)->Key, wanted);
+    // On a match the search goes on below it, so it ends on the first match.
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      found = found || c == 0;
+    }
+  }
+  index = lo;
+  return found;
+}
+
+const std::string& TRDBStringList::KeyAt(std::int32_t i) const {
+  if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
+  return EntryAt(i)->Key;
+}
+
+void* TRDBStringList::ObjectAt(std::int32_t i) const {
+  if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
+  return EntryAt(i)->Object;
+}
+
+void TRDBStringList::DeleteKey(std::int32_t i) {
+  if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
+  delete EntryAt(i);
+  entries_.DeleteAt(i);
+}
+
+void TRDBStringList::ClearKeys() {
+  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) delete EntryAt(i);
+  entries_.ClearList();
+}
+
+void TRDBStringList::SetCaseSensitive(bool caseSensitive) {
+  const bool dropCaseVariants = caseSensitive_ && !caseSensitive;
+  caseSensitive_ = caseSensitive;
+  if (!dropCaseVariants) return;
+  for (std::int32_t i = entries_.Count() - 1; i >= 1; --i) {
+    if (Compare(EntryAt(i)->Key, EntryAt(i - 1)->Key) == 0) {
+      DropObject(EntryAt(i)->Object);
+      DeleteKey(i);
+    }
+  }
+}
+
+void TRDBStringList::ReverseToSorted() {
+  if (sorted_) return;
+  const std::int32_t n = entries_.Count();
+  for (std::int32_t k = 0; k < n / 2; ++k) entries_.ExchangeAt(k, n - 1 - k);
+  sorted_ = true;
+}
+
+bool TRDBStringList::InOrder() const {
+  for (std::int32_t i = 1; i < entries_.Count(); ++i)
+    if (Compare(EntryAt(i - 1)->Key, EntryAt(i)->Key) > 0) return false;
+  return true;
+}
+
+void TRDBStringList::SortKeys() {
+  std::vector<KeyEntry*> sorted;
+  sorted.reserve(static_cast<std::size_t>(entries_.Count()));
+  for (std::int32_t i = 0; i < entries_.Count(); ++i) sorted.push_back(EntryAt(i));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [this](const KeyEntry* a, const KeyEntry* b) { return Compare(a->Key, b->Key) < 0; });
+  for (std::int32_t i = 0; i < entries_.Count(); ++i) entries_.SetPointerAt(i, sorted[static_cast<std::size_t>(i)]);
+}
+
+int TRDBStringList::Compare(std::string_view a, std::string_view b) const {
+  return CompareKeys(a, b, caseSensitive_);
+}
+
+TIndexList::~TIndexList() { EmptyAndClear(); }
+
+void TIndexList::EmptyAndClear() {
+  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) {
+    delete IndexAt(i);
+    DeleteKey(i);
+  }
+}
+
+void TIndexList::DropObject(void* object) { delete static_cast<TIndex*>(object); }
+
+}  // namespace rdb

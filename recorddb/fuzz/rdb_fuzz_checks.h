@@ -1,0 +1,39 @@
+#pragma once
+
+// The properties the fuzz targets check, kept apart from libFuzzer so that the
+// seed corpora can replay them in an ordinary test. Each check returns an empty
+// text when the engine behaved and a description of the fault otherwise;
+// memory errors are left to the sanitizers of the fuzz build.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace rdbfuzz {
+
+// Any bytes, taken both as one LZRW1-KH chunk and as a stored compressed item:
+// expanding them either succeeds within the limits or is refused as damaged.
+std::string CheckExpand(const std::uint8_t* data, std::size_t size);
+
+// The item RoundTripItem makes of the input compresses into well-formed chunk
+// records and expands back to the same bytes.
+std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size);
+
+// First byte even: the item is the remaining bytes. Odd: the remaining bytes
+// are (count, byte) pairs, each standing for count * count / 2 + 1 copies of
+// byte, which reaches long runs and chunk boundaries from short inputs; the
+// pairs stop once the item passes five chunks.
+std::vector<std::uint8_t> RoundTripItem(const std::uint8_t* data, std::size_t size);
+
+// What a fuzz target does with a check's verdict: a fault stops the run, so
+// libFuzzer keeps the input that caused it.
+inline void AbortOnFault(const std::string& fault) {
+  if (fault.empty()) return;
+  std::fprintf(stderr, "%s\n", fault.c_str());
+  std::abort();
+}
+
+}  // namespace rdbfuzz

@@ -1,0 +1,566 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include "expect_error.h"
+#include "key_lists.h"
+#include "rdb.h"
+#include "rdb_fixture.h"
+#include "temp_files.h"
+
+using namespace rdb;
+using namespace fixture;
+
+Q_DECLARE_METATYPE(fixture::Entry)
+
+namespace {
+
+void SetModified(const QString& path, long seconds) {
+  const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+  QVERIFY(::utimes(path.toLocal8Bit().constData(), times) == 0);
+}
+
+long ModifiedSeconds(const QString& path) {
+  struct stat st;
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? long(st.st_mtim.tv_sec) : -1;
+}
+
+// The scramble of a protected part, written from the format: a keystream from
+// the quick LCG of Numerical Recipes seeded with the XOR of the key's words.
+QByteArray Unscramble(QByteArray part, const QByteArray& key) {
+  std::uint32_t seed = 0;
+  for (int w = 0; w < 5; ++w) {
+    std::uint32_t word = 0;
+    for (int b = 0; b < 4; ++b) word |= std::uint32_t(std::uint8_t(key[w * 4 + b])) << (8 * b);
+    seed ^= word;
+  }
+  std::uint32_t state = seed;
+  const int words = part.size() / 4;
+  for (int i = 0; i < part.size(); ++i) {
+    if (i < words * 4 && i % 4 != 0) continue;
+    state = state * 1664525u + 1013904223u;
+    if (i < words * 4)
+      for (int b = 0; b < 4; ++b) part[i + b] = char(std::uint8_t(part[i + b]) ^ std::uint8_t(state >> (8 * b)));
+    else
+      part[i] = char(std::uint8_t(part[i]) ^ std::uint8_t(state));
+  }
+  return part;
+}
+
+QByteArray Sha1(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
+
+std::vector<std::string> KeysOf(const TIndexList& list) {
+  std::vector<std::string> keys;
+  for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
+  return keys;
+}
+
+// Reaches the file-error table, which only failing system calls reach otherwise.
+class TRDBProbe : public TRDB {
+ public:
+  void Fail(int error, const std::string& path) {
+    fileName_ = "/db/x.RDB";
+    RaiseOsError(error, path);
+  }
+};
+
+}  // namespace
+
+class TestRdbFile : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir* files_ = nullptr;
+  QTemporaryDir* temps_ = nullptr;
+
+  QString Path(const QString& name) const { return files_->filePath(name); }
+  QStringList Temps() const { return FilesIn(temps_->path()); }
+
+  // A file made protected by the engine itself: the small file, packed with
+  // a password.
+  QByteArray ProtectedSmallFile(const QString& path, const std::string& password) {
+    WriteAll(path, SmallFile());
+    TRDB db;
+    db.SetFileName(Std(path));
+    db.SetPassword(password);
+    db.SetFileName("");
+    return ReadAll(path);
+  }
+
+ private slots:
+  void init() {
+    files_ = new QTemporaryDir;
+    temps_ = new QTemporaryDir;
+    TempDirectory() = Std(temps_->path());
+  }
+  // On every path, failed ones included, no temporary file stays behind.
+  void cleanup() {
+    const QStringList left = Temps();
+    delete files_;
+    delete temps_;
+    TempDirectory().clear();
+    QCOMPARE(left, QStringList());
+  }
+
+  void missingFileBecomesTheEmptyDatabase() {
+    int assigned = 0;
+    TRDB db;
+    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    db.SetFileName(Std(Path("fresh")));
+    QCOMPARE(QString::fromStdString(db.FileName()), Path("fresh.RDB"));
+    QCOMPARE(ReadAll(Path("fresh.RDB")), QByteArray::fromHex("52444200 00000000 52495800 05000000 00000000 00"));
+    QVERIFY(db.FileAssigned());
+    QCOMPARE(db.Count(), 0);
+    QCOMPARE(db.Key(), std::string());
+    QCOMPARE(assigned, 1);
+
+    const QStringList temps = Temps();
+    QCOMPARE(temps.size(), 2);
+    const QString data = temps.filter(QRegularExpression("^RDB")).value(0);
+    QVERIFY(data.endsWith(".TMP"));
+    QVERIFY(temps.contains("RIX" + data.mid(3)));
+    for (const auto& name : temps) QCOMPARE(ModeOf(temps_->filePath(name)), 0600);
+
+    db.SetFileName("");
+    QCOMPARE(assigned, 2);
+    QVERIFY(db.FileName().empty());
+    QVERIFY(!db.FileAssigned());
+    // Written back: the index part now holds just its count.
+    QCOMPARE(ReadAll(Path("fresh.RDB")), QByteArray::fromHex("52444200 00000000 52495800 04000000 00000000"));
+    QCOMPARE(Temps(), QStringList());
+  }
+
+  void opensWithEveryKeyAndClosesToTheSameBytes_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::newRow("items and hidden entries") << SmallData() << SmallEntries() << false;
+    QTest::newRow("case rule")
+        << QByteArray("\x01xy", 3)
+        << QList<Entry>{{"RDBCaseSensitive", 0, 1, 1}, {"ABC", 2, 1}, {"Abc", 0, 0}, {"abc", 1, 1}} << true;
+    QTest::newRow("case rule off") << QByteArray("\x01\x00", 2)
+                                   << QList<Entry>{{"RDBCaseSensitive", 0, 2, 1}, {"b", 0, 1}, {"a", 1, 1}} << false;
+    QTest::newRow("longest key") << QByteArray("12345")
+                                 << QList<Entry>{{QByteArray(255, 'k'), 0, 5}, {"\xE9t\xE9", 5, 0}} << false;
+    QTest::newRow("item and hidden entry share a key")
+        << QByteArray("ab") << QList<Entry>{{"same", 0, 1, 1}, {"same", 1, 1}} << false;
+  }
+  void opensWithEveryKeyAndClosesToTheSameBytes() {
+    QFETCH(QByteArray, data);
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, caseSensitive);
+    const QByteArray bytes = PlainFile(data, IndexPart(entries));
+    WriteAll(Path("db.RDB"), bytes);
+
+    TRDB db;
+    db.SetFileName(Std(Path("db.RDB")));
+    QCOMPARE(db.ItemList().CaseSensitive(), caseSensitive);
+    int items = 0;
+    for (const auto& e : entries) {
+      const TIndexList& list = e.flags & 1 ? db.HiddenList() : db.ItemList();
+      items += e.flags & 1 ? 0 : 1;
+      std::int32_t index = -1;
+      QVERIFY2(list.SearchKey(e.key.toStdString(), index), e.key.constData());
+      QCOMPARE(QByteArray::fromStdString(list.KeyAt(index)), e.key);
+      QCOMPARE(list.IndexAt(index)->Position, e.position);
+      QCOMPARE(list.IndexAt(index)->Size, e.size);
+      QCOMPARE(std::int64_t(list.IndexAt(index)->Flags), e.flags);
+    }
+    QCOMPARE(db.Count(), items);
+    QCOMPARE(db.ItemIndex(), 0);
+    QCOMPARE(db.Key(), db.ItemList().KeyAt(0));
+    QVERIFY(db.AtFirst());
+    QCOMPARE(db.AtLast(), items == 1);
+    QCOMPARE(Temps().size(), 2);
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("db.RDB")), bytes);
+  }
+
+  void lookUpsFollowTheCaseRule() {
+    WriteAll(Path("cased.RDB"), PlainFile(QByteArray("\x01", 1), IndexPart({{"RDBCaseSensitive", 0, 1, 1},
+                                                                             {"abc", 0, 0},
+                                                                             {"ABC", 0, 0}})));
+    WriteAll(Path("small.RDB"), SmallFile());
+    TRDB db;
+    db.SetFileName(Std(Path("cased.RDB")));
+    std::int32_t index = -1;
+    QVERIFY(!db.ItemList().SearchKey("Abc", index));
+    QVERIFY(db.ItemList().SearchKey("ABC", index));
+    QCOMPARE(index, 1);
+    // A file without the entry is read with case ignored again.
+    db.SetFileName(Std(Path("small.RDB")));
+    QVERIFY(!db.ItemList().CaseSensitive());
+    QVERIFY(db.ItemList().SearchKey("MANGO", index));
+    QVERIFY(db.HiddenList().SearchKey("rf.0001", index));
+  }
+
+  void itemsStoredOutOfOrderAreSorted() {
+    QList<Entry> ascending = {{"RF.0000", 16, 2, 1}, {"RF.0001", 9, 7, 1}, {"apple", 9, 0}, {"zeta", 0, 3},
+                              {"Mango", 3, 6}};
+    WriteAll(Path("mixed.RDB"), PlainFile(SmallData(), IndexPart(ascending)));
+    TRDB db;
+    db.SetFileName(Std(Path("mixed.RDB")));
+    QCOMPARE(KeysOf(db.ItemList()), (std::vector<std::string>{"apple", "Mango", "zeta"}));
+    QCOMPARE(db.Key(), std::string("apple"));
+    std::int32_t index = -1;
+    for (const char* key : {"apple", "Mango", "zeta"}) QVERIFY(db.ItemList().SearchKey(key, index));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("mixed.RDB")), SmallFile());
+  }
+
+  void protectedFileRoundTrip() {
+    const QByteArray file = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
+    const QByteArray key = Sha1("s3cret");
+    QCOMPARE(file.left(8), QByteArray("RDB\0RPW\0", 8));
+    QCOMPARE(file.mid(8, 20), Sha1(key));
+    const int dataLength = SmallData().size();
+    QCOMPARE(file.mid(28, 4), Le32(dataLength));
+    QCOMPARE(Unscramble(file.mid(32, dataLength), key), SmallData());
+    const int marker = 32 + dataLength;
+    const QByteArray index = IndexPart(SmallEntries());
+    QCOMPARE(file.mid(marker, 8), QByteArray("RIX\0", 4) + Le32(index.size()));
+    QCOMPARE(Unscramble(file.mid(marker + 8), key), index);
+
+    int asked = 0;
+    TRDB db;
+    db.OnDemandPassword = [&](TRDB&, TPassword& password) {
+      ++asked;
+      QVERIFY(password.empty());
+      password = "s3cret";
+    };
+    db.SetFileName(Std(Path("locked.RDB")));
+    QCOMPARE(asked, 1);
+    QCOMPARE(db.Password(), std::string("s3cret"));
+    QCOMPARE(db.Count(), 3);
+    std::int32_t at = -1;
+    QVERIFY(db.ItemList().SearchKey("zeta", at));
+    QVERIFY(db.HiddenList().SearchKey("RF.0000", at));
+    db.SetFileName("");
+    QVERIFY(db.Password().empty());
+    QCOMPARE(ReadAll(Path("locked.RDB")), file);
+  }
+
+  void wrongPasswordIsRefused_data() {
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("wrong password") << true << "s3cre";
+    QTest::newRow("empty answer") << true << "";
+    QTest::newRow("nobody asked") << false << "";
+  }
+  void wrongPasswordIsRefused() {
+    QFETCH(bool, handler);
+    QFETCH(QString, answer);
+    const QByteArray file = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
+    TRDB db;
+    if (handler) db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = Std(answer); };
+    QVERIFY_THROWS_TEXT(ERDBInvalidPW, db.SetFileName(Std(Path("locked.RDB"))),
+                      "The password you have provided is invalid");
+    QVERIFY(db.FileName().empty());
+    QVERIFY(db.Password().empty());
+    QVERIFY(!db.FileAssigned());
+    QCOMPARE(ReadAll(Path("locked.RDB")), file);
+  }
+
+  void damagedFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString notValid = "The file %1 is not a valid RDB file";
+    const QByteArray data = "0123456789";
+    const QByteArray index = IndexPart({{"a", 0, 10}});
+    auto patched = [](QByteArray bytes, int at, const QByteArray& with) { return bytes.replace(at, with.size(), with); };
+    auto withIndex = [&](const QByteArray& part) { return PlainFile(data, part); };
+    const QByteArray good = PlainFile(data, index);
+    const int n1At = 4, markerAt = 8 + data.size(), n2At = markerAt + 4;
+
+    QTest::newRow("empty file") << QByteArray() << notValid;
+    QTest::newRow("bad signature") << patched(good, 2, "C") << notValid;
+    QTest::newRow("signature without its zero") << patched(good, 3, "!") << notValid;
+    QTest::newRow("cut after the signature") << good.left(6) << notValid;
+    QTest::newRow("data part beyond the file") << patched(good, n1At, Le32(1000)) << notValid;
+    QTest::newRow("negative data length") << patched(good, n1At, Le32(-1)) << notValid;
+    QTest::newRow("bad index marker") << patched(good, markerAt, "RIY") << notValid;
+    QTest::newRow("cut before the index marker") << good.left(markerAt + 2) << notValid;
+    QTest::newRow("index part beyond the file") << patched(good, n2At, Le32(index.size() + 1)) << notValid;
+    QTest::newRow("negative index length") << patched(good, n2At, Le32(-5)) << notValid;
+    QTest::newRow("index part without a count") << withIndex(QByteArray(3, '\0')) << notValid;
+    QTest::newRow("huge entry count") << withIndex(Le32(0x7FFFFFFF) + Record({"a", 0, 1})) << notValid;
+    QTest::newRow("negative entry count") << withIndex(Le32(-1) + Record({"a", 0, 1})) << notValid;
+    QTest::newRow("fewer records than counted") << withIndex(Le32(3) + Record({"a", 0, 1})) << notValid;
+    QTest::newRow("key without its zero byte")
+        << withIndex(Le32(2) + Record({"a", 0, 1}) + QByteArray("bcdefghijklmn")) << notValid;
+    QTest::newRow("record cut in its numbers") << withIndex(Le32(1) + QByteArray("a\0", 2) + Le32(0) + Le32(1))
+                                               << notValid;
+    QTest::newRow("key of 256 bytes") << withIndex(IndexPart({{QByteArray(256, 'k'), 0, 1}})) << notValid;
+    QTest::newRow("data beyond the data part") << withIndex(IndexPart({{"a", 6, 5}})) << notValid;
+    QTest::newRow("negative position") << withIndex(IndexPart({{"a", -1, 1}})) << notValid;
+    QTest::newRow("negative size") << withIndex(IndexPart({{"a", 0, -1}})) << notValid;
+    QTest::newRow("hidden data beyond the data part") << withIndex(IndexPart({{"h", 10, 1, 1}})) << notValid;
+    QTest::newRow("duplicate hidden keys") << withIndex(IndexPart({{"H", 0, 1, 1}, {"H", 1, 1, 1}}))
+                                           << "Not enough memory to extend the index to %1";
+    QTest::newRow("hidden keys differing in case") << withIndex(IndexPart({{"RF.A", 0, 1, 1}, {"rf.a", 1, 1, 1}}))
+                                                   << "Not enough memory to extend the index to %1";
+    QTest::newRow("password block cut short") << QByteArray("RDB\0RPW\0\1\2\3", 11) << notValid;
+    QTest::newRow("password block nobody can answer")
+        << QByteArray("RDB\0RPW\0", 8) + QByteArray(20, '\0') + good.mid(4)
+        << "The password you have provided is invalid";
+    // Written by another program: its data length reads as the password mark.
+    QTest::newRow("plain data part of 5722194 bytes")
+        << PlainFile(QByteArray(5722194, 'x'), IndexPart({})) << "The password you have provided is invalid";
+  }
+  void damagedFilesAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = Path("damaged.RDB");
+    WriteAll(path, bytes);
+    int assigned = 0;
+    TRDB db;
+    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    QVERIFY_THROWS_TEXT(ERDBError, db.SetFileName(Std(path)), message.contains("%1") ? message.arg(path) : message);
+    QVERIFY(db.FileName().empty());
+    QVERIFY(!db.FileAssigned());
+    QCOMPARE(db.Count(), 0);
+    QCOMPARE(db.ItemList().KeyCount(), 0);
+    QCOMPARE(db.HiddenList().KeyCount(), 0);
+    QCOMPARE(assigned, 0);
+    QCOMPARE(Temps(), QStringList());
+    QCOMPARE(ReadAll(path), bytes);
+  }
+
+  void dataLengthThatReadsAsThePasswordMarkIsPadded() {
+    WriteAll(Path("big.RDB"), SmallFile());
+    TRDB db;
+    db.SetFileName(Std(Path("big.RDB")));
+    // Items appended later would grow the data file to this length.
+    const QString data = temps_->filePath(Temps().filter(QRegularExpression("^RDB")).value(0));
+    QFile grow(data);
+    QVERIFY(grow.open(QIODevice::Append));
+    QVERIFY(grow.write(QByteArray(5722194 - SmallData().size(), 'z')) > 0);
+    grow.close();
+    db.SetFileName("");
+
+    const QByteArray file = ReadAll(Path("big.RDB"));
+    QCOMPARE(file.mid(4, 4), Le32(5722195));
+    QCOMPARE(file.mid(8, SmallData().size()), SmallData());
+    QCOMPARE(file.at(8 + 5722194), '\0');
+    QCOMPARE(file.mid(8 + 5722195, 4), QByteArray("RIX", 4));
+    db.SetFileName(Std(Path("big.RDB")));
+    QCOMPARE(db.Count(), 3);
+    db.SetFileName("");
+  }
+
+  void readOnlyComesFromThePermissionBits() {
+    WriteAll(Path("ro.RDB"), SmallFile());
+    WriteAll(Path("rw.RDB"), SmallFile());
+    QVERIFY(QFile::setPermissions(Path("ro.RDB"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    SetModified(Path("ro.RDB"), 1000000000);
+    SetModified(Path("rw.RDB"), 1000000000);
+
+    TRDB db;
+    db.SetFileName(Std(Path("ro.RDB")));
+    QVERIFY(db.ReadOnly());
+    QCOMPARE(db.Count(), 3);
+    db.SetFileName("");
+    QCOMPARE(ModifiedSeconds(Path("ro.RDB")), 1000000000);
+    // Stays read-only for the next file until cleared.
+    db.SetFileName(Std(Path("rw.RDB")));
+    QVERIFY(db.ReadOnly());
+    db.SetFileName("");
+    QCOMPARE(ModifiedSeconds(Path("rw.RDB")), 1000000000);
+    db.SetReadOnly(false);
+    db.SetFileName(Std(Path("rw.RDB")));
+    db.SetFileName("");
+    QVERIFY(ModifiedSeconds(Path("rw.RDB")) != 1000000000);
+    QCOMPARE(ReadAll(Path("rw.RDB")), SmallFile());
+  }
+
+  void theBoundNameInAnyFormChangesNothing() {
+    WriteAll(Path("small.RDB"), SmallFile());
+    int assigned = 0;
+    TRDB db;
+    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    db.SetFileName(Std(Path("small.RDB")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(files_->path());
+    db.SetFileName("small.RDB");
+    db.SetFileName("./sub/../small.RDB");
+    db.SetFileName(Std(Path("small.RDB")));
+    QDir::setCurrent(before);
+    QCOMPARE(assigned, 1);
+    QCOMPARE(QString::fromStdString(db.FileName()), Path("small.RDB"));
+    QCOMPARE(Temps().size(), 2);
+  }
+
+  void aFileChangedMeanwhileIsNotOverwritten() {
+    const QByteArray theirs = "someone else's bytes";
+    auto openAndLoseTheRace = [&](TRDB& db) {
+      WriteAll(Path("race.RDB"), SmallFile());
+      db.SetFileName(Std(Path("race.RDB")));
+      WriteAll(Path("race.RDB"), theirs);
+      SetModified(Path("race.RDB"), 1000000000);
+    };
+    {
+      TRDB db;
+      openAndLoseTheRace(db);
+      db.SetFileName("");
+      QCOMPARE(ReadAll(Path("race.RDB")), theirs);
+      QCOMPARE(ReadAll(Path("1.race.RDB")), SmallFile());
+      openAndLoseTheRace(db);
+      db.SetFileName("");
+      QCOMPARE(ReadAll(Path("1.1.race.RDB")), SmallFile());
+      QCOMPARE(ReadAll(Path("race.RDB")), theirs);
+    }
+    int asked = 0;
+    TRDB db;
+    db.BeforeOverWrite = [&](TRDB&, bool& ok) {
+      ++asked;
+      QVERIFY(!ok);
+      ok = true;
+    };
+    openAndLoseTheRace(db);
+    db.SetFileName("");
+    QCOMPARE(asked, 1);
+    QCOMPARE(ReadAll(Path("race.RDB")), SmallFile());
+    QVERIFY(!QFile::exists(Path("1.1.1.race.RDB")));
+  }
+
+  void progressIsReportedInTenthsThenZero() {
+    QList<Entry> entries;
+    for (int i = 9; i >= 0; --i) entries.append({"H" + QByteArray::number(i), 0, 0, 1});
+    for (int i = 89; i >= 0; --i) entries.append({"k" + QByteArray::number(i).rightJustified(2, '0'), 0, 0});
+    WriteAll(Path("hundred.RDB"), PlainFile(QByteArray(), IndexPart(entries)));
+
+    QList<std::pair<int, int>> reports;
+    TRDB db;
+    db.ProgressUpdate = [&](TRDB&, int percent, TProgressOrigin kind) { reports.append({percent, int(kind)}); };
+    db.SetFileName(Std(Path("hundred.RDB")));
+    QList<std::pair<int, int>> expected;
+    for (int p = 10; p <= 90; p += 10) expected.append({p, poLoading});
+    expected.append({0, poLoading});
+    QCOMPARE(reports, expected);
+    QCOMPARE(db.Count(), 90);
+
+    reports.clear();
+    db.SetFileName("");
+    expected.clear();
+    for (int p = 0; p <= 80; p += 10) expected.append({p, poClosing});
+    expected.append({0, poClosing});
+    QCOMPARE(reports, expected);
+
+    reports.clear();
+    db.SetFileName(Std(Path("empty")));
+    QCOMPARE(reports, (QList<std::pair<int, int>>{{0, poLoading}}));
+  }
+
+  void saveIndexNeedsAFileAndWritesOnlyChanges() {
+    TRDB db;
+    QVERIFY_THROWS_TEXT(ERDBNoFile, db.SaveIndex(), "Illegal operation - no file assigned");
+    WriteAll(Path("small.RDB"), SmallFile());
+    db.SetFileName(Std(Path("small.RDB")));
+    bool saving = false;
+    db.ProgressUpdate = [&](TRDB&, int, TProgressOrigin kind) { saving = saving || kind == poSaving; };
+    db.SaveIndex();
+    QVERIFY(!saving);
+    QVERIFY(!db.Modified());
+  }
+
+  // The pack's output cannot be written whole: the database file stays as it
+  // was and the partial output goes.
+  void aFailedPackLeavesTheFileAlone() {
+    const QByteArray bytes = PlainFile(QByteArray(200000, 'd'), IndexPart({{"a", 0, 200000}}));
+    WriteAll(Path("big.RDB"), bytes);
+    TRDB db;
+    db.SetFileName(Std(Path("big.RDB")));
+
+    struct rlimit old;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    QString failure;
+    try {
+      db.SetFileName("");
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(failure, QString("Stream write error"));
+    QVERIFY(db.FileName().empty());
+    QVERIFY(!db.FileAssigned());
+    QCOMPARE(ReadAll(Path("big.RDB")), bytes);
+    QCOMPARE(FilesIn(files_->path()), QStringList{"big.RDB"});
+  }
+
+  void fileErrorsTakeTheirTexts_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << ENOENT << "/tmp/x.RDB" << "Could not find the file /db/x.RDB";
+    QTest::newRow("missing folder") << ENOENT << "/no-such-folder/x.RDB"
+                                    << "The drive you are trying to access is not ready";
+    QTest::newRow("not a folder") << ENOTDIR << "/tmp/x.RDB" << "The drive you are trying to access is not ready";
+    QTest::newRow("too many files") << EMFILE << "/tmp/x.RDB" << "No more file handles are available";
+    QTest::newRow("refused") << EACCES << "/tmp/x.RDB" << "The file /db/x.RDB seems to be in use by another program";
+    QTest::newRow("disk full") << ENOSPC << "/tmp/x.RDB" << "The drive is full";
+    QTest::newRow("anything else") << EIO << "/tmp/x.RDB" << "Unidentified problem -  -5";
+  }
+  void fileErrorsTakeTheirTexts() {
+    QFETCH(int, error);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    TRDBProbe db;
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.Fail(error, Std(path)), message);
+  }
+
+  void withoutSaveOnCloseTheStoredIndexIsKept() {
+    // Out of order on disk, sorted in memory: only a write-back changes the file.
+    QList<Entry> ascending = {{"RF.0001", 9, 7, 1}, {"RF.0000", 16, 2, 1}, {"apple", 9, 0}, {"Mango", 3, 6},
+                              {"zeta", 0, 3}};
+    const QByteArray bytes = PlainFile(SmallData(), IndexPart(ascending));
+    WriteAll(Path("keep.RDB"), bytes);
+    TRDB db;
+    db.SetSaveOnClose(false);
+    db.SetFileName(Std(Path("keep.RDB")));
+    QCOMPARE(db.Key(), std::string("apple"));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("keep.RDB")), bytes);
+    db.SetSaveOnClose(true);
+    db.SetFileName(Std(Path("keep.RDB")));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("keep.RDB")), SmallFile());
+  }
+
+  void namesAreKeptAsGivenWhenNotExpanded() {
+    TRDB db;
+    db.SetExpandedFileNames(false);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(files_->path());
+    db.SetFileName("relative");
+    QDir::setCurrent(before);
+    QCOMPARE(db.FileName(), std::string("relative.RDB"));
+    QVERIFY(QFile::exists(Path("relative.RDB")));
+    QDir::setCurrent(files_->path());
+    db.SetFileName("");
+    QDir::setCurrent(before);
+  }
+
+  void aMissingFolderIsReported() {
+    TRDB db;
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("no/such/x.RDB"))),
+                      "The drive you are trying to access is not ready");
+    QVERIFY(db.FileName().empty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRdbFile)
+#include "test_rdb_file.moc"

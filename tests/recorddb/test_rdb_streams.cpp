@@ -1,0 +1,222 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include "bf_stream.h"
+#include "rdb_errors.h"
+#include "rdb_fixture.h"
+#include "temp_files.h"
+
+using namespace rdb;
+using namespace fixture;
+
+namespace {
+
+// Many records, keys of every length up to the longest: more than one
+// 32768-byte buffer of index.
+QList<Entry> ManyEntries() {
+  QList<Entry> entries;
+  for (int i = 0; i < 1000; ++i)
+    entries.append({QByteArray(i % 256, char('a' + i % 26)), i * 7, i, i % 4});
+  return entries;
+}
+
+}  // namespace
+
+class TestRdbStreams : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir* dir_ = nullptr;
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+
+ private slots:
+  void init() {
+    dir_ = new QTemporaryDir;
+    TempDirectory() = Std(dir_->path());
+  }
+  void cleanup() {
+    delete dir_;
+    TempDirectory().clear();
+  }
+
+  void indexWrittenThroughTheBufferIsTheLayoutByteForByte() {
+    const QList<Entry> entries = ManyEntries();
+    WriteAll(Path("index"), "old");
+    {
+      TTempBFStream out(Std(Path("index")));
+      out.WriteInteger(entries.size());
+      for (const auto& e : entries) {
+        out.WriteString(e.key.toStdString());
+        out.WriteInteger(std::int32_t(e.position));
+        out.WriteInteger(std::int32_t(e.size));
+        out.WriteInteger(std::int32_t(e.flags));
+      }
+      QCOMPARE(ReadAll(Path("index")), QByteArray("old"));
+      out.Commit();
+    }
+    const QByteArray expected = IndexPart(entries);
+    QVERIFY(expected.size() > 4 * 32768);
+    QCOMPARE(ReadAll(Path("index")), expected);
+    QCOMPARE(FilesIn(dir_->path()), QStringList{"index"});
+
+    // Read back through a buffer much smaller than the file.
+    TBFStream in(Std(Path("index")), TFileMode::OpenRead, 1024);
+    std::int32_t count = 0;
+    QVERIFY(in.ReadInteger(count));
+    QCOMPARE(count, entries.size());
+    for (const auto& e : entries) {
+      std::string key;
+      std::int32_t position = 0, size = 0, flags = 0;
+      QVERIFY(in.ReadString(key));
+      QVERIFY(in.ReadInteger(position) && in.ReadInteger(size) && in.ReadInteger(flags));
+      QCOMPARE(QByteArray::fromStdString(key), e.key);
+      QCOMPARE(position, e.position);
+      QCOMPARE(size, e.size);
+      QCOMPARE(flags, e.flags);
+    }
+    std::int32_t more = 0;
+    QVERIFY(!in.ReadInteger(more));
+  }
+
+  void readsStopAtDamage_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("keyRead");
+    QTest::newRow("longest key") << QByteArray(255, 'k') + '\0' << true;
+    QTest::newRow("key of 256 bytes") << QByteArray(256, 'k') + '\0' << false;
+    QTest::newRow("key without its zero byte") << QByteArray("abc") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+  }
+  void readsStopAtDamage() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, keyRead);
+    // A long lead moves the key across the buffer's refill.
+    const QByteArray lead(1000, '\0');
+    WriteAll(Path("part"), lead + bytes);
+    TBFStream in(Std(Path("part")), TFileMode::OpenRead, 1024);
+    std::string key;
+    for (int i = 0; i < lead.size(); ++i) QVERIFY(in.ReadString(key) && key.empty());
+    QCOMPARE(in.ReadString(key), keyRead);
+    if (keyRead) QCOMPARE(QByteArray::fromStdString(key), bytes.chopped(1));
+  }
+
+  void integerNeedsFourBytes() {
+    WriteAll(Path("part"), QByteArray("\x01\x02\x03\x04\x05\x06\x07", 7));
+    TBFStream in(Std(Path("part")), TFileMode::OpenRead, -1);
+    std::int32_t value = 0;
+    QVERIFY(in.ReadInteger(value));
+    QCOMPARE(value, 0x04030201);
+    QVERIFY(!in.ReadInteger(value));
+  }
+
+  void uncommittedTempStreamLeavesItsTargetAlone() {
+    WriteAll(Path("target"), "kept");
+    {
+      TTempBFStream out(Std(Path("target")));
+      QVERIFY(QString::fromStdString(out.TempName).startsWith(Path("RDT")));
+      QCOMPARE(ModeOf(QString::fromStdString(out.TempName)), 0600);
+      out.WriteString("lost");
+    }
+    QCOMPARE(ReadAll(Path("target")), QByteArray("kept"));
+    QCOMPARE(FilesIn(dir_->path()), QStringList{"target"});
+  }
+
+  void tempStreamWithoutATemporaryFile() {
+    TempDirectory() = "/proc";
+    QVERIFY(TempDirValid());
+    try {
+      TTempBFStream out(Std(Path("target")));
+      QFAIL("a temporary file in /proc");
+    } catch (const ERDBIndexError& e) {
+      QCOMPARE(QString(e.what()), QString("Could not create a necessary temporary file"));
+    }
+  }
+
+  void tempDirValid_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("folder") << "%1" << true << "%1";
+    QTest::newRow("trailing slash") << "%1/" << true << "%1";
+    QTest::newRow("root") << "/" << true << "/";
+    QTest::newRow("missing") << "%1/missing" << false << "%1/missing";
+    QTest::newRow("a file") << "%1/file" << false << "%1/file";
+  }
+  void tempDirValid() {
+    QFETCH(QString, setting);
+    QFETCH(bool, valid);
+    QFETCH(QString, after);
+    WriteAll(Path("file"), "x");
+    TempDirectory() = Std(setting.replace("%1", dir_->path()));
+    QCOMPARE(TempDirValid(), valid);
+    QCOMPARE(QString::fromStdString(TempDirectory()), after.replace("%1", dir_->path()));
+  }
+
+  void tempFilesAreNewAndPrivate() {
+    const QString a = QString::fromStdString(MakeTempFileName("RDB"));
+    const QString b = QString::fromStdString(MakeTempFileName("RDB"));
+    QVERIFY(a != b);
+    for (const QString& name : {a, b}) {
+      QCOMPARE(QFileInfo(name).path(), dir_->path());
+      QVERIFY(QRegularExpression("^RDB[0-9A-F]{4}\\.TMP$").match(QFileInfo(name).fileName()).hasMatch());
+      QCOMPARE(ModeOf(name), 0600);
+      QCOMPARE(QFileInfo(name).size(), 0);
+    }
+    // Without a usable setting: the system's temporary folder.
+    QTemporaryDir system;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", system.path().toLocal8Bit());
+    TempDirectory() = Std(Path("missing"));
+    const QString c = QString::fromStdString(MakeTempFileName("RDD"));
+    qputenv("TMPDIR", oldTmp);
+    QCOMPARE(QFileInfo(c).path(), system.path());
+    QVERIFY(QFileInfo(c).fileName().startsWith("RDD"));
+  }
+
+  void replaceFile() {
+    WriteAll(Path("source"), "new");
+    QVERIFY(::chmod(Std(Path("source")).c_str(), 0600) == 0);
+    ReplaceFile(Std(Path("source")), Std(Path("fresh")));
+    QCOMPARE(ReadAll(Path("fresh")), QByteArray("new"));
+    QVERIFY(!QFile::exists(Path("source")));
+
+    WriteAll(Path("source"), "newer");
+    QVERIFY(::chmod(Std(Path("source")).c_str(), 0600) == 0);
+    QVERIFY(::chmod(Std(Path("fresh")).c_str(), 0644) == 0);
+    ReplaceFile(Std(Path("source")), Std(Path("fresh")));
+    QCOMPARE(ReadAll(Path("fresh")), QByteArray("newer"));
+    QCOMPARE(ModeOf(Path("fresh")), 0644);
+    QCOMPARE(FilesIn(dir_->path()), QStringList{"fresh"});
+  }
+
+  void replaceFileAcrossFileSystems() {
+    if (!QFileInfo("/dev/shm").isWritable()) QSKIP("no second file system at /dev/shm");
+    QTemporaryDir other("/dev/shm/rdb-test-XXXXXX");
+    QVERIFY(other.isValid());
+    const QString source = other.filePath("source");
+    WriteAll(source, QByteArray(700000, 's'));
+    WriteAll(Path("target"), "old");
+    ReplaceFile(Std(source), Std(Path("target")));
+    QCOMPARE(ReadAll(Path("target")), QByteArray(700000, 's'));
+    QVERIFY(!QFile::exists(source));
+    QCOMPARE(FilesIn(dir_->path()), QStringList{"target"});
+  }
+
+  void replaceFileOntoAFolderFailsAndKeepsBoth() {
+    WriteAll(Path("source"), "new");
+    QVERIFY(QDir(dir_->path()).mkpath("target/inside"));
+    try {
+      ReplaceFile(Std(Path("source")), Std(Path("target")));
+      QFAIL("replaced a folder");
+    } catch (const EFileError& e) {
+      QVERIFY(e.Errno != 0);
+    }
+    QCOMPARE(ReadAll(Path("source")), QByteArray("new"));
+    QVERIFY(QFileInfo(Path("target/inside")).isDir());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRdbStreams)
+#include "test_rdb_streams.moc"
