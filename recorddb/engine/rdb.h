@@ -151,7 +151,7 @@ class TRDB {
   void ReadCaseRule();
   void SortItemsWhenOutOfOrder();
   // Forgets an open or half-open file after a failure: temporary files
-  // deleted, lists emptied, no file assigned.
+  // deleted, lists emptied, no file assigned, no password.
   void AbandonFile() noexcept;
 };
 

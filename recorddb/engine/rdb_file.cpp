@@ -366,7 +366,6 @@ void TRDB::CloseFile() {
     WriteBack();
   } catch (...) {
     AbandonFile();
-    password_.clear();
     throw;
   }
   itemIndex_ = 0;
@@ -473,6 +472,8 @@ void TRDB::AbandonFile() noexcept {
   key_.clear();
   modified_ = false;
   SetFileAssigned(false);
+  // A password that opened nothing must not protect the next plain file.
+  password_.clear();
 }
 
 void TRDB::RaiseFileError(int number, const char* format) const {

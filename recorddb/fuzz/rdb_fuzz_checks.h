@@ -22,6 +22,12 @@ std::string CheckExpand(const std::uint8_t* data, std::size_t size);
 // records and expands back to the same bytes.
 std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size);
 
+// Any bytes as a database file, opened with the password "pw" at hand: it is
+// refused with an engine error (unchanged, no temporary file left) or opened
+// with every item findable, closed without a temporary file left, and what the
+// close wrote opens again.
+std::string CheckOpenFile(const std::uint8_t* data, std::size_t size);
+
 // First byte even: the item is the remaining bytes. Odd: the remaining bytes
 // are (count, byte) pairs, each standing for count * count / 2 + 1 copies of
 // byte, which reaches long runs and chunk boundaries from short inputs; the

@@ -184,6 +184,55 @@ class TestRdbFile : public QObject {
     QCOMPARE(ReadAll(Path("db.RDB")), bytes);
   }
 
+  // Whole files in hexadecimal, worked out by hand from the layout (the
+  // protected one's check value and scrambled parts computed apart from the
+  // engine): each opens with its records in key order and closes to the
+  // same bytes.
+  void handWrittenFilesOpenAndCloseUnchanged_data() {
+    QTest::addColumn<QByteArray>("hex");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("hidden");
+    // Case rule on; "c" is compressed (one stored chunk); "a" is empty.
+    QTest::newRow("plain, case rule, compressed item")
+        << QByteArray("52444200 0c000000 01424262 78797a03 00804142"
+                      "52495800 6d000000 06000000"
+                      "52462e30 30303000 04000000 03000000 01000000"
+                      "52444243 61736553 656e7369 74697665 00"
+                      "00000000 01000000 01000000"
+                      "6300 07000000 05000000 02000000"
+                      "4200 03000000 01000000 00000000"
+                      "6200 01000000 02000000 00000000"
+                      "6100 04000000 00000000 00000000")
+        << "" << QStringList{"a", "b", "B", "c"} << QStringList{"RDBCaseSensitive", "RF.0000"};
+    // Password "pw": data part "hello", one item "k".
+    QTest::newRow("protected")
+        << QByteArray("52444200 52505700 d821809f 681a40a6 e379b50d 0463efae 20bdd122"
+                      "05000000 4c08a566 5c"
+                      "52495800 12000000 256dc90a 58d6a9b2 f62567e5 dde490b2 9817")
+        << "pw" << QStringList{"k"} << QStringList{};
+  }
+  void handWrittenFilesOpenAndCloseUnchanged() {
+    QFETCH(QByteArray, hex);
+    QFETCH(QString, password);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, hidden);
+    const QByteArray bytes = QByteArray::fromHex(hex.replace(' ', ""));
+    WriteAll(Path("hand.RDB"), bytes);
+    TRDB db;
+    db.OnDemandPassword = [&](TRDB&, TPassword& answer) { answer = Std(password); };
+    db.SetFileName(Std(Path("hand.RDB")));
+    QStringList itemKeys, hiddenKeys;
+    for (const auto& key : KeysOf(db.ItemList())) itemKeys << QString::fromStdString(key);
+    for (const auto& key : KeysOf(db.HiddenList())) hiddenKeys << QString::fromStdString(key);
+    QCOMPARE(itemKeys, items);
+    QCOMPARE(hiddenKeys, hidden);
+    std::int32_t index = -1;
+    for (const auto& key : items) QVERIFY(db.ItemList().SearchKey(Std(key), index));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("hand.RDB")).toHex(), bytes.toHex());
+  }
+
   void lookUpsFollowTheCaseRule() {
     WriteAll(Path("cased.RDB"), PlainFile(QByteArray("\x01", 1), IndexPart({{"RDBCaseSensitive", 0, 1, 1},
                                                                              {"abc", 0, 0},
@@ -267,6 +316,24 @@ class TestRdbFile : public QObject {
     QVERIFY(db.Password().empty());
     QVERIFY(!db.FileAssigned());
     QCOMPARE(ReadAll(Path("locked.RDB")), file);
+  }
+
+  // A protected file that passes the password check but is damaged further on
+  // must not leave its password behind: the next plain file would be written
+  // back protected, and the next protected file would not be asked about.
+  void aFailedOpenForgetsThePassword() {
+    QByteArray locked = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
+    locked[32 + SmallData().size()] = 'X';  // the index marker
+    WriteAll(Path("locked.RDB"), locked);
+    WriteAll(Path("plain.RDB"), SmallFile());
+    TRDB db;
+    db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = "s3cret"; };
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("locked.RDB"))),
+                        QString("The file %1 is not a valid RDB file").arg(Path("locked.RDB")));
+    QVERIFY(db.Password().empty());
+    db.SetFileName(Std(Path("plain.RDB")));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("plain.RDB")), SmallFile());
   }
 
   void damagedFilesAreRefused_data() {

@@ -41,6 +41,13 @@ class TestRdbFuzzSeeds : public QObject {
     QCOMPARE(QString::fromStdString(rdbfuzz::CheckCompressRoundTrip(bytes(data), std::size_t(data.size()))),
              QString());
   }
+
+  void openFile_data() { addSeeds("open"); }
+  void openFile() {
+    QFETCH(QString, path);
+    const QByteArray data = read(path);
+    QCOMPARE(QString::fromStdString(rdbfuzz::CheckOpenFile(bytes(data), std::size_t(data.size()))), QString());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestRdbFuzzSeeds)
