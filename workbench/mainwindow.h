@@ -338,6 +338,7 @@ class TOakhorn_FFA : public QMainWindow {
   LiveRequest *liveRequest(const THttpCli *client) const;
   void abortRequest(LiveRequest &request);
   void abortAll(const QString &result);
+  void cancelForClose();
   void endSession();
   void logLine(const QString &line);
   static void countUp(QLabel *counter);
