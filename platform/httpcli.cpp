@@ -1,15 +1,14 @@
 #include "httpcli.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QIODevice>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSet>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QUrl>
-#include <vector>
+#include <algorithm>
+#include <cctype>
 
 #include "text.h"
 
@@ -28,56 +27,9 @@ const QString THttpCli::AbortedText = QStringLiteral("Connection aborted on requ
 
 namespace {
 
-// Qt queues the requests of one access manager that go to the same server
-// (a few connections per server). Our clients each stand for one connection
-// of their own, so a manager takes at most one running request per server;
-// the pool hands out managers accordingly and keeps a few idle ones.
-class AccessPool : public QObject {
- public:
-  using QObject::QObject;
-
-  static AccessPool *instance() {
-    static QPointer<AccessPool> pool;
-    if (!pool) pool = new AccessPool(QCoreApplication::instance());
-    return pool;
-  }
-
-  QNetworkAccessManager *take(const QString &key) {
-    for (Entry &e : entries_) {
-      if (!e.busy.contains(key)) {
-        e.busy.insert(key);
-        return e.manager;
-      }
-    }
-    auto *manager = new QNetworkAccessManager(this);
-    manager->setProxy(QNetworkProxy::NoProxy);
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager->setStrictTransportSecurityEnabled(false);
-    entries_.push_back({manager, {key}});
-    return manager;
-  }
-
-  void give(QNetworkAccessManager *manager, const QString &key) {
-    int idle = 0;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->manager == manager) it->busy.remove(key);
-      if (!it->busy.isEmpty()) continue;
-      if (++idle > kMaxIdle) {
-        it->manager->deleteLater();
-        entries_.erase(it);
-        return;
-      }
-    }
-  }
-
- private:
-  static constexpr int kMaxIdle = 4;
-  struct Entry {
-    QNetworkAccessManager *manager;
-    QSet<QString> busy;
-  };
-  std::vector<Entry> entries_;
-};
+// An answer whose head (or any one line of a chunked body's framing) runs
+// past this is not taken for HTTP.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
 bool isSchemeChar(QChar c, bool first) {
   const char16_t u = c.unicode();
@@ -107,8 +59,8 @@ QString schemeOf(const QString &url) {
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Percent-encodes every byte that may not stand in a URL, so that QUrl keeps
-// the bytes of the text (Latin-1) instead of re-encoding them as UTF-8.
+// Percent-encodes every byte that may not stand in a request line, so the
+// server gets the text's own bytes (Latin-1); escapes already in it are kept.
 QByteArray encodeUrlBytes(const QByteArray &raw) {
   static const QByteArray allowed =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=";
@@ -127,8 +79,30 @@ QByteArray encodeUrlBytes(const QByteArray &raw) {
   return out;
 }
 
-// The URL to fetch, or an error and its text.
-QUrl requestUrl(const QString &typed, THttpError &error, QString &text) {
+// Where a request goes and what its request line asks for.
+struct Target {
+  bool https = false;
+  QString host;           // for the socket: no brackets, ASCII
+  quint16 port = 80;
+  QByteArray hostHeader;  // host, and ":" and the port when the URL gives one
+  QByteArray path;        // request target: path and query, never empty
+};
+
+bool isHostChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.' ||
+         u == '_' || u == '~' || u >= 0x80;
+}
+
+bool failUrl(THttpError &error, QString &text) {
+  error = THttpError::BadUrl;
+  text = QStringLiteral("Invalid URL");
+  return false;
+}
+
+// Splits the typed URL as SplitUrl does, drops the fragment and the user
+// information, and checks host and port.
+bool requestTarget(const QString &typed, Target &t, THttpError &error, QString &text) {
   QString url = typed;
   const QString scheme = schemeOf(url);
   if (scheme.isEmpty()) {
@@ -137,78 +111,96 @@ QUrl requestUrl(const QString &typed, THttpError &error, QString &text) {
              scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
     error = THttpError::UnsupportedProtocol;
     text = QStringLiteral("Unsupported protocol");
-    return {};
+    return false;
   }
-  const QUrl result = QUrl::fromEncoded(encodeUrlBytes(text::toBytes(url)), QUrl::TolerantMode);
-  if (!result.isValid() || result.host().isEmpty()) {
-    error = THttpError::BadUrl;
-    text = QStringLiteral("Invalid URL");
-    return {};
+  t.https = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  const qsizetype sep = url.indexOf(QLatin1String("://"));
+  if (sep < 0) return failUrl(error, text);
+
+  const QString rest = url.mid(sep + 3);
+  qsizetype end = 0;
+  while (end < rest.size() && rest.at(end) != u'/' && rest.at(end) != u'?' && rest.at(end) != u'#') ++end;
+  QString authority = rest.left(end);
+  QString tail = rest.mid(end);
+  const qsizetype hash = tail.indexOf(u'#');
+  if (hash >= 0) tail.truncate(hash);
+  if (!tail.startsWith(u'/')) tail.prepend(u'/');
+  t.path = encodeUrlBytes(text::toBytes(tail));
+
+  authority = authority.mid(authority.lastIndexOf(u'@') + 1);
+  QString port;
+  if (authority.startsWith(u'[')) {
+    const qsizetype close = authority.indexOf(u']');
+    if (close < 0) return failUrl(error, text);
+    t.host = authority.mid(1, close - 1);
+    const QString after = authority.mid(close + 1);
+    if (!after.isEmpty() && !after.startsWith(u':')) return failUrl(error, text);
+    port = after.mid(1);
+    if (QHostAddress(t.host).protocol() != QAbstractSocket::IPv6Protocol) return failUrl(error, text);
+  } else {
+    const qsizetype colon = authority.lastIndexOf(u':');
+    t.host = colon >= 0 ? authority.left(colon) : authority;
+    port = colon >= 0 ? authority.mid(colon + 1) : QString();
+    if (t.host.isEmpty() || !std::all_of(t.host.begin(), t.host.end(), isHostChar)) return failUrl(error, text);
+    if (std::any_of(t.host.begin(), t.host.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+      t.host = QString::fromLatin1(QUrl::toAce(t.host));
+      if (t.host.isEmpty()) return failUrl(error, text);
+    }
   }
-  error = THttpError::None;
-  return result;
+  t.port = t.https ? 443 : 80;
+  if (!port.isEmpty()) {
+    bool ok = false;
+    const uint n = port.toUInt(&ok);
+    if (!ok || n == 0 || n > 65535 || !std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); }))
+      return failUrl(error, text);
+    t.port = quint16(n);
+  }
+  t.hostHeader = authority.startsWith(u'[') ? text::toBytes(u'[' + t.host + u']') : text::toBytes(t.host);
+  if (!port.isEmpty()) t.hostHeader += ':' + text::toBytes(port);
+  return true;
 }
 
-// Errors that only say which status the server sent.
-bool isStatusError(QNetworkReply::NetworkError e) {
+THttpError failureOf(QAbstractSocket::SocketError e, QString &text) {
   switch (e) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-      return true;
-    default:
-      return false;
-  }
-}
-
-THttpError localError(QNetworkReply::NetworkError e, QString &text) {
-  switch (e) {
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
       text = QStringLiteral("Connection refused");
       return THttpError::ConnectionRefused;
-    case QNetworkReply::HostNotFoundError:
+    case QAbstractSocket::HostNotFoundError:
       text = QStringLiteral("Host not found");
       return THttpError::HostNotFound;
-    case QNetworkReply::RemoteHostClosedError:
+    case QAbstractSocket::RemoteHostClosedError:
       text = QStringLiteral("Connection closed by server");
       return THttpError::ConnectionClosed;
-    case QNetworkReply::TimeoutError:
+    case QAbstractSocket::SocketTimeoutError:
       text = QStringLiteral("Connection timed out");
       return THttpError::Timeout;
-    case QNetworkReply::SslHandshakeFailedError:
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
       text = QStringLiteral("SSL handshake failed");
       return THttpError::TlsFailed;
-    case QNetworkReply::ProtocolFailure:
-      text = QStringLiteral("Invalid response from server");
-      return THttpError::InvalidResponse;
     default:
       text = QStringLiteral("Network error");
       return THttpError::NetworkError;
   }
 }
 
-// The request line and the header lines this client sets, for OnCommand.
-QStringList requestHead(const QUrl &url, const QNetworkRequest &request, THttpRequest type) {
-  QString target = QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
-  if (target.isEmpty()) target = QStringLiteral("/");
-  QString host = url.host(QUrl::FullyEncoded);
-  if (host.contains(u':')) host = u'[' + host + u']';
-  if (url.port() >= 0) host += u':' + QString::number(url.port());
-  QStringList lines;
-  lines << (type == THttpRequest::Post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + target +
-               QStringLiteral(" HTTP/1.1");
-  lines << QStringLiteral("Host: ") + host;
-  for (const QByteArray &name : request.rawHeaderList())
-    lines << QString::fromLatin1(name + ": " + request.rawHeader(name));
+// The request head in the order it is sent.
+QList<QByteArray> requestHead(const Target &t, THttpRequest type, const QString &reference, bool noCache,
+                              qsizetype bodySize) {
+  QList<QByteArray> lines;
+  lines << (type == THttpRequest::Post ? "POST " : "GET ") + t.path + " HTTP/1.0";
+  lines << "Host: " + t.hostHeader;
+  lines << "User-Agent: Mozilla/3.0 (compatible)";
+  lines << "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+  lines << "Accept-Encoding: identity";
+  if (!reference.isEmpty()) lines << "Referer: " + text::toBytes(reference);
+  if (noCache) lines << "Pragma: no-cache";
+  lines << "Connection: close";
+  if (type == THttpRequest::Post) {
+    lines << "Content-Type: application/x-www-form-urlencoded";
+    lines << "Content-Length: " + QByteArray::number(bodySize);
+  }
   return lines;
 }
 
@@ -230,7 +222,7 @@ THttpCli::THttpCli(QObject *owner) : QObject(owner) {}
 
 THttpCli::~THttpCli() {
   if (fetch_) fetch_->loop.quit();
-  releaseReply();
+  releaseSocket();
 }
 
 void THttpCli::StartGet() { start(THttpRequest::Get); }
@@ -248,59 +240,57 @@ void THttpCli::start(THttpRequest type) {
   received_ = 0;
   error_ = THttpError::None;
   lastResponse_.clear();
-  headersSeen_ = false;
   commandSent_ = false;
+  phase_ = Phase::Status;
+  in_.clear();
+  headBytes_ = 0;
+  interim_ = false;
+  chunked_ = false;
+  length_ = -1;
+  left_ = 0;
 
   const QByteArray body = (type == THttpRequest::Post && PostStream) ? PostStream->readAll() : QByteArray();
-  THttpError urlError;
+  Target target;
+  THttpError urlError = THttpError::None;
   QString urlText;
-  const QUrl url = requestUrl(URL, urlError, urlText);
-  if (urlError != THttpError::None) {
+  if (!requestTarget(URL, target, urlError, urlText)) {
     endRequest(urlError, 0, urlText);
     return;
   }
+  if (target.https && !QSslSocket::supportsSsl()) {
+    endRequest(THttpError::TlsFailed, 0, QStringLiteral("SSL handshake failed"));
+    return;
+  }
 
-  const QNetworkRequest request = buildRequest(url, type);
-  command_ = requestHead(url, request, type);
+  const QList<QByteArray> head = requestHead(target, type, Reference, NoCache, body.size());
+  command_.clear();
+  for (const QByteArray &line : head) command_ << text::fromBytes(line);
+  request_ = head.join("\r\n") + "\r\n\r\n" + body;
 
   // Posted before the request reaches the network, so it comes before any
   // event of the answer.
   const quint64 serial = serial_;
   QMetaObject::invokeMethod(this, [this, serial] { sendCommand(serial); }, Qt::QueuedConnection);
 
-  const QString host = url.host(QUrl::FullyEncoded);
-  const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-  connectionKey_ = url.scheme().toLower() + QLatin1String("://") + host + u':' +
-                   QString::number(url.port(https ? 443 : 80));
-  manager_ = AccessPool::instance()->take(connectionKey_);
-  reply_ = type == THttpRequest::Post ? manager_->post(request, body) : manager_->get(request);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-    if (!headersSeen_) headersArrived();
-  });
-  connect(reply_, &QNetworkReply::readyRead, this, [this] {
-    QPointer<THttpCli> self(this);
-    const quint64 serial = serial_;
-    if (!headersSeen_) headersArrived();
-    if (running(self, serial)) readBody();
-  });
-  connect(reply_, &QNetworkReply::finished, this, [this] { replyFinished(); });
-}
-
-QNetworkRequest THttpCli::buildRequest(const QUrl &url, THttpRequest type) const {
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-  request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible)");
-  request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
-  request.setRawHeader("Accept-Encoding", "identity");
-  if (!Reference.isEmpty()) request.setRawHeader("Referer", text::toBytes(Reference));
-  if (NoCache) request.setRawHeader("Pragma", "no-cache");
-  if (type == THttpRequest::Post) request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-  request.setRawHeader("Connection", "close");
-  return request;
+  QSslSocket *tls = target.https ? new QSslSocket : nullptr;
+  socket_ = tls ? tls : new QTcpSocket;
+  socket_->setProxy(QNetworkProxy::NoProxy);
+  const auto send = [this] {
+    socket_->write(request_);
+    request_.clear();
+  };
+  if (tls)
+    connect(tls, &QSslSocket::encrypted, this, send);
+  else
+    connect(socket_, &QTcpSocket::connected, this, send);
+  connect(socket_, &QTcpSocket::readyRead, this, [this] { socketReadable(); });
+  connect(socket_, &QTcpSocket::disconnected, this, [this] { socketClosed(); });
+  connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { socketFailed(e); });
+  // A connection that fails at once may end the request inside this call.
+  if (tls)
+    tls->connectToHostEncrypted(target.host, target.port);
+  else
+    socket_->connectToHost(target.host, target.port);
 }
 
 bool THttpCli::running(const QPointer<THttpCli> &self, quint64 serial) const {
@@ -319,72 +309,206 @@ void THttpCli::sendCommand(quint64 serial) {
   }
 }
 
-void THttpCli::headersArrived() {
+void THttpCli::socketReadable() {
+  if (!socket_) return;
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
   sendCommand(serial);
   if (!running(self, serial)) return;
-  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) return;
-  headersSeen_ = true;
-  code_ = status.toInt();
-  text_ = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-  const QList<QNetworkReply::RawHeaderPair> headers = reply_->rawHeaderPairs();
-
-  if (OnHeaderBegin) OnHeaderBegin(this);
-  if (!running(self, serial)) return;
-  for (const auto &h : headers) {
-    lastResponse_ = text::fromBytes(h.first + ": " + h.second);
-    if (OnHeaderData) OnHeaderData(this);
-    if (!running(self, serial)) return;
-  }
-  if (OnHeaderEnd) OnHeaderEnd(this);
-  if (!running(self, serial)) return;
-  if (OnDocBegin) OnDocBegin(this);
-}
-
-void THttpCli::readBody() {
-  QPointer<THttpCli> self(this);
-  const quint64 serial = serial_;
-  while (running(self, serial) && reply_->bytesAvailable() > 0) {
-    QByteArray chunk = reply_->read(reply_->bytesAvailable());
-    const bool over = MaxBodyBytes > 0 && received_ + chunk.size() > MaxBodyBytes;
-    if (over) chunk.truncate(MaxBodyBytes - received_);
-    if (!chunk.isEmpty()) {
-      if (BodyStream && BodyStream->write(chunk) != chunk.size()) {
-        endRequest(THttpError::WriteFailed, 0, QStringLiteral("Unable to store the document"));
+  in_ += socket_->readAll();
+  qsizetype at = 0;
+  for (;;) {
+    if (phase_ == Phase::Body || phase_ == Phase::ChunkData) {
+      qsizetype n = in_.size() - at;
+      if (phase_ == Phase::ChunkData || length_ >= 0) n = qMin<qint64>(n, left_);
+      if (n > 0) {
+        const QByteArray chunk = in_.mid(at, n);
+        at += n;
+        left_ -= n;
+        if (!bodyData(chunk.constData(), chunk.size())) return;
+      }
+      if (phase_ == Phase::ChunkData && left_ == 0) {
+        phase_ = Phase::ChunkEnd;
+        continue;
+      }
+      if (phase_ == Phase::Body && length_ >= 0 && left_ == 0) {
+        endRequest(THttpError::None, code_, text_);
         return;
       }
-      received_ += chunk.size();
-      if (OnDocData) OnDocData(this, chunk.constData(), chunk.size());
-      if (!running(self, serial)) return;
+      break;
     }
-    if (over) {
-      endRequest(THttpError::BodyTooLarge, 404, AbortedText);
-      return;
+    const qsizetype eol = in_.indexOf('\n', at);
+    if (eol < 0) {
+      if (in_.size() - at > kMaxHeadBytes) {
+        endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+        return;
+      }
+      break;
     }
+    QByteArray line = in_.mid(at, eol - at);
+    at = eol + 1;
+    if (line.endsWith('\r')) line.chop(1);
+    bool goOn;
+    switch (phase_) {
+      case Phase::Status:
+      case Phase::Headers:
+        headBytes_ += line.size() + 2;
+        if (headBytes_ > kMaxHeadBytes) {
+          endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+          return;
+        }
+        goOn = phase_ == Phase::Status ? statusLine(line) : headerLine(line);
+        break;
+      default:
+        goOn = chunkLine(line);
+        break;
+    }
+    if (!goOn) return;
   }
+  in_.remove(0, at);
 }
 
-void THttpCli::replyFinished() {
+bool THttpCli::statusLine(const QByteArray &line) {
+  const qsizetype space = line.indexOf(' ');
+  qsizetype end = space + 1;
+  while (end < line.size() && end - space <= 3 && std::isdigit(uchar(line.at(end)))) ++end;
+  const bool valid = line.startsWith("HTTP/") && space > 0 && end - space == 4 &&
+                     (end == line.size() || line.at(end) == ' ');
+  if (!valid) {
+    endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+    return false;
+  }
+  const int code = line.mid(space + 1, 3).toInt();
+  phase_ = Phase::Headers;
+  // An interim answer (100 Continue) is passed over; the final one follows.
+  interim_ = code >= 100 && code < 200;
+  if (interim_) return true;
+  code_ = code;
+  text_ = text::fromBytes(line.mid(end + 1));
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
-  if (!headersSeen_) headersArrived();
-  if (!running(self, serial)) return;
-  readBody();
-  if (!running(self, serial)) return;
-  const QNetworkReply::NetworkError e = reply_->error();
-  if (e == QNetworkReply::NoError || (headersSeen_ && isStatusError(e))) {
+  if (OnHeaderBegin) OnHeaderBegin(this);
+  return running(self, serial);
+}
+
+bool THttpCli::headerLine(const QByteArray &line) {
+  if (line.isEmpty()) return headEnded();
+  if (interim_) return true;
+  const qsizetype colon = line.indexOf(':');
+  const QByteArray name = line.left(colon).trimmed().toLower();
+  const QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1).trimmed();
+  if (name == "transfer-encoding" && value.toLower().contains("chunked")) chunked_ = true;
+  if (name == "content-length") {
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    length_ = ok && n >= 0 && std::isdigit(uchar(value.at(0))) ? n : -1;
+  }
+  lastResponse_ = text::fromBytes(line);
+  QPointer<THttpCli> self(this);
+  const quint64 serial = serial_;
+  if (OnHeaderData) OnHeaderData(this);
+  return running(self, serial);
+}
+
+bool THttpCli::headEnded() {
+  if (interim_) {
+    interim_ = false;
+    phase_ = Phase::Status;
+    return true;
+  }
+  QPointer<THttpCli> self(this);
+  const quint64 serial = serial_;
+  if (OnHeaderEnd) OnHeaderEnd(this);
+  if (!running(self, serial)) return false;
+  if (OnDocBegin) OnDocBegin(this);
+  if (!running(self, serial)) return false;
+  if (code_ == 204 || code_ == 304 || (!chunked_ && length_ == 0)) {
     endRequest(THttpError::None, code_, text_);
+    return false;
+  }
+  phase_ = chunked_ ? Phase::ChunkSize : Phase::Body;
+  left_ = length_;
+  return true;
+}
+
+// A line of a chunked body's framing: a chunk's size, the line end after its
+// data, or a trailer line.
+bool THttpCli::chunkLine(const QByteArray &line) {
+  if (phase_ == Phase::ChunkEnd) {
+    if (!line.isEmpty()) {
+      endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+      return false;
+    }
+    phase_ = Phase::ChunkSize;
+    return true;
+  }
+  if (phase_ == Phase::Trailers) {
+    if (!line.isEmpty()) return true;
+    endRequest(THttpError::None, code_, text_);
+    return false;
+  }
+  const qsizetype semicolon = line.indexOf(';');
+  const QByteArray size = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+  const bool hex =
+      !size.isEmpty() && std::all_of(size.begin(), size.end(), [](char c) { return std::isxdigit(uchar(c)); });
+  bool ok = false;
+  const qint64 n = hex ? size.toLongLong(&ok, 16) : -1;
+  if (!ok) {
+    endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+    return false;
+  }
+  left_ = n;
+  phase_ = n == 0 ? Phase::Trailers : Phase::ChunkData;
+  return true;
+}
+
+bool THttpCli::bodyData(const char *data, qsizetype len) {
+  QPointer<THttpCli> self(this);
+  const quint64 serial = serial_;
+  const bool over = MaxBodyBytes > 0 && received_ + len > MaxBodyBytes;
+  if (over) len = MaxBodyBytes - received_;
+  if (len > 0) {
+    if (BodyStream && BodyStream->write(data, len) != len) {
+      endRequest(THttpError::WriteFailed, 0, QStringLiteral("Unable to store the document"));
+      return false;
+    }
+    received_ += len;
+    if (OnDocData) OnDocData(this, data, len);
+    if (!running(self, serial)) return false;
+  }
+  if (over) {
+    endRequest(THttpError::BodyTooLarge, 404, AbortedText);
+    return false;
+  }
+  return true;
+}
+
+void THttpCli::socketClosed() {
+  if (!socket_ || state_ != State::Running) return;
+  QPointer<THttpCli> self(this);
+  const quint64 serial = serial_;
+  if (socket_->bytesAvailable() > 0) socketReadable();
+  if (!running(self, serial)) return;
+  if (phase_ == Phase::Body && length_ < 0)
+    endRequest(THttpError::None, code_, text_);
+  else
+    endRequest(THttpError::ConnectionClosed, 0, QStringLiteral("Connection closed by server"));
+}
+
+void THttpCli::socketFailed(int error) {
+  if (!socket_ || state_ != State::Running) return;
+  const auto e = QAbstractSocket::SocketError(error);
+  if (e == QAbstractSocket::RemoteHostClosedError) {
+    socketClosed();
     return;
   }
   QString text;
-  const THttpError error = localError(e, text);
-  endRequest(error, 0, text);
+  const THttpError failure = failureOf(e, text);
+  endRequest(failure, 0, text);
 }
 
 void THttpCli::endRequest(THttpError error, int code, const QString &text) {
-  releaseReply();
+  releaseSocket();
   error_ = error;
   code_ = code;
   text_ = text;
@@ -393,16 +517,16 @@ void THttpCli::endRequest(THttpError error, int code, const QString &text) {
   QMetaObject::invokeMethod(this, [this, serial] { deliverDone(serial); }, Qt::QueuedConnection);
 }
 
-void THttpCli::releaseReply() {
-  if (reply_) {
-    // abort() reports finished at once; nothing of this reply may reach us now.
-    disconnect(reply_, nullptr, this, nullptr);
-    if (reply_->isRunning()) reply_->abort();
-    reply_->deleteLater();
-  }
-  reply_ = nullptr;
-  if (manager_) AccessPool::instance()->give(manager_, connectionKey_);
-  manager_ = nullptr;
+// The socket may be inside one of its own signals: it is closed now and
+// deleted from the event loop, and nothing of it reaches this client again.
+void THttpCli::releaseSocket() {
+  if (!socket_) return;
+  QTcpSocket *socket = socket_;
+  socket_ = nullptr;
+  request_.clear();
+  disconnect(socket, nullptr, this, nullptr);
+  socket->abort();
+  socket->deleteLater();
 }
 
 void THttpCli::CancelRequest() {

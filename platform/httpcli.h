@@ -1,5 +1,6 @@
 #pragma once
-// HTTP client for form submissions and page fetches, over Qt Network.
+// HTTP client for form submissions and page fetches, over a plain TCP (or
+// TLS) socket on the GUI thread.
 //
 // One client runs one request at a time. Progress and completion come as
 // events on the GUI thread, each delivered from the event loop, never from
@@ -7,16 +8,23 @@
 // ends in exactly one OnRequestDone; a start on a busy client raises EHttpBusy
 // and leaves the running request alone.
 //
-// The client never follows redirects (a 302 reaches the caller with its own
-// status and reason phrase), speaks HTTP/1.1 without HTTP/2, asks for an
-// unencoded body, uses no proxy, cache or cookies, and closes the connection
-// after every answer.
+// The client speaks HTTP/1.0 over a connection of its own that it closes
+// after the answer: no HTTP/2, no redirects followed (a 302 reaches the caller
+// with its own status and reason phrase), no proxy, cache, cookies or
+// authentication. The request target is the URL's own bytes: nothing is
+// normalised or decoded, and only bytes that may not stand in a request line
+// are percent-encoded. The user and password of a URL are not sent.
 //
-// Request headers: User-Agent "Mozilla/3.0 (compatible)", Accept
+// Request head, in this order, exactly as OnCommand reports it: the request
+// line, Host, User-Agent "Mozilla/3.0 (compatible)", Accept
 // "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*",
 // Accept-Encoding "identity", Referer from Reference when it is not empty,
-// Pragma "no-cache" with NoCache, Content-Type
-// "application/x-www-form-urlencoded" on POST.
+// Pragma "no-cache" with NoCache, Connection "close", and on POST Content-Type
+// "application/x-www-form-urlencoded" and Content-Length.
+//
+// The answer's body ends at its Content-Length, at the last chunk of a
+// chunked body, or where the server closes the connection; 204 and 304 have
+// none. An interim 1xx answer is passed over without events.
 //
 // How a request ends (OnRequestDone's Error, then ResponseCode and
 // ResponseText):
@@ -33,7 +41,8 @@
 //                        was complete)
 //   Timeout              0 "Connection timed out"
 //   TlsFailed            0 "SSL handshake failed"
-//   InvalidResponse      0 "Invalid response from server"
+//   InvalidResponse      0 "Invalid response from server" (not HTTP, a
+//                        head over 64 KiB, a broken chunked body)
 //   WriteFailed          0 "Unable to store the document" (BodyStream refused
 //                        a write)
 //   NetworkError         0 "Network error"
@@ -46,10 +55,7 @@
 #include <functional>
 
 class QIODevice;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
-class QUrl;
+class QTcpSocket;
 
 enum class THttpRequest { Get, Post };
 
@@ -166,29 +172,41 @@ class THttpCli : public QObject {
 
  private:
   enum class State { Idle, Running, Ending };
+  // Where the answer stands: its status line, its header lines, a body that
+  // ends at a length or at the close, or the parts of a chunked body.
+  enum class Phase { Status, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers };
   struct Fetch;
 
   void start(THttpRequest type);
   void fetch(THttpRequest type);
-  QNetworkRequest buildRequest(const QUrl &url, THttpRequest type) const;
   void sendCommand(quint64 serial);
-  void headersArrived();
-  void readBody();
-  void replyFinished();
+  void socketReadable();
+  void socketClosed();
+  void socketFailed(int error);
+  bool statusLine(const QByteArray &line);
+  bool headerLine(const QByteArray &line);
+  bool headEnded();
+  bool chunkLine(const QByteArray &line);
+  bool bodyData(const char *data, qsizetype len);
   void endRequest(THttpError error, int code, const QString &text);
   void deliverDone(quint64 serial);
-  void releaseReply();
+  void releaseSocket();
   bool running(const QPointer<THttpCli> &self, quint64 serial) const;
 
   State state_ = State::Idle;
   quint64 serial_ = 0;
   THttpRequest rqType_ = THttpRequest::Get;
-  QPointer<QNetworkAccessManager> manager_;
-  QPointer<QNetworkReply> reply_;
-  QString connectionKey_;
+  QTcpSocket *socket_ = nullptr;
+  QByteArray request_;  // head and body as they go out
   QStringList command_;
   bool commandSent_ = false;
-  bool headersSeen_ = false;
+  Phase phase_ = Phase::Status;
+  QByteArray in_;        // answer bytes not taken yet
+  qsizetype headBytes_ = 0;
+  bool interim_ = false;  // inside a 1xx answer that a final one follows
+  bool chunked_ = false;
+  qint64 length_ = -1;    // body bytes announced; -1: up to the close
+  qint64 left_ = 0;       // bytes left of the body or of the current chunk
   int code_ = 0;
   QString text_;
   qint64 received_ = 0;

@@ -3,21 +3,15 @@
 #include "categorymap.h"
 #include "errors.h"
 #include "packedlist.h"
+#include "requestbody.h"
 #include "sessionname.h"
 #include "sessionrecord.h"
-#include "text.h"
 
 namespace {
 
-QString formValue(const QString &value) {
-  QByteArray encoded = text::toBytes(value).toPercentEncoding(" ");
-  encoded.replace(' ', '+');
-  return QString::fromLatin1(encoded);
-}
-
 void addPair(QString &body, const QString &name, const QString &value) {
   if (name.isEmpty()) return;
-  body += u'&' + name + u'=' + formValue(value);
+  body += u'&' + name + u'=' + QString::fromLatin1(requestbody::formEncode(value));
 }
 
 bool isPlainFileName(const QString &name) {

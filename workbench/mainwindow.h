@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <memory>
+#include <vector>
 
+#include "liverequest.h"
+#include "sessionrecord.h"
 #include "sitedatabase.h"
 
 class QCheckBox;
@@ -25,6 +29,8 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class THttpCli;
+enum class THttpError;
+enum class THttpRequest;
 class TIniFile;
 class ThtmlLite;
 struct SessionRecord;
@@ -214,6 +220,30 @@ class TOakhorn_FFA : public QMainWindow {
   void BaseHelpClick();
   void Help1HotSpotClick(const QString &url, bool &Handled);
 
+  // --- Submission engine ---
+  // The template client: every submission request takes its event handlers.
+  THttpCli *HttpCli1 = nullptr;
+  // The requests in flight, in launch order; row i of ListBox4 and ListBox5
+  // belongs to entry i.
+  std::vector<std::unique_ptr<LiveRequest>> LiveClients;
+  SessionRecord CurrentSession;
+  // Launches are paced one per this many milliseconds.
+  int LaunchInterval = 35;
+
+  void SubStartClick();
+  void Submit();
+  void SubmitRequestDone(THttpCli *Sender, THttpRequest RqType, THttpError Error);
+  void HttpCli1HeaderEnd(THttpCli *Sender);
+  void HttpCli1HeaderData(THttpCli *Sender);
+  void HttpCli1DocData(THttpCli *Sender, const char *Buffer, qsizetype Len);
+  void Timer1Timer();
+  void SubPauseClick();
+  void SubStopClick();
+  void SlowerClick();
+  void FasterClick();
+  void ListBox4DblClick();
+  void Memo3Change();
+
   // --- State shared by the workbench's parts ---
   QString AppPath;
   int WindowLow = 0;
@@ -316,6 +346,27 @@ class TOakhorn_FFA : public QMainWindow {
   void listReports();
 
   bool closed_ = false;
+
+  // --- Submission engine ---
+  enum class RunState { Idle, Running, BatchStep, Paused, Stopping };
+  void bindSubmitHandlers();
+  void setRunState(RunState state);
+  void LoadSubmitSession();
+  void beginSession();
+  void submitSession();
+  void launchPass();
+  void launchSite();
+  LiveRequest *liveRequest(const THttpCli *client) const;
+  void abortRequest(LiveRequest &request);
+  void abortAll(const QString &result);
+  void cancelForClose();
+  void endSession();
+  void logLine(const QString &line);
+  static void countUp(QLabel *counter);
+
+  RunState runState_ = RunState::Idle;
+  QTimer *launchTimer_ = nullptr;  // wakes the launch pass when the next launch is due
+  std::chrono::steady_clock::time_point nextLaunch_;  // no launch before this
 };
 
 // Set as soon as the window object exists, before its creation handler runs.

@@ -1,4 +1,11 @@
 #include <QBuffer>
+#include <QDir>
+#include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
@@ -11,6 +18,7 @@ using fake::FakeServer;
 using fake::Reply;
 
 Q_DECLARE_METATYPE(THttpError)
+Q_DECLARE_METATYPE(fake::Reply)
 
 namespace {
 
@@ -74,6 +82,12 @@ struct Probe {
 QString overlongHost() {
   const QString label(63, u'a');
   return QStringList{label, label, label, label}.join(u'.') + ".invalid";
+}
+
+// Threads of this process, or -1 where the system does not list them.
+int threadCount() {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  return tasks.exists() ? int(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
 }
 
 quint16 closedPort() {
@@ -141,7 +155,7 @@ class TestHttpCli : public QObject {
     QCOMPARE(rec.data, QByteArray("<html>answer</html>"));
     QCOMPARE(client.ReceivedBytes(), 19);
     QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
-    QCOMPARE(rec.events.first(), QString("command GET /page HTTP/1.1"));
+    QCOMPARE(rec.events.first(), QString("command GET /page HTTP/1.0"));
     QVERIFY(rec.events.contains("header Location: /elsewhere"));
     QCOMPARE(server->requests().size(), 1);  // the Location was not followed
   }
@@ -182,6 +196,76 @@ class TestHttpCli : public QObject {
     if (post) QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
   }
 
+  // The server gets the URL's bytes as typed (no dot segments removed, no
+  // escapes decoded) and exactly the head that OnCommand announced.
+  void requestGoesOutAsAnnounced_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("get, dot segments") << false << QByteArray("/a/../b/./add.cgi?x=1");
+    QTest::newRow("get, escapes of plain letters") << false << QByteArray("/%7euser/%41dd?v=%41%7e");
+    QTest::newRow("post with a query") << true << QByteArray("/cgi-bin/../add.cgi?site=%41&r=/x");
+  }
+  void requestGoesOutAsAnnounced() {
+    QFETCH(bool, post);
+    QFETCH(QByteArray, target);
+    server->setFallback([](const fake::Request &) { return Reply::redirect("/"); });
+    QByteArray body = "name=a+b";
+    QBuffer stream(&body);
+    stream.open(QIODevice::ReadOnly);
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.URL = server->url(QString::fromLatin1(target));
+    client.Reference = "http://site.example/";
+    client.NoCache = true;
+    client.PostStream = &stream;
+    post ? client.StartPost() : client.StartGet();
+    QTRY_COMPARE(rec.done, 1);
+    QCOMPARE(client.ResponseCode(), 302);
+
+    QCOMPARE(server->requests().size(), 1);
+    const fake::Request &r = server->requests().first();
+    QCOMPARE(r.target, target);
+    QStringList sent{QString::fromLatin1(r.method + ' ' + r.target + " HTTP/1.0")};
+    for (const auto &h : r.headers) sent << QString::fromLatin1(h.first + ": " + h.second);
+    QStringList announced;
+    for (const QString &e : rec.events)
+      if (e.startsWith("command ")) announced << e.mid(8);
+    QCOMPARE(announced, sent);
+  }
+
+  // A proxy set for the application or in the environment is not used.
+  void noProxy_data() {
+    QTest::addColumn<bool>("fromEnvironment");
+    QTest::newRow("application proxy") << false;
+    QTest::newRow("http_proxy") << true;
+  }
+  void noProxy() {
+    QFETCH(bool, fromEnvironment);
+    FakeServer proxy;
+    QVERIFY(proxy.listen());
+    proxy.setFallback([](const fake::Request &) { return Reply::text(200, "Via Proxy", "proxy"); });
+    server->route("GET", "/page", Reply::text(200, "OK", "direct"));
+    const QNetworkProxy oldProxy = QNetworkProxy::applicationProxy();
+    const QByteArray proxyUrl = proxy.url().toLatin1();
+    if (fromEnvironment) {
+      qputenv("http_proxy", proxyUrl);
+      qputenv("HTTP_PROXY", proxyUrl);
+      QNetworkProxyFactory::setUseSystemConfiguration(true);
+    } else {
+      QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()));
+    }
+    Probe rec;
+    const bool done = rec.get(server->url("/page"));
+    QNetworkProxy::setApplicationProxy(oldProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    QVERIFY(done);
+    QCOMPARE(rec.data, QByteArray("direct"));
+    QCOMPARE(server->requests().size(), 1);
+    QCOMPARE(proxy.requests().size(), 0);
+  }
+
   void postBodyArrivesByteExact() {
     server->route("POST", "/add.cgi", Reply::redirect("/"));
     QByteArray body = "skipped&name=a+b&url=http%3A%2F%2Fx.example%2F&raw= |\xe9\xff";
@@ -209,18 +293,46 @@ class TestHttpCli : public QObject {
              QByteArray("/engines/1/add?&url=http%3A%2F%2Fa.example%2F&t=a+b&s=two%20words&e=caf%E9"));
   }
 
-  void bodyWithoutLengthEndsAtClose() {
+  // Where a body ends: at the close, at its length (the server may keep the
+  // connection open), at the last chunk; an interim 100 answer is passed over.
+  void bodyEnds_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
     Reply old = Reply::text(200, "OK", QByteArray(300, 'o'));
     old.sendLength = false;
     old.chunks = {100};
     old.chunkDelayMs = 10;
-    server->route("GET", "/old", old);
+    QTest::newRow("no length: up to the close") << old << QByteArray(300, 'o');
+    Reply open = Reply::text(200, "OK", "helloLATE");
+    open.sendLength = false;
+    open.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("5")));
+    open.chunks = {5};
+    open.chunkDelayMs = 60000;
+    QTest::newRow("length reached, connection left open") << open << QByteArray("hello");
+    Reply chunked = Reply::text(200, "OK", "5;ext=1\r\nhello\r\n6\r\n world\r\n0\r\nX-Trailer: 1\r\n\r\n");
+    chunked.sendLength = false;
+    chunked.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+    chunked.chunks = {3, 7, 1, 9};
+    chunked.chunkDelayMs = 5;
+    QTest::newRow("chunked") << chunked << QByteArray("hello world");
+    Reply interim = Reply::text(200, "OK", "after");
+    interim.statusLine = "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\nHTTP/1.0 200 OK";
+    QTest::newRow("interim answer") << interim << QByteArray("after");
+  }
+  void bodyEnds() {
+    QFETCH(Reply, reply);
+    QFETCH(QByteArray, body);
+    server->route("GET", "/doc", reply);
     Probe rec;
     THttpCli &client = rec.client;
-    QVERIFY(rec.get(server->url("/old")));
+    QVERIFY(rec.get(server->url("/doc")));
     QCOMPARE(rec.error, THttpError::None);
     QCOMPARE(client.ResponseCode(), 200);
-    QCOMPARE(rec.data, QByteArray(300, 'o'));
+    QCOMPARE(client.ResponseText(), QString("OK"));
+    QCOMPARE(rec.data, body);
+    QCOMPARE(client.ReceivedBytes(), body.size());
+    QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
+    QVERIFY(!rec.events.contains("header X-Interim: 1"));
   }
 
   void schemeLessUrlIsFetchedAsHttp() {
@@ -230,6 +342,58 @@ class TestHttpCli : public QObject {
     QVERIFY(rec.get(QStringLiteral("127.0.0.1:%1/page").arg(server->port())));
     QCOMPARE(client.ResponseCode(), 200);
     QCOMPARE(rec.data, QByteArray("plain"));
+  }
+
+  // https goes over TLS and trusts only what the system trusts.
+  void https_data() {
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("untrusted certificate") << false;
+    QTest::newRow("trusted certificate") << true;
+  }
+  void https() {
+    QFETCH(bool, trusted);
+    if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+    QFile certFile(TLS_DATA_DIR "/cert.pem");
+    QFile keyFile(TLS_DATA_DIR "/key.pem");
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate cert(&certFile);
+    QSslConfiguration serverConf = QSslConfiguration::defaultConfiguration();
+    serverConf.setLocalCertificate(cert);
+    serverConf.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    QSslServer tls;
+    tls.setSslConfiguration(serverConf);
+    QByteArray head;
+    connect(&tls, &QSslServer::pendingConnectionAvailable, this, [&] {
+      QTcpSocket *s = tls.nextPendingConnection();
+      connect(s, &QTcpSocket::readyRead, s, [&head, s] {
+        head += s->readAll();
+        if (!head.contains("\r\n\r\n")) return;
+        s->write("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecure");
+        s->disconnectFromHost();
+      });
+    });
+    QVERIFY(tls.listen(QHostAddress::LocalHost));
+
+    const QSslConfiguration oldConf = QSslConfiguration::defaultConfiguration();
+    if (trusted) {
+      QSslConfiguration conf = oldConf;
+      conf.addCaCertificate(cert);
+      QSslConfiguration::setDefaultConfiguration(conf);
+    }
+    Probe rec;
+    const bool done = rec.get(QStringLiteral("https://127.0.0.1:%1/page").arg(tls.serverPort()));
+    QSslConfiguration::setDefaultConfiguration(oldConf);
+    QVERIFY(done);
+    if (trusted) {
+      QCOMPARE(rec.error, THttpError::None);
+      QCOMPARE(rec.client.ResponseCode(), 200);
+      QCOMPARE(rec.data, QByteArray("secure"));
+      QVERIFY(head.startsWith("GET /page HTTP/1.0\r\nHost: 127.0.0.1:"));
+    } else {
+      QCOMPARE(rec.error, THttpError::TlsFailed);
+      QCOMPARE(rec.client.ResponseText(), QString("SSL handshake failed"));
+      QVERIFY(head.isEmpty());
+    }
   }
 
   // Failures without an answer: one posted request-done with the error, status
@@ -255,8 +419,12 @@ class TestHttpCli : public QObject {
                                            << "Connection closed by server" << 0;
     QTest::newRow("closed inside the body") << "/cut" << THttpError::ConnectionClosed
                                             << "Connection closed by server" << 50;
-    QTest::newRow("no status line") << "/garbage" << THttpError::ConnectionClosed << "Connection closed by server"
+    QTest::newRow("no status line") << "/garbage" << THttpError::InvalidResponse << "Invalid response from server"
                                     << 0;
+    QTest::newRow("broken chunk") << "/badchunk" << THttpError::InvalidResponse << "Invalid response from server"
+                                  << 5;
+    QTest::newRow("endless head") << "/hugehead" << THttpError::InvalidResponse << "Invalid response from server"
+                                  << 0;
   }
   void failuresWithoutAnswer() {
     QFETCH(QString, path);
@@ -270,6 +438,13 @@ class TestHttpCli : public QObject {
     Reply garbage;
     garbage.statusLine = "SSH-2.0-OpenSSH_9.2";
     server->route("GET", "/garbage", garbage);
+    Reply badChunk = Reply::text(200, "OK", "5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n");
+    badChunk.sendLength = false;
+    badChunk.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+    server->route("GET", "/badchunk", badChunk);
+    Reply hugeHead = Reply::text(200, "OK", "x");
+    hugeHead.headers.append(qMakePair(QByteArray("X-Filler"), QByteArray(70000, 'f')));
+    server->route("GET", "/hugehead", hugeHead);
     const QString url = path.startsWith("url:") ? path.mid(4) : server->url(path);
 
     Probe rec;
@@ -368,6 +543,33 @@ class TestHttpCli : public QObject {
     QTRY_COMPARE(server->openConnections(), 0);
     client.CancelRequest();  // idle again: nothing
     QVERIFY(!client.Busy());
+  }
+
+  // A cancel before the connection stands (name lookup, connecting) ends the
+  // request with nothing of it delivered but its request-done.
+  void cancelRightAfterStart_data() {
+    QTest::addColumn<QString>("host");
+    QTest::newRow("name lookup") << "localhost";
+    QTest::newRow("connecting") << "127.0.0.1";
+  }
+  void cancelRightAfterStart() {
+    QFETCH(QString, host);
+    server->route("GET", "/page", Reply::text(200, "OK", "page"));
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.URL = QStringLiteral("http://%1:%2/page").arg(host).arg(server->port());
+    client.StartGet();
+    client.CancelRequest();
+    QCOMPARE(rec.done, 0);
+    QTRY_COMPARE(rec.done, 1);
+    QCOMPARE(rec.error, THttpError::Aborted);
+    QCOMPARE(rec.events, QStringList{"done"});
+    QTRY_COMPARE(server->openConnections(), 0);
+
+    rec.events.clear();
+    QVERIFY(rec.get(server->url("/page")));
+    QCOMPARE(rec.data, QByteArray("page"));
+    QCOMPARE(rec.done, 2);
   }
 
   // The engine's pattern: a new request from the request-done handler, and
@@ -513,6 +715,8 @@ class TestHttpCli : public QObject {
     std::vector<std::unique_ptr<THttpCli>> clients;
     int done = 0;
     int ok = 0;
+    const int threadsBefore = threadCount();
+    int threadsMost = threadsBefore;
     for (int i = 0; i < 300; ++i) {
       clients.push_back(std::make_unique<THttpCli>());
       clients.back()->URL = server->url("/page");
@@ -520,12 +724,15 @@ class TestHttpCli : public QObject {
       clients.back()->OnRequestDone = [&](THttpCli *c, THttpRequest, THttpError e) {
         ++done;
         if (e == THttpError::None && c->ResponseCode() == 200 && c->ReceivedBytes() == 40) ++ok;
+        threadsMost = std::max(threadsMost, threadCount());
       };
       clients.back()->StartGet();
     }
     QTRY_COMPARE_WITH_TIMEOUT(done, 300, 30000);
     QCOMPARE(ok, 300);
     QCOMPARE(server->requests().size(), 300);
+    // Requests to one server don't each cost a thread.
+    QVERIFY2(threadsMost - threadsBefore <= 4, qPrintable(QString("%1 threads more").arg(threadsMost - threadsBefore)));
   }
 
   void splitUrl_data() {

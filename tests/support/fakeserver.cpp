@@ -74,6 +74,14 @@ class FakeServer::Connection : public QObject {
 
   void send(const Reply &reply) {
     if (reply.mode == Reply::Mode::Stall) return;
+    if (reply.delayMs > 0) {
+      Reply now = reply;
+      now.delayMs = 0;
+      QTimer::singleShot(reply.delayMs, this, [this, now] {
+        if (socket_->state() == QAbstractSocket::ConnectedState) send(now);
+      });
+      return;
+    }
     if (reply.mode == Reply::Mode::Close) {
       socket_->disconnectFromHost();
       return;

@@ -39,6 +39,8 @@ struct Reply {
     Close,   // close the connection without answering
   };
   Mode mode = Mode::Answer;
+  // The answer (or the close) starts this long after the request came in.
+  int delayMs = 0;
   int status = 200;
   QByteArray reason = "OK";  // may be empty: the line then ends "200 "
   // Sent in place of "HTTP/1.0 <status> <reason>" when set.
