@@ -4,13 +4,19 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QTcpServer>
 #include <QTest>
+
+#include <algorithm>
 
 #include "batchfile.h"
 #include "errors.h"
+#include "httpcli.h"
 #include "inifile.h"
 #include "packedlist.h"
 #include "sessionrecord.h"
+#include "logrecorder.h"
 #include "workbenchwindow.h"
 
 namespace {
@@ -23,6 +29,57 @@ const QByteArray kBatchFile =
     "email=e\r\ncatagory=c\r\ncattype=Cat1\r\ndescription=d\r\npagename=main page\r\n"
     "cgiur=http://hub.example/cgi\r\n"
     "[empty]\r\n";
+
+// A batch site section posting title, url, category and email to `cgiur`.
+QByteArray batchSite(const QByteArray &name, const QString &site, const QString &cgiur) {
+  return "[" + name + "]\r\ncount=0\r\nsite=" + site.toLatin1() + "\r\ntitle=t\r\nurl=u\r\ncatagory=c\r\n" +
+         "cattype=Cat1\r\nemail=e\r\ndescription=\r\npagename=main\r\ncgiur=" + cgiur.toLatin1() +
+         "\r\n";
+}
+
+// Pages "http://pages.example/<name>/<n>" for n from 1 to count.
+QStringList pageList(const QString &name, int count) {
+  QStringList pages;
+  for (int n = 1; n <= count; ++n) pages << QStringLiteral("http://pages.example/%1/%2").arg(name).arg(n);
+  return pages;
+}
+
+void writePageList(const TempAppDir &app, const QString &file, const QStringList &pages) {
+  app.writeFile(file, packedlist::pack(text::toBytes(text::joinCrLf(pages))));
+}
+
+// The log from the batch step's first line to its last.
+QStringList batchStep(const QStringList &log) {
+  const qsizetype from = log.indexOf("Getting batch info.");
+  const qsizetype to = log.indexOf("Starting database submissions");
+  return from < 0 || to < from ? QStringList{} : log.mid(from, to - from + 1);
+}
+
+// The log lines of one batch site.
+QStringList batchLines(const QStringList &pages, bool succeeded, const QString &host = "127.0.0.1") {
+  QStringList lines{"Contacting: " + host, " ", "Getting current batch information from : " + host, " "};
+  lines << pages;
+  if (succeeded)
+    lines << "Submission to all " + host + " pages succeeded.";
+  else
+    lines << "Submission to all " + host + " pages failed." << host + " Server may be busy or down for maintenance.";
+  lines << QStringLiteral("There are currently %1 sites submitted in this batch").arg(pages.size());
+  return lines;
+}
+
+QStringList stepLines(const QStringList &sites, int total) {
+  return QStringList{"Getting batch info."} + sites +
+         QStringList{" ", "Finnished batch submissions",
+                     QStringLiteral("There are currently %1 sites submitted to in all batches").arg(total), " ",
+                     "Starting database submissions"};
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
 
 }  // namespace
 
@@ -133,6 +190,131 @@ class TestBatch : public QObject {
     } catch (const AppError &) {
       QVERIFY(!readable);
     }
+  }
+
+  // One batch site of 40 pages answering 302, then a database of two sites:
+  // the pages count as 40 successful submissions and the sites go on from 41.
+  void batchOfFortyPages() {
+    QLocale::setDefault(QLocale::c());
+    WorkbenchWindow w;
+    w.writeSites(2);
+    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
+    const QStringList pages = pageList("hub", 40);
+    w.app.writeFile("data/batch.mvd", "[count]\r\ncount=40\r\n[batchsites]\r\nhub=\r\n" +
+                                          batchSite("hub", w.server.url("/batch/hub/"), w.server.url("/batch/hub/post")));
+    writePageList(w.app, "data/hub.mvc", pages);
+    TOakhorn_FFA &win = w.open({"one"});
+    QCOMPARE(win.Bcount->text(), "42");
+    LogRecorder log(win.Memo3);
+    w.run();
+
+    QStringList expected{"Starting Submissions", " ", "Starting Submission for http://one.example/"};
+    expected << stepLines(batchLines(pages, true), 40);
+    expected << w.server.url("/add/1") << "41 Contacting: Site 1" << "41. Submission Finished  Result = OK";
+    expected << w.server.url("/add/2") << "42 Contacting: Site 2" << "42. Submission Finished  Result = OK";
+    expected << " " << "All Submissions Finished";
+    QCOMPARE(log.lines(), expected);
+
+    for (QLabel *counter : {win.Posting_to, win.Submitted, win.Successfull}) QCOMPARE(counter->text(), "42");
+    QCOMPARE(win.Failed->text(), "0");
+    QCOMPARE(win.BatchCount, 40);
+    QCOMPARE(win.LastStatus, 0);
+    for (QProgressBar *bar : {win.Bar1, win.Bar2, win.Bar3}) QCOMPARE(bar->value(), 42);
+
+    // One POST for the whole batch, form-encoded, before the database's sites.
+    const QList<fake::Request> &requests = w.server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].method, "POST");
+    QCOMPARE(requests[0].target, "/batch/hub/post");
+    QCOMPARE(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    QCOMPARE(requests[0].body, "&t=Title+of+one&u=http%3A%2F%2Fone.example%2F&c=biz&e=me%40example.com&pagename=main");
+    QCOMPARE(requests[1].target, "/add/1");
+
+    // The report carries the batch section between the session line and the
+    // sites' lines.
+    const QByteArray report = w.app.readFile("reports/one.htm");
+    QVERIFY(report.contains(
+        "</font></center>\r\n"
+        "<b><font color=\"#0000FF\">Starting Batch Submission</font></b>\r\n"
+        "<hr><font color=\"#008000\"><b> Contacting </b></font>127.0.0.1<br>\r\n"
+        "<center><b>Getting current batch information from : </b><font color=\"#0000FF\">127.0.0.1</font></center><br>\r\n"
+        "<br><br>Submission to all <font color=\"#0000FF\">127.0.0.1</font> pages <font color=\"#0000FF\">succeeded.</font>\r\n"
+        "<br>Time of submission was: "));
+    QVERIFY(report.contains(
+        "\r\n<br>There are currently 40 sites submitted in this batch\r\n"
+        "<br><b><center>Finnished batch submissions</b></center>\r\n"
+        "<br>There are currently 40 sites submitted to in all batches\r\n"
+        "<hr><br><b><center><font color=\"#0000FF\"> Starting database submissions</font></center></b>\r\n"
+        "<br>"));
+  }
+
+  // Batch sites of 3 and 2 pages ("hub", "ring") in front of one database
+  // site answering 302.
+  void batchResults_data() {
+    QTest::addColumn<QString>("hubAnswer");
+    QTest::addColumn<bool>("withRing");  // "ring" after "hub", answering 302
+    QTest::addColumn<QStringList>("step");
+    QTest::addColumn<int>("succeeded");
+    QTest::addColumn<int>("failed");
+    const QStringList hub = pageList("hub", 3), ring = pageList("ring", 2);
+    QTest::newRow("302") << "302" << false << stepLines(batchLines(hub, true), 3) << 4 << 0;
+    QTest::newRow("404") << "404" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("no answer, cancelled") << "stall" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("unreachable") << "closed" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("unreachable after an answered batch")
+        << "closed" << true << stepLines(batchLines(ring, true) + batchLines(hub, false), 5) << 3 << 3;
+    QTest::newRow("page list name leaves the data folder")
+        << "outside" << false << stepLines(batchLines({}, true), 0) << 1 << 0;
+    QTest::newRow("started again during the POST") << "reenter" << false << stepLines(batchLines(hub, true), 3)
+                                                   << 4 << 0;
+    QTest::newRow("batches left out") << "unchecked" << false << QStringList{} << 1 << 0;
+  }
+  void batchResults() {
+    QFETCH(QString, hubAnswer);
+    QFETCH(bool, withRing);
+    QFETCH(QStringList, step);
+    QFETCH(int, succeeded);
+    QFETCH(int, failed);
+    WorkbenchWindow w;
+    w.writeSites(1);
+    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
+    w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+      if (hubAnswer == "404") return fake::Reply::text(404, "Not Found", "");
+      if (hubAnswer == "stall") {
+        QTimer::singleShot(0, w.window->HTTP2, [&] { w.window->HTTP2->CancelRequest(); });
+        return fake::Reply::stall();
+      }
+      if (hubAnswer == "reenter") w.window->SubmitBatches();
+      return fake::Reply::redirect("/thanks");
+    });
+    QString hubName = "hub";
+    QString hubPost = w.server.url("/batch/hub/post");
+    if (hubAnswer == "closed") hubPost = QStringLiteral("http://127.0.0.1:%1/batch/hub/post").arg(closedPort());
+    if (hubAnswer == "outside") hubName = "../hub";
+    QByteArray file = "[batchsites]\r\n" + QByteArray(withRing ? "ring=\r\n" : "") + hubName.toLatin1() + "=\r\n" +
+                      batchSite(hubName.toLatin1(), "http://127.0.0.1/", hubPost) +
+                      batchSite("ring", "http://127.0.0.1/", w.server.url("/batch/ring/post"));
+    w.app.writeFile("data/batch.mvd", file);
+    writePageList(w.app, "data/hub.mvc", pageList("hub", 3));
+    writePageList(w.app, "hub.mvc", pageList("outside", 4));
+    writePageList(w.app, "data/ring.mvc", pageList("ring", 2));
+    TOakhorn_FFA &win = w.open({"one"});
+    win.Batch->setChecked(hubAnswer != "unchecked");
+    LogRecorder log(win.Memo3);
+    w.run();
+
+    QCOMPARE(batchStep(log.lines()), step);
+    const int pages = int(step.filter("http://pages.example/").size());
+    QVERIFY(log.lines().contains(QStringLiteral("%1 Contacting: Site 1").arg(pages + 1)));
+    QCOMPARE(win.Posting_to->text(), QString::number(pages + 1));
+    QCOMPARE(win.Successfull->text(), QString::number(succeeded));
+    QCOMPARE(win.Failed->text(), QString::number(failed));
+    const auto &requests = w.server.requests();
+    const auto batchPosts =
+        std::count_if(requests.begin(), requests.end(), [](const fake::Request &r) { return r.path().startsWith("/batch/"); });
+    QCOMPARE(int(batchPosts), hubAnswer == "closed" ? int(withRing) : hubAnswer == "unchecked" ? 0 : 1 + int(withRing));
+    QCOMPARE(w.answers.shown(), QStringList{});
+    QVERIFY(win.SubPause->isEnabled() == false && win.SubStop->isEnabled() == false);
   }
 
   // The batch file shipped with the program counts exactly the pages of its

@@ -1,16 +1,56 @@
 // Session reports: the exact lines and file, and browsing the reports folder
 // on the "Submit Results" page.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "errors.h"
 #include "htmllite.h"
 #include "report.h"
 #include "workbenchwindow.h"
+
+namespace {
+
+// A report's bytes with every time stamp (C locale) written as "T".
+QByteArray withoutTimes(const QByteArray &bytes) {
+  static const QRegularExpression stamp(QStringLiteral("\\d{1,2} \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d"));
+  return QString::fromLatin1(bytes).replace(stamp, QStringLiteral("T")).toLatin1();
+}
+
+QByteArray header() {
+  return "<title>Morvane</title>\r\n"
+         "<body bgcolor=\"#ffffff\">\r\n"
+         "<h3><Center><font color=\"blue\">Morvane</font></center></h3>\r\n"
+         "<center><b>Submission Software</b></center>\r\n";
+}
+
+QByteArray sessionLine(const QByteArray &name) {
+  return "<center><b>FFA submission report for <font color=\"#0000FF\">" + name + ": </b>http://" + name +
+         ".example/</font></center>\r\n";
+}
+
+// The batch step's lines when the batch file has no batch sites.
+QByteArray emptyBatchStep() {
+  return "<b><font color=\"#0000FF\">Starting Batch Submission</font></b>\r\n"
+         "<br><b><center>Finnished batch submissions</b></center>\r\n"
+         "<br>There are currently 0 sites submitted to in all batches\r\n"
+         "<hr><br><b><center><font color=\"#0000FF\"> Starting database submissions</font></center></b>\r\n";
+}
+
+// Site 1 answers 302, site 2 404 with a phrase that needs escaping.
+QByteArray requestLines() {
+  return "<br>T: Site 1 Status: OK\r\n"
+         "<br>T: Site 2 Status: Gone &lt;away&gt; &amp; lost\r\n";
+}
+
+QByteArray footer() { return "<hr>Thank you for using Morvane\r\n</body></html>\r\n"; }
+
+}  // namespace
 
 class TestReports : public QObject {
   Q_OBJECT
@@ -72,6 +112,71 @@ class TestReports : public QObject {
     }
     QCOMPARE(app.entries(), QStringList({"data", "help"}) + (folderMissing ? QStringList{} : QStringList{"reports"}));
     if (!folderMissing) QCOMPARE(app.entries("reports"), QStringList{});
+  }
+
+  // Two queued sessions, each sent to two sites. "toggled": reports are
+  // turned off once the first session's first request arrives and on again
+  // with the second session's first request, so the first session's opening
+  // lines end up in the second session's file.
+  void reportsOfARun_data() {
+    QTest::addColumn<bool>("reports");
+    QTest::addColumn<bool>("toggled");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("one");
+    QTest::addColumn<QByteArray>("two");
+    QTest::newRow("on") << true << false << QStringList{"one.htm", "two.htm"}
+                        << header() + sessionLine("one") + emptyBatchStep() + requestLines() + footer()
+                        << header() + sessionLine("two") + emptyBatchStep() + requestLines() + footer();
+    QTest::newRow("off") << false << false << QStringList{} << QByteArray() << QByteArray();
+    QTest::newRow("toggled") << true << true << QStringList{"two.htm"} << QByteArray()
+                             << header() + sessionLine("one") + emptyBatchStep() + requestLines() + footer();
+  }
+  void reportsOfARun() {
+    QFETCH(bool, reports);
+    QFETCH(bool, toggled);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, one);
+    QFETCH(QByteArray, two);
+    QLocale::setDefault(QLocale::c());
+    WorkbenchWindow w;
+    w.writeSites(2);
+    w.server.route("POST", "/add/1", [&](const fake::Request &request) {
+      if (toggled) w.window->GenReport->setChecked(request.body.contains("two.example"));
+      return fake::Reply::redirect("/thanks");
+    });
+    w.server.route("POST", "/add/2", fake::Reply::text(404, "Gone <away> & lost", ""));
+    TOakhorn_FFA &win = w.open({"one", "two"});
+    win.GenReport->setChecked(reports);
+    w.run();
+
+    QCOMPARE(w.answers.shown(), QStringList{});
+    QCOMPARE(win.SubList->count(), 0);
+    QCOMPARE(w.app.entries("reports"), files);
+    QCOMPARE(withoutTimes(w.app.readFile("reports/one.htm")), one);
+    QCOMPARE(withoutTimes(w.app.readFile("reports/two.htm")), two);
+    QCOMPARE(win.Lite1->CurrentFile(), reports ? w.app.filePath("reports/two.htm") : QString());
+    QVERIFY(win.ReportLines.isEmpty());
+  }
+
+  // Each report that cannot be saved is told once; the run goes on to its
+  // end and leaves the queue empty.
+  void unwritableReportFolder() {
+    WorkbenchWindow w;
+    w.writeSites(2);
+    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
+    QVERIFY(QDir(w.app.filePath("reports")).removeRecursively());
+    w.app.writeFile("reports", "a file where the folder should be");
+    TOakhorn_FFA &win = w.open({"one", "two"});
+    w.run();
+
+    QCOMPARE(w.answers.boxes().size(), 2);
+    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm"));
+    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm"));
+    QCOMPARE(win.SubList->count(), 0);
+    QCOMPARE(win.SubInd->color(), TLamp::Red);
+    QCOMPARE(win.Successfull->text(), "2");
+    QCOMPARE(win.Lite1->CurrentFile(), QString());
+    QCOMPARE(w.app.readFile("reports"), QByteArray("a file where the folder should be"));
   }
 
   // Each press names the button ("B" Back, "F" forward) and the report it

@@ -1,38 +1,93 @@
 #pragma once
-// A workbench window opened in a throw-away application directory. Files the
-// test lays out before open() are what start-up finds; boxes shown while the
-// window lives are recorded by the answerer.
+// A workbench window opened in a throw-away application directory, with a
+// local web server for the sites it submits to. Files the test lays out
+// before open() are what start-up finds; boxes shown while the window lives
+// are recorded by the answerer.
 
+#include <QComboBox>
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
+#include "fakeserver.h"
+#include "inifile.h"
 #include "mainwindow.h"
+#include "packedlist.h"
 #include "scriptedanswerer.h"
+#include "sessionrecord.h"
+#include "sitedefinition.h"
 #include "tempappdir.h"
+#include "text.h"
 
 class WorkbenchWindow {
  public:
   WorkbenchWindow() : startDir_(QDir::currentPath()) {
+    QVERIFY(server.listen());
     app.writeFile("help/help.htm", "<html><body>help</body></html>");
+    app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n[Cat1]\r\nbiz=\r\n[SubCat1]\r\nBusiness=biz\r\n");
   }
   ~WorkbenchWindow() {
     window.reset();
     QDir::setCurrent(startDir_);
   }
 
+  // Sites "Site 1" to "Site <count>", posting title, url and email to
+  // "/add/<n>" of the server.
+  void writeSites(int count) {
+    QStringList lines;
+    for (int n = 1; n <= count; ++n) {
+      SiteDefinition def;
+      def.name = QStringLiteral("Site %1").arg(n);
+      def[SiteField::Site_Url] = server.url(QStringLiteral("/page/%1").arg(n));
+      def[SiteField::cgi_url] = server.url(QStringLiteral("/add/%1").arg(n));
+      def[SiteField::Title_Name] = QStringLiteral("title");
+      def[SiteField::Url_Name] = QStringLiteral("url");
+      def[SiteField::Email_Name] = QStringLiteral("email");
+      def.setPost(true);
+      lines << def.format();
+    }
+    app.writeFile("data/data.mvc", packedlist::pack(text::toBytes(text::joinCrLf(lines))));
+  }
+
+  // A saved session named `name` promoting "http://<name>.example/".
+  void writeSession(const QString &name) {
+    SessionRecord record;
+    record.name = name;
+    record[SessionKey::url] = QStringLiteral("http://%1.example/").arg(name);
+    record[SessionKey::title] = QStringLiteral("Title of ") + name;
+    record[SessionKey::email] = QStringLiteral("me@example.com");
+    record[SessionKey::catagory] = QStringLiteral("Business");
+    TIniFile file(SessionRecord::filePath(app.path(), name));
+    record.write(file);
+  }
+
   // Opens the window; start-up's complaints (no logo in the directory) are
-  // dropped from the record.
-  TOakhorn_FFA &open() {
+  // dropped from the record. The queue gets `queue` and the window size 1,
+  // so requests finish in site order; launches come without delay.
+  TOakhorn_FFA &open(const QStringList &queue = {}) {
+    for (const QString &name : queue) writeSession(name);
     QDir::setCurrent(app.path());
     window = std::make_unique<TOakhorn_FFA>();
     answers.clear();
+    window->LaunchInterval = 0;
+    window->Speed->setCurrentText(QStringLiteral("1"));
+    window->SubList->addItems(queue);
     return *window;
+  }
+
+  // Presses "Start" and waits until the run is idle again.
+  void run() {
+    window->SubStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->SubStart->isEnabled() && window->LiveClients.empty(), 20000);
   }
 
   TempAppDir app;
   ScriptedAnswerer answers;
+  fake::FakeServer server;
   std::unique_ptr<TOakhorn_FFA> window;
 
  private:
