@@ -35,6 +35,7 @@ void TOakhorn_FFA::reportRequestLine(int site, const QString &result) {
 // A report that cannot be saved is told once; the session end goes on, and the
 // next report starts afresh so the lost one's lines do not spill into it.
 void TOakhorn_FFA::reportSessionEnd(const QString &session) {
+  reportSaveFailed_ = false;
   if (!GenReport->isChecked()) return;
   ReportLines << report::footer(windowTitle());
   reportSaveFailed_ = !guard([&] { report::save(AppPath, session, ReportLines); });

@@ -363,6 +363,28 @@ class TestBatch : public QObject {
     QCOMPARE(shown, list);
     QCOMPARE(w.answers.shown(), QStringList{});
   }
+
+  // Start-up, every database choice and the batch box refresh the count.
+  void engineCountFollowsTheDatabase() {
+    WorkbenchWindow w;
+    w.writeSites(2);
+    SiteDefinition engine;
+    engine.name = "Engine";
+    w.app.writeFile("data/engines.mvc", packedlist::pack(text::toBytes(engine.format())));
+    w.app.writeFile("data/batch.mvd", kBatchFile);
+    TOakhorn_FFA &win = w.open();
+    QCOMPARE(win.Bcount->text(), "42");
+    QCOMPARE(win.ListBox3->count(), 2);
+    win.EngineCkClick();
+    QCOMPARE(win.Bcount->text(), "1");
+    win.RadioButton1Click();
+    QCOMPARE(win.Bcount->text(), "43");
+    win.Batch->click();
+    QCOMPARE(win.Bcount->text(), "3");
+    win.OakhornClick();
+    QCOMPARE(win.Bcount->text(), "42");
+    QCOMPARE(w.answers.shown(), QStringList{});
+  }
 };
 
 QTEST_MAIN(TestBatch)
