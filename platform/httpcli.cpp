@@ -1,6 +1,7 @@
 #include "httpcli.h"
 
 #include <QEventLoop>
+#include <QTimer>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkProxy>
@@ -311,6 +312,7 @@ void THttpCli::sendCommand(quint64 serial) {
 
 void THttpCli::socketReadable() {
   if (!socket_) return;
+  ++activity_;
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
   sendCommand(serial);
@@ -556,6 +558,17 @@ void THttpCli::fetch(THttpRequest type) {
   Fetch *outer = fetch_;
   fetch_ = &state;
   QPointer<THttpCli> self(this);
+  QTimer idle;
+  quint64 seen = activity_;
+  connect(&idle, &QTimer::timeout, this, [this, &seen, serial = state.serial] {
+    if (serial != serial_ || state_ != State::Running) return;
+    if (activity_ != seen) {
+      seen = activity_;
+      return;
+    }
+    endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
+  });
+  idle.start(FetchIdleTimeout);
   state.loop.exec();
   if (self) fetch_ = outer;
   if (!state.done)

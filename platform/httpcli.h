@@ -129,6 +129,11 @@ class THttpCli : public QObject {
   QIODevice *PostStream = nullptr;  // POST body: read from its position to its end at the start
   QIODevice *BodyStream = nullptr;  // receives the body when set; must be open for writing
   qint64 MaxBodyBytes = 0;          // 0: no cap; else at most this many body bytes are taken
+  // A blocking fetch gives up when nothing at all arrives for this long, so a
+  // server that accepts and never answers cannot hold the program; it then
+  // raises ESocketException Timeout "Connection timed out".
+  static constexpr int DefaultFetchIdleTimeout = 60 * 1000;
+  int FetchIdleTimeout = DefaultFetchIdleTimeout;  // milliseconds
 
   // Events. Handlers must not throw (run them inside the program's guard).
   // A handler may call CancelRequest, and OnRequestDone may delete the client.
@@ -203,6 +208,7 @@ class THttpCli : public QObject {
   Phase phase_ = Phase::Status;
   QByteArray in_;        // answer bytes not taken yet
   qsizetype headBytes_ = 0;
+  quint64 activity_ = 0;  // counts arrivals, for the blocking fetch's idle time-out
   bool interim_ = false;  // inside a 1xx answer that a final one follows
   bool chunked_ = false;
   qint64 length_ = -1;    // body bytes announced; -1: up to the close

@@ -644,6 +644,34 @@ class TestHttpCli : public QObject {
     QCOMPARE(client.RequestError(), THttpError::Aborted);
   }
 
+  // A blocking fetch ends when nothing arrives for the idle time, however
+  // long a slow but steady answer takes.
+  void fetchGivesUpOnASilentServer() {
+    server->route("GET", "/stall", Reply::stall());
+    Reply steady = Reply::text(200, "OK", QByteArray(600, 'x'));
+    steady.chunks = {100, 100, 100, 100, 100};
+    steady.chunkDelayMs = 60;
+    server->route("GET", "/steady", steady);
+    THttpCli client;
+    client.FetchIdleTimeout = 150;
+
+    client.URL = server->url("/steady");
+    client.FetchGet();
+    QCOMPARE(client.ResponseCode(), 200);
+    QCOMPARE(client.ReceivedBytes(), 600);
+
+    client.URL = server->url("/stall");
+    try {
+      client.FetchGet();
+      QFAIL("a silent server must not pass");
+    } catch (const ESocketException &e) {
+      QCOMPARE(e.error(), THttpError::Timeout);
+      QCOMPARE(e.message(), QString("Connection timed out"));
+    }
+    QCOMPARE(client.ResponseCode(), 0);
+    QTRY_COMPARE(server->openConnections(), 0);
+  }
+
   void clientDestroyedDuringFetch() {
     server->route("GET", "/stall", Reply::stall());
     auto *client = new THttpCli;

@@ -259,7 +259,7 @@ class TestBatch : public QObject {
     const QStringList hub = pageList("hub", 3), ring = pageList("ring", 2);
     QTest::newRow("302") << "302" << false << stepLines(batchLines(hub, true), 3) << 4 << 0;
     QTest::newRow("404") << "404" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
-    QTest::newRow("no answer, cancelled") << "stall" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("no answer, timed out") << "stall" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
     QTest::newRow("unreachable") << "closed" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
     QTest::newRow("unreachable after an answered batch")
         << "closed" << true << stepLines(batchLines(ring, true) + batchLines(hub, false), 5) << 3 << 3;
@@ -280,10 +280,7 @@ class TestBatch : public QObject {
     w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
     w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
       if (hubAnswer == "404") return fake::Reply::text(404, "Not Found", "");
-      if (hubAnswer == "stall") {
-        QTimer::singleShot(0, w.window->HTTP2, [&] { w.window->HTTP2->CancelRequest(); });
-        return fake::Reply::stall();
-      }
+      if (hubAnswer == "stall") return fake::Reply::stall();
       if (hubAnswer == "reenter") w.window->SubmitBatches();
       return fake::Reply::redirect("/thanks");
     });
@@ -300,6 +297,7 @@ class TestBatch : public QObject {
     writePageList(w.app, "data/ring.mvc", pageList("ring", 2));
     TOakhorn_FFA &win = w.open({"one"});
     win.Batch->setChecked(hubAnswer != "unchecked");
+    win.HTTP2->FetchIdleTimeout = 200;
     LogRecorder log(win.Memo3);
     w.run();
 
