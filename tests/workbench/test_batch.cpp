@@ -315,6 +315,27 @@ class TestBatch : public QObject {
     QVERIFY(win.SubPause->isEnabled() == false && win.SubStop->isEnabled() == false);
   }
 
+  // The window closes while the batch POST waits: the step winds up, and
+  // nothing of the database is sent after the close.
+  void closingDuringTheBatchStep() {
+    WorkbenchWindow w;
+    w.writeSites(2);
+    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
+    w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+      w.window->close();
+      return fake::Reply::stall();
+    });
+    w.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n" +
+                                          batchSite("hub", "http://127.0.0.1/", w.server.url("/batch/hub/post")));
+    writePageList(w.app, "data/hub.mvc", pageList("hub", 3));
+    TOakhorn_FFA &win = w.open({"one"});
+    win.SubStartClick();
+    QCOMPARE(win.Posting_to->text(), "3");
+    QCOMPARE(win.ListBox4->count(), 0);
+    QVERIFY(!win.Timer1->isActive());
+    QCOMPARE(w.server.requests().size(), 1);
+  }
+
   // The batch file shipped with the program counts exactly the pages of its
   // lists, and every batch posts to the demo web.
   void defaultBatchFile() {
