@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -100,6 +101,11 @@ class TestStartup : public QObject {
     QVERIFY(!w->SubPause->isEnabled());
     QVERIFY(!w->SubStop->isEnabled());
     QCOMPARE(w->SubInd->color(), TLamp::Red);
+    // Empty bars at rest, not the moving "busy" bar of a zero range.
+    for (QProgressBar *bar : {w->Bar1, w->Bar2, w->Bar3, w->Bar4}) {
+      QVERIFY(bar->maximum() > bar->minimum());
+      QCOMPARE(bar->value(), 0);
+    }
     QVERIFY(w->CategoryMap);
     QVERIFY(!w->RichView1->pixmap().isNull());
   }
