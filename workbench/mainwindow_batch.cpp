@@ -150,4 +150,6 @@ void TOakhorn_FFA::CountBatchPages(const QString &Name) {
   }
 }
 
-bool TOakhorn_FFA::batchSucceeded() const { return LastStatus > 0 && LastStatus < 404; }
+// No answer at all fails, and so does any refusal (400 and above), not only
+// "not found" and worse.
+bool TOakhorn_FFA::batchSucceeded() const { return LastStatus > 0 && LastStatus < 400; }

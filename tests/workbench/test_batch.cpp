@@ -259,6 +259,7 @@ class TestBatch : public QObject {
     const QStringList hub = pageList("hub", 3), ring = pageList("ring", 2);
     QTest::newRow("302") << "302" << false << stepLines(batchLines(hub, true), 3) << 4 << 0;
     QTest::newRow("404") << "404" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("403 is a refusal too") << "403" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
     QTest::newRow("no answer, timed out") << "stall" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
     QTest::newRow("unreachable") << "closed" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
     QTest::newRow("unreachable after an answered batch")
@@ -280,6 +281,7 @@ class TestBatch : public QObject {
     w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
     w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
       if (hubAnswer == "404") return fake::Reply::text(404, "Not Found", "");
+      if (hubAnswer == "403") return fake::Reply::text(403, "Forbidden", "");
       if (hubAnswer == "stall") return fake::Reply::stall();
       if (hubAnswer == "reenter") w.window->SubmitBatches();
       return fake::Reply::redirect("/thanks");
