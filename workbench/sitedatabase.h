@@ -27,7 +27,6 @@ class SiteDatabase {
   // Replaces the content with these lines, sorted; of lines equal but for
   // case only the first given is kept.
   void assign(const QStringList &lines);
-  void clear() { lines_.clear(); }
 
   // Index at which the line was inserted; nothing when an equal line (case
   // ignored) is already held.
