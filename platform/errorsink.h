@@ -11,6 +11,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "catcherrors.h"
 #include "errors.h"
 
 void reportError(const QString &text);
@@ -18,17 +19,9 @@ void reportError(const QString &text);
 // Runs the handler; reports whatever it throws. True when it ran to the end.
 template <typename F>
 bool guard(F &&handler) noexcept {
-  try {
-    std::invoke(std::forward<F>(handler));
-    return true;
-  } catch (const AppError &e) {
-    reportError(e.message());
-  } catch (const std::exception &e) {
-    reportError(QString::fromLatin1(e.what()));
-  } catch (...) {
-    reportError(QStringLiteral("Unknown error"));
-  }
-  return false;
+  const std::optional<QString> error = catchErrors(std::forward<F>(handler));
+  if (error) reportError(*error);
+  return !error;
 }
 
 namespace errorsink_detail {
