@@ -1,4 +1,6 @@
 #include <QBuffer>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -8,15 +10,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "aboutpage.h"
 #include "crawlerwindow.h"
+#include "databasepage.h"
+#include "fakeserver.h"
+#include "helppage.h"
 #include "htmllite.h"
+#include "lamp.h"
 #include "mainwindow.h"
 #include "metacreator.h"
+#include "packedlist.h"
+#include "resultspage.h"
 #include "scriptedanswerer.h"
+#include "sessionpage.h"
 #include "settingswindow.h"
+#include "siteinfopage.h"
+#include "sitedefinition.h"
 #include "sourceviewer.h"
+#include "submitpage.h"
 #include "updatebox.h"
 #include "windows.h"
+#include "workbenchstate.h"
 
 namespace {
 
@@ -52,6 +66,10 @@ void layOut(const QString &root, const QStringList &skip = {}) {
     QDir().mkpath(root + "/" + dir);
 }
 
+TOakhorn_FFA *mainWindow(const std::vector<std::unique_ptr<QWidget>> &windows) {
+  return qobject_cast<TOakhorn_FFA *>(windows.front().get());
+}
+
 }  // namespace
 
 class TestStartup : public QObject {
@@ -83,31 +101,31 @@ class TestStartup : public QObject {
       QCOMPARE(windows[i]->objectName(), objects[i]);
       QCOMPARE(windows[i]->windowTitle(), captions[i]);
     }
-    QCOMPARE(static_cast<QWidget *>(Oakhorn_FFA), windows[0].get());
-    QCOMPARE(static_cast<QWidget *>(FFA_Crawler), windows[1].get());
-    QCOMPARE(static_cast<QWidget *>(CustomQ), windows[2].get());
-    QCOMPARE(static_cast<QWidget *>(Source), windows[3].get());
-    QCOMPARE(static_cast<QWidget *>(UpdateBox), windows[4].get());
-    QCOMPARE(static_cast<QWidget *>(Meta_Creator), windows[5].get());
+    QVERIFY(qobject_cast<TOakhorn_FFA *>(windows[0].get()));
+    QVERIFY(qobject_cast<TFFA_Crawler *>(windows[1].get()));
+    QVERIFY(qobject_cast<TCustomQ *>(windows[2].get()));
+    QVERIFY(qobject_cast<TSource *>(windows[3].get()));
+    QVERIFY(qobject_cast<TUpdateBox *>(windows[4].get()));
+    QVERIFY(qobject_cast<TMeta_Creator *>(windows[5].get()));
 
-    TOakhorn_FFA *w = Oakhorn_FFA;
-    QCOMPARE(w->AppPath, dir_.path());
+    TOakhorn_FFA *w = mainWindow(windows);
+    QCOMPARE(w->state->AppPath, dir_.path());
     QCOMPARE(w->TabbedNotebook1->currentIndex(), int(TOakhorn_FFA::AboutPage));
     const QStringList pages = {"About", "Step1 Site Info", "Step2 Session", "Step3 Submit",
                                "Submit Results", "Engine Database", "Help"};
     for (int i = 0; i < pages.size(); ++i) QCOMPARE(w->TabbedNotebook1->tabText(i), pages[i]);
-    QCOMPARE(w->Help1->CurrentFile(), dir_.path() + "/help/help.htm");
-    QCOMPARE(w->Panel21->text(), QString("25"));
-    QVERIFY(!w->SubPause->isEnabled());
-    QVERIFY(!w->SubStop->isEnabled());
-    QCOMPARE(w->SubInd->color(), TLamp::Red);
+    QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/help.htm");
+    QCOMPARE(w->submit->Panel21->text(), QString("25"));
+    QVERIFY(!w->submit->SubPause->isEnabled());
+    QVERIFY(!w->submit->SubStop->isEnabled());
+    QCOMPARE(w->submit->SubInd->color(), TLamp::Red);
     // Empty bars at rest, not the moving "busy" bar of a zero range.
-    for (QProgressBar *bar : {w->Bar1, w->Bar2, w->Bar3, w->Bar4}) {
+    for (QProgressBar *bar : {w->submit->Bar1, w->submit->Bar2, w->submit->Bar3, w->submit->Bar4}) {
       QVERIFY(bar->maximum() > bar->minimum());
       QCOMPARE(bar->value(), 0);
     }
-    QVERIFY(w->CategoryMap);
-    QVERIFY(!w->RichView1->pixmap().isNull());
+    QVERIFY(w->state->CategoryMap);
+    QVERIFY(!w->about->RichView1->pixmap().isNull());
   }
 
   void missingFilesAreEachReportedOnce_data() {
@@ -128,7 +146,7 @@ class TestStartup : public QObject {
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
     QVERIFY2(answers.boxes()[0].text.startsWith(message.arg(dir_.path())), qPrintable(answers.boxes()[0].text));
-    QVERIFY(Oakhorn_FFA->CategoryMap);
+    QVERIFY(mainWindow(windows)->state->CategoryMap);
   }
 
   void pageGuard_data() {
@@ -144,13 +162,23 @@ class TestStartup : public QObject {
     QFETCH(int, landsOn);
     QFETCH(bool, refused);
     layOut(dir_.path());
+    // One site that never answers, and a session to send to it.
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    SiteDefinition site;
+    site.name = "Silent";
+    site[SiteField::cgi_url] = server.url("/add");
+    writeFile(dir_.path() + "/data/data.mvc", packedlist::pack(site.format().toLatin1()));
+    writeFile(dir_.path() + "/data/session/one.mvd", "[one]\r\nurl=http://one.example/\r\n");
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
-    TOakhorn_FFA *w = Oakhorn_FFA;
-    // A run keeps "Start" off while active; a paused run turns it back on.
-    w->SubStart->setEnabled(state != "active");
-    w->Paused = state == "paused";
+    TOakhorn_FFA *w = mainWindow(windows);
+    w->sessions->Batch->setChecked(false);
+    w->sessions->SubList->addItem("one");
+    if (state != "idle") w->submit->SubStartClick();
+    if (state == "paused") w->submit->SubPauseClick();
     w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::DatabasePage);
     QCOMPARE(w->TabbedNotebook1->currentIndex(), landsOn);
     if (refused)
@@ -164,18 +192,18 @@ class TestStartup : public QObject {
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
-    TOakhorn_FFA *w = Oakhorn_FFA;
+    TOakhorn_FFA *w = mainWindow(windows);
     const struct {
       QPushButton *button;
       const char *page;
-    } cases[] = {{w->SiteHelp, "siteinfo"}, {w->SessionHelp, "session"}, {w->SubHelp, "submit"},
-                 {w->ResHelp, "results"},   {w->BaseHelp, "manual"}};
+    } cases[] = {{w->siteInfo->SiteHelp, "siteinfo"}, {w->sessions->SessionHelp, "session"}, {w->submit->SubHelp, "submit"},
+                 {w->results->ResHelp, "results"},   {w->database->BaseHelp, "manual"}};
     for (const auto &c : cases) {
       w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SubmitPage);
       c.button->click();
       QCOMPARE(w->TabbedNotebook1->currentIndex(), int(TOakhorn_FFA::HelpPage));
-      QCOMPARE(w->Help1->CurrentFile(), dir_.path() + "/help/" + c.page + ".htm");
-      QVERIFY(w->Help1->toPlainText().contains(QLatin1String(c.page) + " page"));
+      QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/" + c.page + ".htm");
+      QVERIFY(w->help->Help1->toPlainText().contains(QLatin1String(c.page) + " page"));
     }
     QCOMPARE(answers.shown(), QStringList{});
   }
@@ -185,8 +213,8 @@ class TestStartup : public QObject {
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
-    TOakhorn_FFA *w = Oakhorn_FFA;
-    w->BaseHelp->click();
+    TOakhorn_FFA *w = mainWindow(windows);
+    w->database->BaseHelp->click();
     QCOMPARE(w->TabbedNotebook1->currentIndex(), int(TOakhorn_FFA::HelpPage));
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].text, "Can't locate file: " + dir_.path() + "/help/manual.htm");
@@ -198,10 +226,10 @@ class TestStartup : public QObject {
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
-    TOakhorn_FFA *w = Oakhorn_FFA;
-    w->Help1->clickLink("/help/submit.htm");
-    QCOMPARE(w->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
-    QCOMPARE(w->Help1->ServerRoot(), dir_.path());
+    TOakhorn_FFA *w = mainWindow(windows);
+    w->help->Help1->clickLink("/help/submit.htm");
+    QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
+    QCOMPARE(w->help->Help1->ServerRoot(), dir_.path());
   }
 };
 

@@ -1,10 +1,7 @@
-// Batch submissions: the batch file, the page lists, the POST body, the
-// "Batch List" and "Engine Count", and the batch step of a run.
+// Batch submissions: the batch file, the page lists, the POST body, and the
+// batch step of a run, without a window.
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTest>
 
@@ -15,9 +12,8 @@
 #include "httpcli.h"
 #include "inifile.h"
 #include "packedlist.h"
+#include "runbench.h"
 #include "sessionrecord.h"
-#include "logrecorder.h"
-#include "workbenchwindow.h"
 
 namespace {
 
@@ -196,33 +192,31 @@ class TestBatch : public QObject {
   // the pages count as 40 successful submissions and the sites go on from 41.
   void batchOfFortyPages() {
     QLocale::setDefault(QLocale::c());
-    WorkbenchWindow w;
-    w.writeSites(2);
-    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
+    RunBench bench;
+    bench.writeSites(2, 1);
     const QStringList pages = pageList("hub", 40);
-    w.app.writeFile("data/batch.mvd", "[count]\r\ncount=40\r\n[batchsites]\r\nhub=\r\n" +
-                                          batchSite("hub", w.server.url("/batch/hub/"), w.server.url("/batch/hub/post")));
-    writePageList(w.app, "data/hub.mvc", pages);
-    TOakhorn_FFA &win = w.open({"one"});
-    QCOMPARE(win.Bcount->text(), "42");
-    LogRecorder log(win.Memo3);
-    w.run();
+    bench.app.writeFile("data/batch.mvd", "[count]\r\ncount=40\r\n[batchsites]\r\nhub=\r\n" +
+                                              batchSite("hub", bench.server.url("/batch/hub/"),
+                                                        bench.server.url("/batch/hub/post")));
+    writePageList(bench.app, "data/hub.mvc", pages);
+    SubmissionRun &run = bench.open({"one"}, 1, true);
+    bench.runToEnd();
 
     QStringList expected{"Starting Submissions", " ", "Starting Submission for http://one.example/"};
     expected << stepLines(batchLines(pages, true), 40);
-    expected << w.server.url("/add/1") << "41 Contacting: Site 1" << "41. Submission Finished  Result = OK";
-    expected << w.server.url("/add/2") << "42 Contacting: Site 2" << "42. Submission Finished  Result = OK";
+    expected << bench.server.url("/add/1") << "41 Contacting: Site 1" << "41. Submission Finished  Result = OK";
+    expected << bench.server.url("/add/2") << "42 Contacting: Site 2" << "42. Submission Finished  Result = OK";
     expected << " " << "All Submissions Finished";
-    QCOMPARE(log.lines(), expected);
+    QCOMPARE(bench.lines, expected);
 
-    for (QLabel *counter : {win.Posting_to, win.Submitted, win.Successfull}) QCOMPARE(counter->text(), "42");
-    QCOMPARE(win.Failed->text(), "0");
-    QCOMPARE(win.BatchCount, 40);
-    QCOMPARE(win.LastStatus, 0);
-    for (QProgressBar *bar : {win.Bar1, win.Bar2, win.Bar3}) QCOMPARE(bar->value(), 42);
+    const SubmissionRun::Counters &c = run.counters();
+    QCOMPARE(QList<int>({c.postingTo, c.submitted, c.successful, c.failed, c.finished}),
+             QList<int>({42, 42, 42, 0, 42}));
+    QCOMPARE(run.batch().BatchCount, 40);
+    QCOMPARE(run.batch().LastStatus, 0);
 
     // One POST for the whole batch, form-encoded, before the database's sites.
-    const QList<fake::Request> &requests = w.server.requests();
+    const QList<fake::Request> &requests = bench.server.requests();
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].method, "POST");
     QCOMPARE(requests[0].target, "/batch/hub/post");
@@ -232,7 +226,7 @@ class TestBatch : public QObject {
 
     // The report carries the batch section between the session line and the
     // sites' lines.
-    const QByteArray report = w.app.readFile("reports/one.htm");
+    const QByteArray report = bench.app.readFile("reports/one.htm");
     QVERIFY(report.contains(
         "</font></center>\r\n"
         "<b><font color=\"#0000FF\">Starting Batch Submission</font></b>\r\n"
@@ -276,66 +270,61 @@ class TestBatch : public QObject {
     QFETCH(QStringList, step);
     QFETCH(int, succeeded);
     QFETCH(int, failed);
-    WorkbenchWindow w;
-    w.writeSites(1);
-    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
-    w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+    RunBench bench;
+    bench.writeSites(1, 1);
+    bench.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
       if (hubAnswer == "404") return fake::Reply::text(404, "Not Found", "");
       if (hubAnswer == "403") return fake::Reply::text(403, "Forbidden", "");
       if (hubAnswer == "stall") return fake::Reply::stall();
-      if (hubAnswer == "reenter") w.window->SubmitBatches();
+      if (hubAnswer == "reenter") bench.run->SubmitBatches();
       return fake::Reply::redirect("/thanks");
     });
     QString hubName = "hub";
-    QString hubPost = w.server.url("/batch/hub/post");
+    QString hubPost = bench.server.url("/batch/hub/post");
     if (hubAnswer == "closed") hubPost = QStringLiteral("http://127.0.0.1:%1/batch/hub/post").arg(closedPort());
     if (hubAnswer == "outside") hubName = "../hub";
     QByteArray file = "[batchsites]\r\n" + QByteArray(withRing ? "ring=\r\n" : "") + hubName.toLatin1() + "=\r\n" +
                       batchSite(hubName.toLatin1(), "http://127.0.0.1/", hubPost) +
-                      batchSite("ring", "http://127.0.0.1/", w.server.url("/batch/ring/post"));
-    w.app.writeFile("data/batch.mvd", file);
-    writePageList(w.app, "data/hub.mvc", pageList("hub", 3));
-    writePageList(w.app, "hub.mvc", pageList("outside", 4));
-    writePageList(w.app, "data/ring.mvc", pageList("ring", 2));
-    TOakhorn_FFA &win = w.open({"one"});
-    win.Batch->setChecked(hubAnswer != "unchecked");
-    win.HTTP2->FetchIdleTimeout = 200;
-    LogRecorder log(win.Memo3);
-    w.run();
+                      batchSite("ring", "http://127.0.0.1/", bench.server.url("/batch/ring/post"));
+    bench.app.writeFile("data/batch.mvd", file);
+    writePageList(bench.app, "data/hub.mvc", pageList("hub", 3));
+    writePageList(bench.app, "hub.mvc", pageList("outside", 4));
+    writePageList(bench.app, "data/ring.mvc", pageList("ring", 2));
+    SubmissionRun &run = bench.open({"one"}, 1, hubAnswer != "unchecked");
+    run.batch().HTTP2->FetchIdleTimeout = 200;
+    bench.runToEnd();
 
-    QCOMPARE(batchStep(log.lines()), step);
+    QCOMPARE(batchStep(bench.lines), step);
     const int pages = int(step.filter("http://pages.example/").size());
-    QVERIFY(log.lines().contains(QStringLiteral("%1 Contacting: Site 1").arg(pages + 1)));
-    QCOMPARE(win.Posting_to->text(), QString::number(pages + 1));
-    QCOMPARE(win.Successfull->text(), QString::number(succeeded));
-    QCOMPARE(win.Failed->text(), QString::number(failed));
-    const auto &requests = w.server.requests();
+    QVERIFY(bench.lines.contains(QStringLiteral("%1 Contacting: Site 1").arg(pages + 1)));
+    QCOMPARE(run.counters().postingTo, pages + 1);
+    QCOMPARE(run.counters().successful, succeeded);
+    QCOMPARE(run.counters().failed, failed);
+    const auto &requests = bench.server.requests();
     const auto batchPosts =
         std::count_if(requests.begin(), requests.end(), [](const fake::Request &r) { return r.path().startsWith("/batch/"); });
     QCOMPARE(int(batchPosts), hubAnswer == "closed" ? int(withRing) : hubAnswer == "unchecked" ? 0 : 1 + int(withRing));
-    QCOMPARE(w.answers.shown(), QStringList{});
-    QVERIFY(win.SubPause->isEnabled() == false && win.SubStop->isEnabled() == false);
+    QCOMPARE(bench.errors, QStringList{});
   }
 
-  // The window closes while the batch POST waits: the step winds up, and
+  // The program closes while the batch POST waits: the step winds up, and
   // nothing of the database is sent after the close.
   void closingDuringTheBatchStep() {
-    WorkbenchWindow w;
-    w.writeSites(2);
-    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
-    w.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
-      w.window->close();
+    RunBench bench;
+    bench.writeSites(2, 1);
+    bench.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+      bench.run->shutDown();
       return fake::Reply::stall();
     });
-    w.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n" +
-                                          batchSite("hub", "http://127.0.0.1/", w.server.url("/batch/hub/post")));
-    writePageList(w.app, "data/hub.mvc", pageList("hub", 3));
-    TOakhorn_FFA &win = w.open({"one"});
-    win.SubStartClick();
-    QCOMPARE(win.Posting_to->text(), "3");
-    QCOMPARE(win.ListBox4->count(), 0);
-    QVERIFY(!win.Timer1->isActive());
-    QCOMPARE(w.server.requests().size(), 1);
+    bench.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n" +
+                                              batchSite("hub", "http://127.0.0.1/", bench.server.url("/batch/hub/post")));
+    writePageList(bench.app, "data/hub.mvc", pageList("hub", 3));
+    SubmissionRun &run = bench.open({"one"}, 1, true);
+    run.start();
+    QCOMPARE(run.counters().postingTo, 3);
+    QVERIFY(run.LiveClients.empty());
+    QVERIFY(!run.Timer1->isActive());
+    QCOMPARE(bench.server.requests().size(), 1);
   }
 
   // The batch file shipped with the program counts exactly the pages of its
@@ -354,59 +343,7 @@ class TestBatch : public QObject {
     }
     QCOMPARE(file.count(), pages);
   }
-
-  void batchListAndEngineCount_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("batch");
-    QTest::addColumn<QString>("count");
-    QTest::addColumn<QStringList>("list");
-    const QStringList two{"http://pages.example/", "linkhub"};
-    QTest::newRow("batches included") << kBatchFile << true << "43" << two;
-    QTest::newRow("batches left out") << kBatchFile << false << "3" << two;
-    QTest::newRow("no batch file") << QByteArray() << true << "3" << QStringList{};
-    QTest::newRow("count not a number") << QByteArray("[count]\r\ncount=lots\r\n") << true << "3" << QStringList{};
-  }
-  void batchListAndEngineCount() {
-    QFETCH(QByteArray, file);
-    QFETCH(bool, batch);
-    QFETCH(QString, count);
-    QFETCH(QStringList, list);
-    WorkbenchWindow w;
-    if (!file.isNull()) w.app.writeFile("data/batch.mvd", file);
-    TOakhorn_FFA &win = w.open();
-    win.ListBox3->addItem("stale");
-    win.KeyList->addItems({"one", "two", "three"});
-    win.Batch->setChecked(batch);
-    win.BatchClick();
-    QCOMPARE(win.Bcount->text(), count);
-    QStringList shown;
-    for (int i = 0; i < win.ListBox3->count(); ++i) shown << win.ListBox3->item(i)->text();
-    QCOMPARE(shown, list);
-    QCOMPARE(w.answers.shown(), QStringList{});
-  }
-
-  // Start-up, every database choice and the batch box refresh the count.
-  void engineCountFollowsTheDatabase() {
-    WorkbenchWindow w;
-    w.writeSites(2);
-    SiteDefinition engine;
-    engine.name = "Engine";
-    w.app.writeFile("data/engines.mvc", packedlist::pack(text::toBytes(engine.format())));
-    w.app.writeFile("data/batch.mvd", kBatchFile);
-    TOakhorn_FFA &win = w.open();
-    QCOMPARE(win.Bcount->text(), "42");
-    QCOMPARE(win.ListBox3->count(), 2);
-    win.EngineCkClick();
-    QCOMPARE(win.Bcount->text(), "1");
-    win.RadioButton1Click();
-    QCOMPARE(win.Bcount->text(), "43");
-    win.Batch->click();
-    QCOMPARE(win.Bcount->text(), "3");
-    win.OakhornClick();
-    QCOMPARE(win.Bcount->text(), "42");
-    QCOMPARE(w.answers.shown(), QStringList{});
-  }
 };
 
-QTEST_MAIN(TestBatch)
+QTEST_GUILESS_MAIN(TestBatch)
 #include "test_batch.moc"

@@ -1,18 +1,14 @@
-// Session reports: the exact lines and file, and browsing the reports folder
-// on the "Submit Results" page.
+// Session reports: the exact lines and file, and the reports of a run,
+// without a window.
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
+#include <QDir>
 #include <QLocale>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
 #include "errors.h"
-#include "htmllite.h"
 #include "report.h"
-#include "workbenchwindow.h"
+#include "runbench.h"
 
 namespace {
 
@@ -138,97 +134,44 @@ class TestReports : public QObject {
     QFETCH(QByteArray, one);
     QFETCH(QByteArray, two);
     QLocale::setDefault(QLocale::c());
-    WorkbenchWindow w;
-    w.writeSites(2);
-    w.server.route("POST", "/add/1", [&](const fake::Request &request) {
-      if (toggled) w.window->GenReport->setChecked(request.body.contains("two.example"));
+    RunBench bench;
+    bench.writeSites(2, 1);
+    bench.server.route("POST", "/add/1", [&](const fake::Request &request) {
+      if (toggled) bench.run->report().setEnabled(request.body.contains("two.example"));
       return fake::Reply::redirect("/thanks");
     });
-    w.server.route("POST", "/add/2", fake::Reply::text(404, "Gone <away> & lost", ""));
-    TOakhorn_FFA &win = w.open({"one", "two"});
-    win.GenReport->setChecked(reports);
-    w.run();
+    bench.server.route("POST", "/add/2", fake::Reply::text(404, "Gone <away> & lost", ""));
+    SubmissionRun &run = bench.open({"one", "two"}, 1, true);
+    run.report().setEnabled(reports);
+    bench.runToEnd();
 
-    QCOMPARE(w.answers.shown(), QStringList{});
-    QCOMPARE(win.SubList->count(), 0);
-    QCOMPARE(w.app.entries("reports"), files);
-    QCOMPARE(withoutTimes(w.app.readFile("reports/one.htm")), one);
-    QCOMPARE(withoutTimes(w.app.readFile("reports/two.htm")), two);
-    QCOMPARE(win.Lite1->CurrentFile(), reports ? w.app.filePath("reports/two.htm") : QString());
-    QVERIFY(win.ReportLines.isEmpty());
+    QCOMPARE(bench.errors, QStringList{});
+    QCOMPARE(bench.queued.count(), 0);
+    QCOMPARE(bench.app.entries("reports"), files);
+    QCOMPARE(withoutTimes(bench.app.readFile("reports/one.htm")), one);
+    QCOMPARE(withoutTimes(bench.app.readFile("reports/two.htm")), two);
+    QCOMPARE(bench.lastReport, reports ? bench.app.filePath("reports/two.htm") : QString());
+    QVERIFY(run.report().ReportLines().isEmpty());
   }
 
   // Each report that cannot be saved is told once; the run goes on to its
   // end and leaves the queue empty.
   void unwritableReportFolder() {
-    WorkbenchWindow w;
-    w.writeSites(2);
-    w.server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
-    QVERIFY(QDir(w.app.filePath("reports")).removeRecursively());
-    w.app.writeFile("reports", "a file where the folder should be");
-    TOakhorn_FFA &win = w.open({"one", "two"});
-    w.run();
+    RunBench bench;
+    bench.writeSites(2, 1);
+    QVERIFY(QDir(bench.app.filePath("reports")).removeRecursively());
+    bench.app.writeFile("reports", "a file where the folder should be");
+    SubmissionRun &run = bench.open({"one", "two"}, 1, true);
+    bench.runToEnd();
 
-    QCOMPARE(w.answers.boxes().size(), 2);
-    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm"));
-    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm"));
-    QCOMPARE(win.SubList->count(), 0);
-    QCOMPARE(win.SubInd->color(), TLamp::Red);
-    QCOMPARE(win.Successfull->text(), "2");
-    QCOMPARE(win.Lite1->CurrentFile(), QString());
-    QCOMPARE(w.app.readFile("reports"), QByteArray("a file where the folder should be"));
-  }
-
-  // Each press names the button ("B" Back, "F" forward) and the report it
-  // must show.
-  void browsing_data() {
-    QTest::addColumn<QString>("presses");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("forward first shows the second") << "F" << QStringList{"b.htm"};
-    QTest::newRow("back first shows the first") << "B" << QStringList{"a.htm"};
-    QTest::newRow("forward stops at the last") << "FFFB" << QStringList{"b.htm", "c.htm", "c.htm", "b.htm"};
-    QTest::newRow("back stops at the first") << "FBBF" << QStringList{"b.htm", "a.htm", "a.htm", "b.htm"};
-  }
-  void browsing() {
-    QFETCH(QString, presses);
-    QFETCH(QStringList, shown);
-    WorkbenchWindow w;
-    for (const char *name : {"c", "a", "b"})
-      w.app.writeFile(QString("reports/%1.htm").arg(name), QByteArray("<p>report ") + name + "</p>");
-    TOakhorn_FFA &win = w.open();
-    QCOMPARE(win.reports->count(), 3);
-    for (int i = 0; i < presses.size(); ++i) {
-      (presses[i] == 'B' ? win.BackButton : win.FarwardButton)->click();
-      QCOMPARE(win.Label20->text(), shown[i]);
-      QCOMPARE(win.Lite1->CurrentFile(), w.app.filePath("reports/" + shown[i]));
-      QCOMPARE(win.Lite1->toPlainText(), "report " + shown[i].left(1));
-    }
-    QCOMPARE(w.answers.shown(), QStringList{});
-  }
-
-  void browsingEmptyList() {
-    WorkbenchWindow w;
-    TOakhorn_FFA &win = w.open();
-    win.FarwardButton->click();
-    win.BackButton->click();
-    QCOMPARE(w.answers.shown(),
-             QStringList({"No Reports: There ar no Reports to open", "No Reports: There ar no Reports to open"}));
-    QCOMPARE(win.Label20->text(), "");
-  }
-
-  // A report listed at start-up and gone since: the label names it, the
-  // viewer complains.
-  void browsingVanishedReport() {
-    WorkbenchWindow w;
-    w.app.writeFile("reports/gone.htm", "<p>gone</p>");
-    TOakhorn_FFA &win = w.open();
-    QVERIFY(QFile::remove(w.app.filePath("reports/gone.htm")));
-    win.BackButton->click();
-    QCOMPARE(win.Label20->text(), "gone.htm");
-    QCOMPARE(w.answers.shown().size(), 1);
-    QVERIFY(w.answers.shown().at(0).endsWith("Can't locate file: " + w.app.filePath("reports/gone.htm")));
+    QCOMPARE(bench.errors, QStringList({"Unable to write to " + bench.app.filePath("reports/one.htm"),
+                                        "Unable to write to " + bench.app.filePath("reports/two.htm")}));
+    QCOMPARE(bench.queued.count(), 0);
+    QCOMPARE(run.counters().successful, 2);
+    QCOMPARE(bench.lastReport, QString());
+    QCOMPARE(bench.app.readFile("reports"), QByteArray("a file where the folder should be"));
   }
 };
 
-QTEST_MAIN(TestReports)
+QTEST_GUILESS_MAIN(TestReports)
 #include "test_reports.moc"

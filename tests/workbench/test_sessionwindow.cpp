@@ -1,7 +1,10 @@
-// The session editor and the submission queue of the workbench window,
-// driven through its controls in a throw-away application directory.
+// The session editor ("Step1 Site Info") and the submission queue with its
+// batch list and engine count ("Step2 Session"), driven through their
+// controls in a throw-away application directory.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,11 +15,8 @@
 #include <memory>
 
 #include "inifile.h"
-#include "mainwindow.h"
-#include "scriptedanswerer.h"
 #include "sessionindex.h"
-#include "sessionrecord.h"
-#include "tempappdir.h"
+#include "workbenchwindow.h"
 
 namespace {
 
@@ -34,17 +34,10 @@ const QString kSpamQuestion =
 const QString kDuplicateQuestion =
     "Duplicate Session Name: Session name already exists.\n Do you wish to add the same url  ?\n\" Tip  Duplicate "
     "submissions\n will often get rejected.\"";
-const QString kModifyQuestion = "Modify Session Name: Session name already exists.\nDo you wish to modify it  ?";
+const QByteArray kBatchFile =
+    "[count]\r\ncount=40\r\n[batchlist]\r\nhttp://pages.example/=\r\nlinkhub=\r\n[batchsites]\r\n";
 
-// The window, opened on the directory; the boxes of its start-up are dropped.
-std::unique_ptr<TOakhorn_FFA> openWindow(const TempAppDir &dir, ScriptedAnswerer &answers) {
-  const QString before = QDir::currentPath();
-  QDir::setCurrent(dir.path());
-  auto w = std::make_unique<TOakhorn_FFA>();
-  QDir::setCurrent(before);
-  answers.clear();
-  return w;
-}
+const QString kModifyQuestion = "Modify Session Name: Session name already exists.\nDo you wish to modify it  ?";
 
 // Saved sessions whose records hold a url and a city derived from the name.
 void saveSessions(const TempAppDir &dir, const QStringList &names) {
@@ -69,30 +62,30 @@ QStringList texts(const QListWidget *list) {
 // Each key with the control that shows it; the category is the combo box.
 QList<std::pair<QString, QLineEdit *>> keyedEdits(TOakhorn_FFA *w) {
   QList<std::pair<QString, QLineEdit *>> out = {
-      {"url", w->urllist},     {"title", w->title},   {"email", w->email},
-      {"description", w->Description},                {"name", w->name},
-      {"last", w->LastN},      {"company", w->Company}, {"address1", w->Address1},
-      {"address2", w->Address2}, {"country", w->Country}, {"city", w->City},
-      {"state", w->State},     {"phone", w->Phone},   {"fax", w->Fax},
-      {"zip", w->Zip}};
-  for (int i = 0; i < 16; ++i) out.append({QString("key%1").arg(i + 1), w->Key[i]});
+      {"url", w->siteInfo->urllist},     {"title", w->siteInfo->title},   {"email", w->siteInfo->email},
+      {"description", w->siteInfo->Description},                {"name", w->siteInfo->name},
+      {"last", w->siteInfo->LastN},      {"company", w->siteInfo->Company}, {"address1", w->siteInfo->Address1},
+      {"address2", w->siteInfo->Address2}, {"country", w->siteInfo->Country}, {"city", w->siteInfo->City},
+      {"state", w->siteInfo->State},     {"phone", w->siteInfo->Phone},   {"fax", w->siteInfo->Fax},
+      {"zip", w->siteInfo->Zip}};
+  for (int i = 0; i < 16; ++i) out.append({QString("key%1").arg(i + 1), w->siteInfo->Key[i]});
   return out;
 }
 
 QList<QLineEdit *> contactEdits(TOakhorn_FFA *w) {
-  return {w->email, w->name,  w->LastN, w->Company, w->Address1, w->Address2,
-          w->City,  w->State, w->Phone, w->Fax,     w->Zip,      w->Country};
+  return {w->siteInfo->email, w->siteInfo->name,  w->siteInfo->LastN, w->siteInfo->Company, w->siteInfo->Address1, w->siteInfo->Address2,
+          w->siteInfo->City,  w->siteInfo->State, w->siteInfo->Phone, w->siteInfo->Fax,     w->siteInfo->Zip,      w->siteInfo->Country};
 }
 
 QList<QLineEdit *> pageEdits(TOakhorn_FFA *w) {
-  QList<QLineEdit *> out = {w->urllist, w->title, w->Description};
-  for (QLineEdit *k : w->Key) out << k;
+  QList<QLineEdit *> out = {w->siteInfo->urllist, w->siteInfo->title, w->siteInfo->Description};
+  for (QLineEdit *k : w->siteInfo->Key) out << k;
   return out;
 }
 
 void fillEditor(TOakhorn_FFA *w) {
   for (auto &[key, edit] : keyedEdits(w)) edit->setText(key + " value");
-  w->catagory->setCurrentText("Typed By Hand");
+  w->siteInfo->catagory->setCurrentText("Typed By Hand");
 }
 
 // Selects the rows; the first becomes the current (focused) entry.
@@ -108,64 +101,65 @@ class TestSessionWindow : public QObject {
   Q_OBJECT
  private slots:
   void startupListsSavedSessionsAndBuildsTheEditor() {
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     saveSessions(dir, {"beta", "alpha", "two words"});
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    QCOMPARE(texts(w->SesList), QStringList({"beta", "alpha", "two words"}));
-    QCOMPARE(texts(w->SesList2), QStringList({"beta", "alpha", "two words"}));
-    QCOMPARE(w->SubList->count(), 0);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+    TOakhorn_FFA *w = &bench.open();
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"beta", "alpha", "two words"}));
+    QCOMPARE(texts(w->sessions->SesList2), QStringList({"beta", "alpha", "two words"}));
+    QCOMPARE(w->sessions->SubList->count(), 0);
+    QCOMPARE(w->siteInfo->PageControl1->currentWidget(), w->siteInfo->TabSheet1);
 
-    QCOMPARE(w->catagory->count(), 31);
-    QCOMPARE(w->catagory->itemText(0), "Miscellaneous");
-    QCOMPARE(w->catagory->itemText(17), "Miscellaneous");
-    QCOMPARE(w->catagory->itemText(30), "Web_Stuff");
-    QVERIFY(w->catagory->isEditable());
+    QCOMPARE(w->siteInfo->catagory->count(), 31);
+    QCOMPARE(w->siteInfo->catagory->itemText(0), "Miscellaneous");
+    QCOMPARE(w->siteInfo->catagory->itemText(17), "Miscellaneous");
+    QCOMPARE(w->siteInfo->catagory->itemText(30), "Web_Stuff");
+    QVERIFY(w->siteInfo->catagory->isEditable());
 
     // Limits bind typing only.
-    w->title->setFocus();
-    QTest::keyClicks(w->title, QString(70, 'x'));
-    QCOMPARE(w->title->text().size(), 60);
-    QTest::keyClicks(w->Session_Name, QString(200, 'n'));
-    QCOMPARE(w->Session_Name->text().size(), 200);
-    w->urllist->setText(QString(130, 'u'));
-    QCOMPARE(w->urllist->text().size(), 130);
+    w->siteInfo->title->setFocus();
+    QTest::keyClicks(w->siteInfo->title, QString(70, 'x'));
+    QCOMPARE(w->siteInfo->title->text().size(), 60);
+    QTest::keyClicks(w->siteInfo->Session_Name, QString(200, 'n'));
+    QCOMPARE(w->siteInfo->Session_Name->text().size(), 200);
+    w->siteInfo->urllist->setText(QString(130, 'u'));
+    QCOMPARE(w->siteInfo->urllist->text().size(), 130);
     // Nor does any edit cut a long text set in code.
-    for (QLineEdit *edit : {w->Description, w->Key[0], w->Session_Name}) {
+    for (QLineEdit *edit : {w->siteInfo->Description, w->siteInfo->Key[0], w->siteInfo->Session_Name}) {
       edit->setText(QString(40000, 'd'));
       QCOMPARE(edit->text().size(), 40000);
     }
   }
 
   void addEditSavesEveryFieldAndSelectionShowsIt() {
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->Session_Name->setText("My Site");
-    fillEditor(w.get());
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText("My Site");
+    fillEditor(w);
     const QString longTitle = "a=b [x] ; \"q\"  " + QString(80, 't') + "  ";
-    w->title->setText(longTitle);
-    w->SiteAdd->click();
+    w->siteInfo->title->setText(longTitle);
+    w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.shown(), QStringList());
 
     const TIniFile file(dir.filePath("data/session/My Site.mvd"));
     QCOMPARE(file.ReadSection("My Site"), kKeys);
-    for (const auto &[key, edit] : keyedEdits(w.get())) QCOMPARE(file.ReadString("My Site", key, "?"), edit->text());
+    for (const auto &[key, edit] : keyedEdits(w)) QCOMPARE(file.ReadString("My Site", key, "?"), edit->text());
     QCOMPARE(file.ReadString("My Site", "title", ""), longTitle);
     QCOMPARE(file.ReadString("My Site", "catagory", ""), "Typed By Hand");
-    QCOMPARE(texts(w->SesList), QStringList{"My Site"});
-    QCOMPARE(texts(w->SesList2), QStringList{"My Site"});
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList{"My Site"});
+    QCOMPARE(texts(w->sessions->SesList2), QStringList{"My Site"});
     QCOMPARE(dir.readFile("data/session/session.mvd"), QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=My Site\r\n"));
 
-    w->SiteClear->click();
-    w->Session_Name->setText("other");
-    w->SesList->setCurrentRow(0);
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
-    QCOMPARE(w->Session_Name->text(), "My Site");
-    for (const auto &[key, edit] : keyedEdits(w.get()))
+    w->siteInfo->SiteClear->click();
+    w->siteInfo->Session_Name->setText("other");
+    w->siteInfo->SesList->setCurrentRow(0);
+    QCOMPARE(w->siteInfo->PageControl1->currentWidget(), w->siteInfo->TabSheet2);
+    QCOMPARE(w->siteInfo->Session_Name->text(), "My Site");
+    for (const auto &[key, edit] : keyedEdits(w))
       QCOMPARE(edit->text(), key == "title" ? longTitle : key + " value");
-    QCOMPARE(w->catagory->currentText(), "Typed By Hand");
+    QCOMPARE(w->siteInfo->catagory->currentText(), "Typed By Hand");
     QCOMPARE(answers.shown(), QStringList());
   }
 
@@ -186,16 +180,17 @@ class TestSessionWindow : public QObject {
   void addEditRefusals() {
     QFETCH(QString, sessionName);
     QFETCH(QString, refusal);
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->Session_Name->setText(sessionName);
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText(sessionName);
     answers.clear();
-    w->SiteAdd->click();
+    w->siteInfo->SiteAdd->click();
     if (!refusal.isEmpty()) {
       QCOMPARE(answers.shown(), QStringList{refusal});
       QCOMPARE(dir.entries("data/session"), QStringList());
-      QCOMPARE(w->SesList->count(), 0);
+      QCOMPARE(w->siteInfo->SesList->count(), 0);
       return;
     }
     // A save with every field empty writes all 32 keys, each empty.
@@ -203,75 +198,77 @@ class TestSessionWindow : public QObject {
     QByteArray expected = "[" + sessionName.toLatin1() + "]\r\n";
     for (const QString &k : kKeys) expected += k.toLatin1() + "=\r\n";
     QCOMPARE(dir.readFile("data/session/" + sessionName + ".mvd"), expected);
-    QCOMPARE(texts(w->SesList), QStringList{sessionName});
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList{sessionName});
   }
 
   void nameChangeWarnsOnEveryChange() {
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->Session_Name->setText("a/b");
-    w->Session_Name->setText("a/bc");
-    w->Session_Name->setText("abc");
+    WorkbenchWindow bench;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText("a/b");
+    w->siteInfo->Session_Name->setText("a/bc");
+    w->siteInfo->Session_Name->setText("abc");
     QCOMPARE(answers.shown(), QStringList({kCharWarning, kCharWarning}));
     answers.clear();
-    QTest::keyClicks(w->Session_Name, "\\x");
+    QTest::keyClicks(w->siteInfo->Session_Name, "\\x");
     QCOMPARE(answers.shown(), QStringList({kCharWarning, kCharWarning}));
-    QCOMPARE(w->Session_Name->text(), "abc\\x");
+    QCOMPARE(w->siteInfo->Session_Name->text(), "abc\\x");
   }
 
   void modifyReplacesInPlaceAndKeepsOrder() {
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
     for (const QString n : {"a", "b", "c"}) {
-      w->Session_Name->setText(n);
-      w->Address2->setText(n + " street");
-      w->SiteAdd->click();
+      w->siteInfo->Session_Name->setText(n);
+      w->siteInfo->Address2->setText(n + " street");
+      w->siteInfo->SiteAdd->click();
     }
     const QByteArray index = dir.readFile("data/session/session.mvd");
     QCOMPARE(index, QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=a\r\n1=b\r\n2=c\r\n"));
     const QByteArray before = dir.readFile("data/session/b.mvd");
 
-    w->Session_Name->setText("b");
-    w->Address2->setText("new street");
+    w->siteInfo->Session_Name->setText("b");
+    w->siteInfo->Address2->setText("new street");
     answers.clear();
     answers.answerNo();
-    w->SiteAdd->click();
+    w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.shown(), QStringList{kModifyQuestion});
     QCOMPARE(dir.readFile("data/session/b.mvd"), before);
 
     answers.clear();
     answers.answerYes();
-    w->SiteAdd->click();
+    w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.shown(), QStringList{kModifyQuestion});
     QByteArray expected = before;
     expected.replace("address2=b street", "address2=new street");
     QCOMPARE(dir.readFile("data/session/b.mvd"), expected);
-    QCOMPARE(texts(w->SesList), QStringList({"a", "b", "c"}));
-    QCOMPARE(texts(w->SesList2), QStringList({"a", "b", "c"}));
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"a", "b", "c"}));
+    QCOMPARE(texts(w->sessions->SesList2), QStringList({"a", "b", "c"}));
     QCOMPARE(dir.readFile("data/session/session.mvd"), index);
 
     // Names are compared with case: "B" is a new session.
     answers.clear();
-    w->Session_Name->setText("B");
-    w->SiteAdd->click();
+    w->siteInfo->Session_Name->setText("B");
+    w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.shown(), QStringList());
-    QCOMPARE(texts(w->SesList), QStringList({"a", "b", "c", "B"}));
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"a", "b", "c", "B"}));
   }
 
   void missingSessionFolderListsNothing() {
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     QVERIFY(QDir(dir.filePath("data/session")).removeRecursively());
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->Session_Name->setText("x");
-    w->SiteAdd->click();
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText("x");
+    w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
     QCOMPARE(answers.boxes()[0].text, "Unable to write to " + dir.path() + "/data/session/x.mvd");
-    QCOMPARE(w->SesList->count(), 0);
-    QCOMPARE(w->SesList2->count(), 0);
+    QCOMPARE(w->siteInfo->SesList->count(), 0);
+    QCOMPARE(w->sessions->SesList2->count(), 0);
     QVERIFY(!QDir(dir.filePath("data/session")).exists());
   }
 
@@ -289,69 +286,71 @@ class TestSessionWindow : public QObject {
     QFETCH(int, row);
     QFETCH(QStringList, left);
     QFETCH(QString, shown);
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     saveSessions(dir, saved);
     // Count is no reader's business: an emptied index keeps what it held.
     TIniFile(dir.filePath("data/session/session.mvd")).WriteString("Session", "Count", "7");
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
     const QString deleted = saved.at(row);
-    w->SesList->setCurrentRow(row);
-    fillEditor(w.get());
+    w->siteInfo->SesList->setCurrentRow(row);
+    fillEditor(w);
 
-    w->SiteDel->click();
+    w->siteInfo->SiteDel->click();
     QCOMPARE(answers.shown(), QStringList());
     QVERIFY(!QFile::exists(dir.filePath("data/session/" + deleted + ".mvd")));
-    QCOMPARE(texts(w->SesList), left);
-    QCOMPARE(texts(w->SesList2), left);
+    QCOMPARE(texts(w->siteInfo->SesList), left);
+    QCOMPARE(texts(w->sessions->SesList2), left);
     QCOMPARE(sessionindex::read(TIniFile(dir.filePath("data/session/session.mvd"))), left);
-    for (QLineEdit *edit : contactEdits(w.get())) {
-      if (edit != w->City) QCOMPARE(edit->text(), QString());
+    for (QLineEdit *edit : contactEdits(w)) {
+      if (edit != w->siteInfo->City) QCOMPARE(edit->text(), QString());
     }
-    for (QLineEdit *edit : pageEdits(w.get())) {
-      if (edit != w->urllist) QCOMPARE(edit->text(), QString());
+    for (QLineEdit *edit : pageEdits(w)) {
+      if (edit != w->siteInfo->urllist) QCOMPARE(edit->text(), QString());
     }
-    QCOMPARE(w->catagory->currentText(), QString());
+    QCOMPARE(w->siteInfo->catagory->currentText(), QString());
     if (left.isEmpty()) {
       QCOMPARE(dir.readFile("data/session/session.mvd"), QByteArray("[Session]\r\nCount=7\r\n"));
-      QCOMPARE(w->Session_Name->text(), deleted);
-      QCOMPARE(w->City->text(), QString());
-      QCOMPARE(w->urllist->text(), QString());
+      QCOMPARE(w->siteInfo->Session_Name->text(), deleted);
+      QCOMPARE(w->siteInfo->City->text(), QString());
+      QCOMPARE(w->siteInfo->urllist->text(), QString());
     } else {
-      QCOMPARE(w->SesList->currentItem()->text(), shown);
-      QVERIFY(w->SesList->currentItem()->isSelected());
-      QCOMPARE(w->Session_Name->text(), shown);
-      QCOMPARE(w->City->text(), shown + " city");
-      QCOMPARE(w->urllist->text(), "http://" + shown);
+      QCOMPARE(w->siteInfo->SesList->currentItem()->text(), shown);
+      QVERIFY(w->siteInfo->SesList->currentItem()->isSelected());
+      QCOMPARE(w->siteInfo->Session_Name->text(), shown);
+      QCOMPARE(w->siteInfo->City->text(), shown + " city");
+      QCOMPARE(w->siteInfo->urllist->text(), "http://" + shown);
     }
   }
 
   void deleteStaysInsideTheSessionFolder() {
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     dir.writeFile("data/session/session.mvd", "[List]\r\n0=../victim\r\n");
     dir.writeFile("data/victim.mvd", "keep");
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->SesList->setCurrentRow(0);
-    w->SiteDel->click();
-    QCOMPARE(w->SesList->count(), 0);
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->SesList->setCurrentRow(0);
+    w->siteInfo->SiteDel->click();
+    QCOMPARE(w->siteInfo->SesList->count(), 0);
     QCOMPARE(dir.readFile("data/victim.mvd"), QByteArray("keep"));
   }
 
   void nothingSelectedIsRefused() {
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     saveSessions(dir, {"a"});
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->SubList->addItem("a");
-    w->SiteDel->click();
-    w->SpeedButton3->click();
-    w->SpeedButton4->click();
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->sessions->SubList->addItem("a");
+    w->siteInfo->SiteDel->click();
+    w->sessions->SpeedButton3->click();
+    w->sessions->SpeedButton4->click();
     QCOMPARE(answers.shown(), QStringList({"No Item: You have not selected an item to Delete",
                                            "No Item: You have not selected an item to Transfer",
                                            "No Item: You have not selected an item to Remove"}));
-    QCOMPARE(texts(w->SesList), QStringList{"a"});
-    QCOMPARE(texts(w->SubList), QStringList{"a"});
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList{"a"});
+    QCOMPARE(texts(w->sessions->SubList), QStringList{"a"});
     QVERIFY(QFile::exists(dir.filePath("data/session/a.mvd")));
   }
 
@@ -362,20 +361,19 @@ class TestSessionWindow : public QObject {
   }
   void clearKeepsContactFieldsForTheSpider() {
     QFETCH(bool, fromSpider);
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->Session_Name->setText("kept");
-    fillEditor(w.get());
+    WorkbenchWindow bench;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText("kept");
+    fillEditor(w);
     if (fromSpider)
-      w->SiteClearClick(w->MapButton);
+      w->siteInfo->SiteClearClick(w->siteInfo->MapButton);
     else
-      w->SiteClear->click();
-    for (QLineEdit *edit : pageEdits(w.get())) QCOMPARE(edit->text(), QString());
-    for (QLineEdit *edit : contactEdits(w.get())) QCOMPARE(edit->text().isEmpty(), !fromSpider);
-    QCOMPARE(w->catagory->currentText(), fromSpider ? "Typed By Hand" : "");
-    QCOMPARE(w->Session_Name->text(), "kept");
-    QCOMPARE(w->MapButton->text(), "Get");
+      w->siteInfo->SiteClear->click();
+    for (QLineEdit *edit : pageEdits(w)) QCOMPARE(edit->text(), QString());
+    for (QLineEdit *edit : contactEdits(w)) QCOMPARE(edit->text().isEmpty(), !fromSpider);
+    QCOMPARE(w->siteInfo->catagory->currentText(), fromSpider ? "Typed By Hand" : "");
+    QCOMPARE(w->siteInfo->Session_Name->text(), "kept");
+    QCOMPARE(w->siteInfo->MapButton->text(), "Get");
   }
 
   void queueSpamThresholds_data() {
@@ -396,84 +394,138 @@ class TestSessionWindow : public QObject {
     QFETCH(bool, yes);
     QFETCH(bool, asks);
     QFETCH(int, after);
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    for (int i = 0; i < 60; ++i) w->SesList2->addItem(QString("s%1").arg(i));
-    for (int i = 0; i < queued; ++i) w->SubList->addItem(QString("q%1").arg(i));
+    WorkbenchWindow bench;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    for (int i = 0; i < 60; ++i) w->sessions->SesList2->addItem(QString("s%1").arg(i));
+    for (int i = 0; i < queued; ++i) w->sessions->SubList->addItem(QString("q%1").arg(i));
     QList<int> rows;
     for (int i = 0; i < selected; ++i) rows << i;
-    select(w->SesList2, rows);
+    select(w->sessions->SesList2, rows);
     if (yes) answers.answerYes();
-    w->SpeedButton3->click();
+    w->sessions->SpeedButton3->click();
     QCOMPARE(answers.shown(), asks ? QStringList{kSpamQuestion} : QStringList());
-    QCOMPARE(w->SubList->count(), after);
-    if (after > queued) QCOMPARE(w->SubList->item(after - 1)->text(), QString("s%1").arg(selected - 1));
-    QCOMPARE(w->SesList2->selectedItems().size(), selected);
+    QCOMPARE(w->sessions->SubList->count(), after);
+    if (after > queued) QCOMPARE(w->sessions->SubList->item(after - 1)->text(), QString("s%1").arg(selected - 1));
+    QCOMPARE(w->sessions->SesList2->selectedItems().size(), selected);
   }
 
   void queueAsksOncePerQueuedCopyAndKeepsListOrder() {
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->SesList2->addItems({"a", "b", "c"});
-    w->SubList->addItems({"c", "x", "c"});
+    WorkbenchWindow bench;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->sessions->SesList2->addItems({"a", "b", "c"});
+    w->sessions->SubList->addItems({"c", "x", "c"});
     // "a" selected first, then "c" clicked: "c" is the entry checked for copies.
-    select(w->SesList2, {0});
-    w->SesList2->setCurrentRow(2, QItemSelectionModel::Select);
+    select(w->sessions->SesList2, {0});
+    w->sessions->SesList2->setCurrentRow(2, QItemSelectionModel::Select);
 
     answers.answerYes();
     answers.answerNo();
-    w->SpeedButton3->click();
+    w->sessions->SpeedButton3->click();
     QCOMPARE(answers.shown(), QStringList({kDuplicateQuestion, kDuplicateQuestion}));
-    QCOMPARE(texts(w->SubList), QStringList({"c", "x", "c"}));
+    QCOMPARE(texts(w->sessions->SubList), QStringList({"c", "x", "c"}));
 
     answers.clear();
     answers.answerYes();
     answers.answerYes();
-    w->SpeedButton3->click();
+    w->sessions->SpeedButton3->click();
     QCOMPARE(answers.shown(), QStringList({kDuplicateQuestion, kDuplicateQuestion}));
-    QCOMPARE(texts(w->SubList), QStringList({"c", "x", "c", "a", "c"}));
+    QCOMPARE(texts(w->sessions->SubList), QStringList({"c", "x", "c", "a", "c"}));
   }
 
   void queueRemovesANonContiguousSelection() {
-    TempAppDir dir;
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->SubList->addItems({"a", "b", "c", "d", "a"});
-    select(w->SubList, {1, 3, 4});
-    w->SpeedButton4->click();
+    WorkbenchWindow bench;
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->sessions->SubList->addItems({"a", "b", "c", "d", "a"});
+    select(w->sessions->SubList, {1, 3, 4});
+    w->sessions->SpeedButton4->click();
     QCOMPARE(answers.shown(), QStringList());
-    QCOMPARE(texts(w->SubList), QStringList({"a", "c"}));
+    QCOMPARE(texts(w->sessions->SubList), QStringList({"a", "c"}));
   }
 
   void openReadsTheSelectedSessionFromTheChosenFile() {
-    TempAppDir dir;
+    WorkbenchWindow bench;
+    TempAppDir &dir = bench.app;
     saveSessions(dir, {"a"});
     dir.writeFile("elsewhere/other.mvd", "[other]\r\nurl=wrong\r\n[a]\r\nurl=right\r\ntitle=T\r\n");
-    ScriptedAnswerer answers;
-    auto w = openWindow(dir, answers);
-    w->SiteOpenClick();
+    ScriptedAnswerer &answers = bench.answers;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->SiteOpenClick();
     QCOMPARE(answers.boxes().size(), 0);  // nothing selected: no dialog
 
-    w->SesList->setCurrentRow(0);
-    w->PageControl1->setCurrentWidget(w->TabSheet1);
-    w->Session_Name->setText("typed");
+    w->siteInfo->SesList->setCurrentRow(0);
+    w->siteInfo->PageControl1->setCurrentWidget(w->siteInfo->TabSheet1);
+    w->siteInfo->Session_Name->setText("typed");
     answers.cancelDialog();
-    w->SiteOpenClick();
-    QCOMPARE(w->Session_Name->text(), "typed");
-    QCOMPARE(w->urllist->text(), "http://a");
+    w->siteInfo->SiteOpenClick();
+    QCOMPARE(w->siteInfo->Session_Name->text(), "typed");
+    QCOMPARE(w->siteInfo->urllist->text(), "http://a");
 
     answers.clear();
     answers.chooseFile(dir.filePath("elsewhere/other.mvd"));
-    w->SiteOpenClick();
+    w->siteInfo->SiteOpenClick();
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].folder, dir.path() + "/data/custom/");
-    QCOMPARE(w->Session_Name->text(), "a");
-    QCOMPARE(w->urllist->text(), "right");
-    QCOMPARE(w->title->text(), "T");
-    QCOMPARE(w->City->text(), QString());
-    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+    QCOMPARE(w->siteInfo->Session_Name->text(), "a");
+    QCOMPARE(w->siteInfo->urllist->text(), "right");
+    QCOMPARE(w->siteInfo->title->text(), "T");
+    QCOMPARE(w->siteInfo->City->text(), QString());
+    QCOMPARE(w->siteInfo->PageControl1->currentWidget(), w->siteInfo->TabSheet1);
+  }
+
+  // The "Batch List" and the "Engine Count" of "Step2 Session".
+  void batchListAndEngineCount_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QStringList>("list");
+    const QStringList two{"http://pages.example/", "linkhub"};
+    QTest::newRow("batches included") << kBatchFile << true << "43" << two;
+    QTest::newRow("batches left out") << kBatchFile << false << "3" << two;
+    QTest::newRow("no batch file") << QByteArray() << true << "3" << QStringList{};
+    QTest::newRow("count not a number") << QByteArray("[count]\r\ncount=lots\r\n") << true << "3" << QStringList{};
+  }
+  void batchListAndEngineCount() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, batch);
+    QFETCH(QString, count);
+    QFETCH(QStringList, list);
+    WorkbenchWindow bench;
+    bench.writeSites(3);
+    if (!file.isNull()) bench.app.writeFile("data/batch.mvd", file);
+    TOakhorn_FFA &w = bench.open();
+    w.sessions->ListBox3->addItem("stale");
+    w.sessions->Batch->setChecked(batch);
+    w.sessions->BatchClick();
+    QCOMPARE(w.sessions->Bcount->text(), count);
+    QCOMPARE(texts(w.sessions->ListBox3), list);
+    QCOMPARE(w.state->BatchList, list);
+    QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  // Start-up, every database choice and the batch box refresh the count.
+  void engineCountFollowsTheDatabase() {
+    WorkbenchWindow bench;
+    bench.writeSites(2);
+    SiteDefinition engine;
+    engine.name = "Engine";
+    bench.app.writeFile("data/engines.mvc", packedlist::pack(text::toBytes(engine.format())));
+    bench.app.writeFile("data/batch.mvd", kBatchFile);
+    TOakhorn_FFA &w = bench.open();
+    SessionPage *page = w.sessions;
+    QCOMPARE(page->Bcount->text(), "42");
+    QCOMPARE(page->ListBox3->count(), 2);
+    page->EngineCkClick();
+    QCOMPARE(page->Bcount->text(), "1");
+    page->RadioButton1Click();
+    QCOMPARE(page->Bcount->text(), "43");
+    page->Batch->click();
+    QCOMPARE(page->Bcount->text(), "3");
+    page->OakhornClick();
+    QCOMPARE(page->Bcount->text(), "42");
+    QCOMPARE(bench.answers.shown(), QStringList{});
   }
 };
 

@@ -1,32 +1,41 @@
 #pragma once
-// A workbench window opened in a throw-away application directory, with a
+// The workbench window opened in a throw-away application directory, with a
 // local web server for the sites it submits to. Files the test lays out
-// before open() are what start-up finds; boxes shown while the window lives
-// are recorded by the answerer.
+// before open() are what start-up finds; start-up's own complaints (no logo
+// in the directory) are dropped, every box after that is recorded by the
+// answerer.
 
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
+#include "databasepage.h"
 #include "fakeserver.h"
 #include "inifile.h"
 #include "mainwindow.h"
 #include "packedlist.h"
+#include "resultspage.h"
 #include "scriptedanswerer.h"
+#include "sessionpage.h"
 #include "sessionrecord.h"
+#include "siteinfopage.h"
 #include "sitedefinition.h"
+#include "submissionrun.h"
+#include "submitpage.h"
 #include "tempappdir.h"
 #include "text.h"
+#include "workbenchstate.h"
 
 class WorkbenchWindow {
  public:
   WorkbenchWindow() : startDir_(QDir::currentPath()) {
     QVERIFY(server.listen());
+    server.setFallback([](const fake::Request &) { return fake::Reply::redirect("/thanks"); });
     app.writeFile("help/help.htm", "<html><body>help</body></html>");
     app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n[Cat1]\r\nbiz=\r\n[SubCat1]\r\nBusiness=biz\r\n");
   }
@@ -65,24 +74,35 @@ class WorkbenchWindow {
     record.write(file);
   }
 
-  // Opens the window; start-up's complaints (no logo in the directory) are
-  // dropped from the record. The queue gets `queue` and the window size 1,
-  // so requests finish in site order; launches come without delay.
+  // Opens the window with `queue` in "Sessions to submit".
   TOakhorn_FFA &open(const QStringList &queue = {}) {
     for (const QString &name : queue) writeSession(name);
     QDir::setCurrent(app.path());
     window = std::make_unique<TOakhorn_FFA>();
     answers.clear();
-    window->LaunchInterval = 0;
-    window->Speed->setCurrentText(QStringLiteral("1"));
-    window->SubList->addItems(queue);
+    window->sessions->SubList->addItems(queue);
     return *window;
+  }
+
+  // Launches come without delay and the window admits one request, so
+  // requests finish in site order.
+  void oneAtATime() {
+    window->submission->LaunchInterval = 0;
+    window->submit->Speed->setCurrentText(QStringLiteral("1"));
   }
 
   // Presses "Start" and waits until the run is idle again.
   void run() {
-    window->SubStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->SubStart->isEnabled() && window->LiveClients.empty(), 20000);
+    window->submit->SubStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->submit->SubStart->isEnabled() && window->submission->LiveClients.empty(),
+                             20000);
+  }
+
+  // Mouse input needs the window on screen with the page in front.
+  void show(TOakhorn_FFA::Page page) {
+    window->show();
+    window->TabbedNotebook1->setCurrentIndex(page);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
 
   TempAppDir app;

@@ -9,9 +9,9 @@
 class THttpCli;
 
 struct LiveRequest {
-  THttpCli *client = nullptr;  // owned by the window, released with the request
+  THttpCli *client = nullptr;  // owned by the run, released with the request
   int site = 0;                // site number, 1 to the number of sites
-  int startTick = 0;           // the window's tick count at launch
+  int startTick = 0;           // the run's tick count at launch
   // "OK", the answer's reason phrase, or why the request was cut short;
   // empty while none of these has happened.
   QString result;

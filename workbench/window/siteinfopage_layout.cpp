@@ -1,15 +1,18 @@
-// Builds the session editor on the sheets of "Step1 Site Info".
+#include "siteinfopage.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "mainwindow.h"
+#include "controls.h"
+#include "errorsink.h"
 #include "typinglimit.h"
 
 namespace {
@@ -37,7 +40,46 @@ QLabel *note(const QString &text) {
 
 }  // namespace
 
-void TOakhorn_FFA::buildSessionEditor() {
+SiteInfoPage::SiteInfoPage(const WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
+  auto *layout = new QHBoxLayout(this);
+  SesList = named<QListWidget>("SesList");
+  SesList->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(group(QStringLiteral("Saved Sessions"), SesList));
+
+  auto *right = new QVBoxLayout;
+  auto *buttons = new QHBoxLayout;
+  SiteAdd = button("SiteAdd", QStringLiteral("Add/Edit"), QStringLiteral("Add/Modifiy Session database"));
+  SiteClear = button("SiteClear", QStringLiteral("Clear"), QStringLiteral("Clear all input boxes."));
+  SiteDel = button("SiteDel", QStringLiteral("Delete"), QStringLiteral("Delete selected session."));
+  Meta = button("Meta", QStringLiteral("MetaTags"));
+  SiteOpen = button("SiteOpen", QStringLiteral("Open"), QStringLiteral("Open Session"));
+  SiteOpen->setVisible(false);
+  SiteHelp = button("SiteHelp", QStringLiteral("Help"), QStringLiteral("Jump to help."));
+  for (QPushButton *b : {SiteAdd, SiteClear, SiteDel, Meta, SiteOpen, SiteHelp}) buttons->addWidget(b);
+  buttons->addStretch();
+  right->addLayout(buttons);
+
+  PageControl1 = named<QTabWidget>("PageControl1");
+  TabSheet1 = named<QWidget>("TabSheet1");
+  TabSheet2 = named<QWidget>("TabSheet2");
+  TabSheet6 = named<QWidget>("TabSheet6");
+  PageControl1->addTab(TabSheet1, QStringLiteral("Step1/1   Contact Info"));
+  PageControl1->addTab(TabSheet2, QStringLiteral("Step1/2  Site Description"));
+  PageControl1->addTab(TabSheet6, QStringLiteral("(Option) Deep Promote Spider"));
+  buildSessionEditor();
+  right->addWidget(PageControl1, 1);
+  layout->addLayout(right, 1);
+
+  connectGuarded(SiteAdd, &QPushButton::clicked, this, &SiteInfoPage::SiteAddClick);
+  connectGuarded(SiteDel, &QPushButton::clicked, this, &SiteInfoPage::SiteDelClick);
+  connectGuarded(SiteClear, &QPushButton::clicked, this, [this] { SiteClearClick(SiteClear); });
+  connectGuarded(SiteOpen, &QPushButton::clicked, this, &SiteInfoPage::SiteOpenClick);
+  connectGuarded(SiteHelp, &QPushButton::clicked, this, &SiteInfoPage::SiteHelpClick);
+  connectGuarded(SesList, &QListWidget::itemSelectionChanged, this, &SiteInfoPage::SesListClick);
+  connectGuarded(Session_Name, &QLineEdit::textChanged, this, &SiteInfoPage::Session_NameChange);
+}
+
+void SiteInfoPage::buildSessionEditor() {
   // Contact sheet: a grid of label/edit pairs, two pairs to a row where the
   // fields belong together.
   auto *contact = new QGridLayout(TabSheet1);

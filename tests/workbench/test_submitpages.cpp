@@ -1,0 +1,338 @@
+// The pages around a run, with the window: "Step3 Submit" drives the run and
+// draws what it reports, "Submit Results" shows and browses the reports.
+// What the run itself does is tested without a window (test_submission).
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "htmllite.h"
+#include "lamp.h"
+#include "workbenchwindow.h"
+
+namespace {
+
+QStringList logOf(const SubmitPage *page) { return page->Memo3->toPlainText().split(u'\n'); }
+
+}  // namespace
+
+class TestSubmitPages : public QObject {
+  Q_OBJECT
+ private slots:
+  // "Start" turns the run on: buttons, lamp, database choices, the URL strip
+  // and the editor follow at once; counters, bars and log are drawn a moment
+  // later, and in full once the run is idle.
+  void aRunOnTheSubmitPage() {
+    WorkbenchWindow bench;
+    bench.writeSites(10);
+    TOakhorn_FFA &w = bench.open({"first"});
+    w.submission->LaunchInterval = 0;
+    SubmitPage *submit = w.submit;
+    submit->SubStartClick();
+    QVERIFY(!submit->SubStart->isEnabled());
+    QVERIFY(submit->SubPause->isEnabled());
+    QVERIFY(submit->SubStop->isEnabled());
+    QCOMPARE(submit->SubInd->color(), TLamp::Green);
+    for (QWidget *choice : std::initializer_list<QWidget *>{w.sessions->Oakhorn, w.sessions->Custom,
+                                                             w.sessions->EngineCk, w.sessions->RadioButton1,
+                                                             w.sessions->Batch})
+      QVERIFY(!choice->isEnabled());
+    QCOMPARE(w.Website->text(), "http://first.example/");
+    QCOMPARE(submit->ListBox4->count(), 10);
+    QCOMPARE(submit->ListBox5->count(), 10);
+    QCOMPARE(submit->ListBox4->item(0)->text(), "1");
+    QCOMPARE(submit->ListBox5->item(0)->text(), "0");
+    // The editor shows the site launched last.
+    QCOMPARE(w.database->KeyList->currentRow(), 9);
+    QCOMPARE(w.database->Site_Name->text(), w.database->KeyList->item(9)->text());
+    // Not drawn yet: the launches came in one pass.
+    QCOMPARE(submit->Posting_to->text(), "0");
+    QVERIFY(!submit->Memo3->toPlainText().contains("Contacting"));
+    QTRY_COMPARE(submit->Posting_to->text(), "10");
+
+    QTRY_VERIFY(submit->SubStart->isEnabled() && w.submission->LiveClients.empty());
+    QCOMPARE(submit->Successfull->text(), "10");
+    QCOMPARE(submit->Failed->text(), "0");
+    QCOMPARE(submit->Submitted->text(), "10");
+    for (QProgressBar *bar : {submit->Bar1, submit->Bar2, submit->Bar3}) {
+      QCOMPARE(bar->maximum(), 10);
+      QCOMPARE(bar->value(), 10);
+    }
+    QCOMPARE(submit->Bar4->value(), 0);
+    QCOMPARE(submit->ListBox4->count(), 0);
+    QCOMPARE(submit->SubInd->color(), TLamp::Red);
+    QVERIFY(w.sessions->Oakhorn->isEnabled());
+    QCOMPARE(w.sessions->SubList->count(), 0);
+    // The log keeps its last 18 lines.
+    QCOMPARE(submit->Memo3->document()->blockCount(), 18);
+    QCOMPARE(logOf(submit).mid(16), QStringList({" ", "All Submissions Finished"}));
+    QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  // The bars' maximum is the engine count; a bar counted past it stays full.
+  void barsStopAtTheEngineCount() {
+    WorkbenchWindow bench;
+    bench.writeSites(3);
+    TOakhorn_FFA &w = bench.open({"first"});
+    w.submission->LaunchInterval = 0;
+    w.state->EngineCount = 2;
+    bench.run();
+    QCOMPARE(w.submit->Posting_to->text(), "3");
+    for (QProgressBar *bar : {w.submit->Bar1, w.submit->Bar2, w.submit->Bar3}) {
+      QCOMPARE(bar->maximum(), 2);
+      QCOMPARE(bar->value(), 2);
+    }
+  }
+
+  void refusals_data() {
+    QTest::addColumn<int>("sites");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("no session") << 2 << QStringList() << "No Session: You have no sessions to submit";
+    QTest::newRow("empty database") << 0 << QStringList{"first"}
+                                    << "Emtpy Database: Current Database is empty. Please select another!";
+  }
+  void refusals() {
+    QFETCH(int, sites);
+    QFETCH(QStringList, queue);
+    QFETCH(QString, box);
+    WorkbenchWindow bench;
+    bench.writeSites(sites);
+    TOakhorn_FFA &w = bench.open(queue);
+    w.submit->SubStart->click();
+    QCOMPARE(bench.answers.shown(), QStringList{box});
+    QVERIFY(w.submit->SubStart->isEnabled());
+    QCOMPARE(w.submit->SubInd->color(), TLamp::Red);
+    QCOMPARE(w.submit->Memo3->toPlainText(), QString());
+    QVERIFY(w.sessions->Oakhorn->isEnabled());
+  }
+
+  // Pause: "Start" comes back on and the lamp turns yellow; "Start" goes on
+  // and "Stop" ends the session, with the buttons of each state.
+  void pauseResumeAndStop() {
+    WorkbenchWindow bench;
+    bench.writeSites(60);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first", "second"});
+    w.submission->LaunchInterval = 0;
+    SubmitPage *submit = w.submit;
+    submit->SubStart->click();
+    QTRY_COMPARE(bench.server.requests().size(), 25);
+    submit->SubPause->click();
+    QVERIFY(submit->SubStart->isEnabled());
+    QVERIFY(!submit->SubPause->isEnabled());
+    QVERIFY(!submit->SubStop->isEnabled());
+    QCOMPARE(submit->SubInd->color(), TLamp::Yellow);
+    QVERIFY(!w.sessions->Oakhorn->isEnabled());
+    QTRY_COMPARE(submit->ListBox4->count(), 0);
+    QTRY_COMPARE(submit->Failed->text(), "25");
+
+    submit->SubStart->click();
+    QCOMPARE(submit->SubInd->color(), TLamp::Green);
+    QVERIFY(submit->SubStop->isEnabled());
+    QTRY_COMPARE(bench.server.requests().size(), 50);
+    submit->SubStop->click();
+    QVERIFY(!submit->SubStart->isEnabled());
+    QVERIFY(!submit->SubPause->isEnabled());
+    QVERIFY(!submit->SubStop->isEnabled());
+    QCOMPARE(submit->SubInd->color(), TLamp::Green);
+    QTRY_VERIFY(submit->SubStart->isEnabled());
+    QCOMPARE(submit->SubInd->color(), TLamp::Red);
+    QCOMPARE(submit->Failed->text(), "50");
+    QCOMPARE(w.sessions->SubList->count(), 1);
+    QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+  }
+
+  // "Slower" and "Faster" step the shown size and the run's window alike.
+  void windowSteps_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("faster");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("slower from 1") << "1" << false << 0 << "1";
+    QTest::newRow("slower from 25") << "25" << false << -15 << "10";
+    QTest::newRow("slower from 300") << "300" << false << -25 << "275";
+    QTest::newRow("faster from 1") << "1" << true << 4 << "5";
+    QTest::newRow("faster from 25") << "25" << true << 25 << "50";
+    QTest::newRow("faster from 300") << "300" << true << 0 << "300";
+  }
+  void windowSteps() {
+    QFETCH(QString, from);
+    QFETCH(bool, faster);
+    QFETCH(int, change);
+    QFETCH(QString, to);
+    WorkbenchWindow bench;
+    TOakhorn_FFA &w = bench.open();
+    w.submit->Speed->setCurrentText(from);
+    QCOMPARE(w.submit->Panel21->text(), from);
+    w.submission->WindowHigh = 100;
+    (faster ? w.submit->Faster : w.submit->Slower)->click();
+    QCOMPARE(w.submission->WindowHigh, 100 + change);
+    QCOMPARE(w.submit->Speed->currentText(), to);
+    QCOMPARE(w.submit->Panel21->text(), to);
+  }
+
+  // The speed shown is the window the next session opens with.
+  void theSpeedSizesTheWindow() {
+    WorkbenchWindow bench;
+    bench.writeSites(12);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first"});
+    w.submission->LaunchInterval = 0;
+    w.submit->Speed->setCurrentText("10");
+    w.submit->SubStart->click();
+    QCOMPARE(w.submit->ListBox4->count(), 10);
+    w.submit->SubStop->click();
+    QTRY_VERIFY(w.submit->SubStart->isEnabled());
+  }
+
+  void aDoubleClickAbortsOneRequest() {
+    WorkbenchWindow bench;
+    bench.writeSites(3);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first"});
+    w.submission->LaunchInterval = 0;
+    SubmitPage *submit = w.submit;
+    submit->SubStartClick();
+    submit->ListBox4->setCurrentRow(1);
+    submit->ListBox4DblClick();
+    QTRY_COMPARE(submit->ListBox4->count(), 2);
+    QCOMPARE(submit->ListBox4->item(1)->text(), "3");
+    QTRY_COMPARE(submit->Failed->text(), "1");
+    QCOMPARE(logOf(submit).last(), "2. Submission Finished  Result = ");
+    submit->SubStopClick();
+    QTRY_VERIFY(submit->SubStart->isEnabled());
+  }
+
+  // The running session taken off the queue by hand: its end takes no other
+  // session with it.
+  void theRunningSessionRemovedFromTheQueue() {
+    WorkbenchWindow bench;
+    bench.writeSites(3);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first", "second", "third"});
+    w.submit->SubStartClick();
+    w.sessions->SubList->item(0)->setSelected(true);
+    w.sessions->SpeedButton4Click();
+    w.submit->SubStopClick();
+    QTRY_VERIFY(w.submit->SubStart->isEnabled() && w.submission->LiveClients.empty());
+    QCOMPARE(w.sessions->SubList->count(), 2);
+    QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+    QCOMPARE(w.sessions->SubList->item(1)->text(), "third");
+  }
+
+  // Closing the window in the middle of a run: nothing more is launched or
+  // counted, the connections are dropped, and the window can go at once.
+  void closingDuringARunCancelsEverything() {
+    WorkbenchWindow bench;
+    bench.writeSites(40);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first"});
+    w.submit->Speed->setCurrentText("10");
+    w.submission->LaunchInterval = 5;
+    w.submit->SubStartClick();
+    QTRY_COMPARE(bench.server.requests().size(), 10);
+    w.close();
+    QVERIFY(!w.submission->Timer1->isActive());
+    QTRY_COMPARE(bench.server.openConnections(), 0);
+    QTest::qWait(50);
+    QCOMPARE(bench.server.requests().size(), 10);
+    QCOMPARE(w.submit->Failed->text(), "0");
+    bench.window.reset();
+  }
+
+  // The last session's report is shown once the run is over; "Generate
+  // Reports" turns them off; a report that cannot be saved is told in a box.
+  void reportsOfARun_data() {
+    QTest::addColumn<bool>("reports");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("on") << true << true << QStringList{};
+    QTest::newRow("off") << false << true << QStringList{};
+    QTest::newRow("unwritable") << true << false
+                                << QStringList{"Unable to write to %1/reports/one.htm",
+                                               "Unable to write to %1/reports/two.htm"};
+  }
+  void reportsOfARun() {
+    QFETCH(bool, reports);
+    QFETCH(bool, writable);
+    QFETCH(QStringList, boxes);
+    WorkbenchWindow bench;
+    bench.writeSites(2);
+    if (!writable) {
+      QVERIFY(QDir(bench.app.filePath("reports")).removeRecursively());
+      bench.app.writeFile("reports", "a file where the folder should be");
+    }
+    TOakhorn_FFA &w = bench.open({"one", "two"});
+    bench.oneAtATime();
+    w.sessions->GenReport->setChecked(reports);
+    bench.run();
+    QStringList told;
+    for (const messages::ShownBox &box : bench.answers.boxes()) told << box.text;
+    for (QString &box : boxes) box = box.arg(bench.app.path());
+    QCOMPARE(told, boxes);
+    const bool shown = reports && writable;
+    QCOMPARE(w.results->Lite1->CurrentFile(), shown ? bench.app.filePath("reports/two.htm") : QString());
+    QCOMPARE(bench.app.entries("reports"), shown ? QStringList({"one.htm", "two.htm"}) : QStringList{});
+  }
+
+  // Each press names the button ("B" Back, "F" forward) and the report it
+  // must show.
+  void browsing_data() {
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("forward first shows the second") << "F" << QStringList{"b.htm"};
+    QTest::newRow("back first shows the first") << "B" << QStringList{"a.htm"};
+    QTest::newRow("forward stops at the last") << "FFFB" << QStringList{"b.htm", "c.htm", "c.htm", "b.htm"};
+    QTest::newRow("back stops at the first") << "FBBF" << QStringList{"b.htm", "a.htm", "a.htm", "b.htm"};
+  }
+  void browsing() {
+    QFETCH(QString, presses);
+    QFETCH(QStringList, shown);
+    WorkbenchWindow bench;
+    for (const char *name : {"c", "a", "b"})
+      bench.app.writeFile(QString("reports/%1.htm").arg(name), QByteArray("<p>report ") + name + "</p>");
+    TOakhorn_FFA &w = bench.open();
+    QCOMPARE(w.results->reports->count(), 3);
+    for (int i = 0; i < presses.size(); ++i) {
+      (presses[i] == 'B' ? w.results->BackButton : w.results->FarwardButton)->click();
+      QCOMPARE(w.results->Label20->text(), shown[i]);
+      QCOMPARE(w.results->Lite1->CurrentFile(), bench.app.filePath("reports/" + shown[i]));
+      QCOMPARE(w.results->Lite1->toPlainText(), "report " + shown[i].left(1));
+    }
+    QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  void browsingEmptyList() {
+    WorkbenchWindow bench;
+    TOakhorn_FFA &w = bench.open();
+    w.results->FarwardButton->click();
+    w.results->BackButton->click();
+    QCOMPARE(bench.answers.shown(),
+             QStringList({"No Reports: There ar no Reports to open", "No Reports: There ar no Reports to open"}));
+    QCOMPARE(w.results->Label20->text(), "");
+  }
+
+  // A report listed at start-up and gone since: the label names it, the
+  // viewer complains.
+  void browsingVanishedReport() {
+    WorkbenchWindow bench;
+    bench.app.writeFile("reports/gone.htm", "<p>gone</p>");
+    TOakhorn_FFA &w = bench.open();
+    QVERIFY(QFile::remove(bench.app.filePath("reports/gone.htm")));
+    w.results->BackButton->click();
+    QCOMPARE(w.results->Label20->text(), "gone.htm");
+    QCOMPARE(bench.answers.shown().size(), 1);
+    QVERIFY(bench.answers.shown().at(0).endsWith("Can't locate file: " + bench.app.filePath("reports/gone.htm")));
+  }
+};
+
+QTEST_MAIN(TestSubmitPages)
+#include "test_submitpages.moc"

@@ -1,0 +1,73 @@
+#pragma once
+// The workbench window: a strip showing the URL being submitted, and a
+// notebook of pages, each a class of its own holding its controls and
+// handlers. The pages share the workbench state and talk through signals
+// this window connects; the submission run is a widget-free object the
+// "Step3 Submit" page draws. Other windows reach the workbench through the
+// WorkbenchLink this window implements.
+
+#include <QMainWindow>
+
+#include "workbenchlink.h"
+
+class AboutPage;
+class DatabasePage;
+class HelpPage;
+class QLabel;
+class QTabWidget;
+class ResultsPage;
+class SessionPage;
+class SiteInfoPage;
+class SubmissionRun;
+class SubmitPage;
+class WorkbenchState;
+
+class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
+  Q_OBJECT
+ public:
+  explicit TOakhorn_FFA(QWidget *parent = nullptr);
+  ~TOakhorn_FFA() override;
+
+  // Notebook page indexes.
+  enum Page { AboutPage, SiteInfoPage, SessionPage, SubmitPage, ResultsPage, DatabasePage, HelpPage };
+
+  QLabel *Website = nullptr;  // URL of the session being submitted
+  QLabel *ClockLabel = nullptr;
+  QTabWidget *TabbedNotebook1 = nullptr;
+
+  ::AboutPage *about = nullptr;
+  ::SiteInfoPage *siteInfo = nullptr;
+  ::SessionPage *sessions = nullptr;
+  ::SubmitPage *submit = nullptr;
+  ::ResultsPage *results = nullptr;
+  ::DatabasePage *database = nullptr;
+  ::HelpPage *help = nullptr;
+
+  WorkbenchState *state = nullptr;
+  SubmissionRun *submission = nullptr;
+
+  void FormCreate();
+  void FormClose();
+  void TabbedNotebook1Click();
+  // Switches to the "Help" page and loads AppPath + relativePath into it.
+  void openHelpPage(const QString &relativePath);
+
+  // WorkbenchLink, for the other windows.
+  void showHelpPage(const QString &relativePath) override;
+  QString appPath() const override;
+  QIcon appIcon() const override;
+  QString loadedDatabasePath() const override;
+  void openCustomDatabase(const QString &path) override;
+  void loadAllEngines() override;
+  bool submissionActive() const override;
+  QString siteEditorField(const QString &objectName) const override;
+  void setSiteEditorField(const QString &objectName, const QString &text) override;
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void connectPages();
+
+  bool closed_ = false;
+};

@@ -1,0 +1,39 @@
+// What the other windows may ask of the workbench.
+
+#include <QLineEdit>
+
+#include "databasepage.h"
+#include "mainwindow.h"
+#include "sessionpage.h"
+#include "submissionrun.h"
+#include "workbenchstate.h"
+
+QString TOakhorn_FFA::appPath() const { return state->AppPath; }
+
+QIcon TOakhorn_FFA::appIcon() const { return windowIcon(); }
+
+void TOakhorn_FFA::showHelpPage(const QString &relativePath) {
+  show();
+  raise();
+  activateWindow();
+  openHelpPage(relativePath);
+}
+
+QString TOakhorn_FFA::loadedDatabasePath() const {
+  return state->loadedKind() == WorkbenchState::DatabaseKind::Plain ? state->loadedPath() : QString();
+}
+
+void TOakhorn_FFA::openCustomDatabase(const QString &path) { sessions->openCustomDatabase(path); }
+
+void TOakhorn_FFA::loadAllEngines() { sessions->chooseAllEngines(); }
+
+bool TOakhorn_FFA::submissionActive() const { return submission->active(); }
+
+QString TOakhorn_FFA::siteEditorField(const QString &objectName) const {
+  const QLineEdit *edit = database->editorField(objectName);
+  return edit ? edit->text() : QString();
+}
+
+void TOakhorn_FFA::setSiteEditorField(const QString &objectName, const QString &text) {
+  if (QLineEdit *edit = database->editorField(objectName)) edit->setText(text);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Page "Step1 Site Info": the saved sessions and the session editor. The
+// record and index formats live in sessionrecord.h and sessionindex.h; these
+// handlers move texts between them and the controls.
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+#include "sessionrecord.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class WorkbenchState;
+
+class SiteInfoPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SiteInfoPage(const WorkbenchState &state, QWidget *parent = nullptr);
+
+  QListWidget *SesList = nullptr;
+  QPushButton *SiteAdd = nullptr;
+  QPushButton *SiteClear = nullptr;
+  QPushButton *SiteDel = nullptr;
+  QPushButton *Meta = nullptr;  // "MetaTags": opens the meta tag creator
+  QPushButton *SiteOpen = nullptr;
+  QPushButton *SiteHelp = nullptr;
+
+  QTabWidget *PageControl1 = nullptr;
+  QWidget *TabSheet1 = nullptr;
+  QWidget *TabSheet2 = nullptr;
+  QWidget *TabSheet6 = nullptr;
+
+  // The session editor.
+  QLineEdit *Session_Name = nullptr;
+  QLineEdit *name = nullptr;
+  QLineEdit *LastN = nullptr;
+  QLineEdit *email = nullptr;
+  QLineEdit *Company = nullptr;
+  QLineEdit *Address1 = nullptr;
+  QLineEdit *Address2 = nullptr;
+  QLineEdit *City = nullptr;
+  QLineEdit *Country = nullptr;
+  QLineEdit *State = nullptr;
+  QLineEdit *Zip = nullptr;
+  QLineEdit *Phone = nullptr;
+  QLineEdit *Fax = nullptr;
+  QLineEdit *urllist = nullptr;
+  QLineEdit *title = nullptr;
+  QComboBox *catagory = nullptr;
+  QLineEdit *Description = nullptr;
+  std::array<QLineEdit *, 16> Key{};  // Key1 .. Key16
+  QPushButton *MapButton = nullptr;   // the spider's "Get"; its sender identity matters to Clear
+
+  // The names of the session index into "Saved Sessions".
+  void listSavedSessions();
+  QStringList savedSessions() const;
+
+  void SiteAddClick();
+  void SiteDelClick();
+  void SesListClick();
+  void SiteClearClick(QObject *Sender);
+  void Session_NameChange();
+  void SiteOpenClick();
+  void SiteHelpClick();
+
+ signals:
+  // The saved sessions, whenever their list changed.
+  void sessionsChanged(const QStringList &names);
+  void helpRequested(const QString &relativePath);
+
+ private:
+  void buildSessionEditor();
+  QString sessionIndexPath() const;
+  std::array<QLineEdit *, SessionRecord::KeyCount> sessionEdits() const;
+  SessionRecord editorRecord() const;
+  void showSessionRecord(const SessionRecord &record);
+
+  const WorkbenchState &state_;
+};

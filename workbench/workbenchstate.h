@@ -1,0 +1,73 @@
+#pragma once
+// What the pages of the main window share, without any control: the
+// application directory, the loaded site database with its file and kind,
+// the category map, the batch list and the engine count. Every change of the
+// database goes through here and is announced, so the lists that mirror its
+// names (on "Step2 Session" and "Engine Database") stay aligned entry for
+// entry.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "inifile.h"
+#include "sitedatabase.h"
+
+class WorkbenchState : public QObject {
+  Q_OBJECT
+ public:
+  // Packed databases came with the program and are never written.
+  enum class DatabaseKind { Packed, Plain };
+
+  explicit WorkbenchState(QObject *parent = nullptr);
+
+  // The application directory every data path is built on.
+  QString AppPath;
+  // The category map, open from start-up on.
+  std::unique_ptr<TIniFile> CategoryMap;
+  // The "Batch List": patterns of pages a batch already covers.
+  QStringList BatchList;
+  // The "Engine Count": sites of the database, and the pages of all batches
+  // while batches are included; the maximum of the submission bars.
+  int EngineCount = 0;
+  // "All Engines" is the chosen database; such a mix cannot be saved.
+  bool AllEnginesChosen = false;
+
+  const ::SiteDatabase &siteDatabase() const { return database_; }
+  // The file last loaded by loadSiteDatabase; the kind of what is loaded.
+  const QString &loadedPath() const { return loadedPath_; }
+  DatabaseKind loadedKind() const { return loadedKind_; }
+
+  static QString ffaDatabasePath(const QString &appPath);
+  static QString engineDatabasePath(const QString &appPath);
+
+  // The database, its path and its kind change together and only once the
+  // file was read whole, so "Save" never writes to a file other than the one
+  // shown. AppError when it cannot be read.
+  void loadSiteDatabase(const QString &path, DatabaseKind kind);
+  // The search engines and the FFA database together; where both hold the
+  // same line the search engines' copy is kept. Both files are read before
+  // anything changes; the loaded path stays as it was.
+  void loadAllEngines();
+
+  // The editor's changes; each is announced with the rows it moves.
+  std::optional<qsizetype> addSite(const QString &line);
+  qsizetype replaceSite(qsizetype row, const QString &line);
+  void removeSite(qsizetype row);
+
+ signals:
+  void databaseFileLoaded(const QString &path);
+  void sitesReset(const QStringList &names);
+  void siteInserted(qsizetype row, const QString &name);
+  // The entry at `from` now stands at `to` under this name.
+  void siteMoved(qsizetype from, qsizetype to, const QString &name);
+  void siteRemoved(qsizetype row);
+
+ private:
+  ::SiteDatabase database_;
+  QString loadedPath_;
+  DatabaseKind loadedKind_ = DatabaseKind::Packed;
+};
