@@ -1,43 +1,50 @@
-// bench_submission: runs the real main window offscreen against a local web
-// server and measures one session over a database of N sites.
+// bench_submission: runs the submission run against a local web server and
+// measures one session over a database of N sites.
 //
-//   bench_submission [--sites 100,1000,5000] [--delay 200] [--window 25] [--hidden]
+//   bench_submission [--sites 100,1000,5000] [--delay 200] [--window 25] [--shown]
 //
-// The window is shown on the "Step3 Submit" page, as a user watching the run
-// sees it, so painting counts; --hidden leaves it unshown to measure the
-// submissions alone.
+// By default the run goes without any window, as SubmissionRun alone;
+// --shown runs it from the main window shown on the "Step3 Submit" page, as
+// a user watching the run sees it, so painting counts. The window uses the
+// platform QT_QPA_PLATFORM names (offscreen when unset); under Xvfb, set
+// QT_QPA_PLATFORM=xcb to paint through a real X server.
 // The server runs in a child process (answering 302 after --delay ms), so
 // the figures are the program's alone; each site count runs in a fresh child
 // process of its own, so each peak memory figure belongs to one run.
 // Printed per run: wall time from "Start" to idle against the pacing limit
 // (sites x launch interval), CPU time (user + system, all threads) against
-// the wall time, resident memory with the database loaded before "Start" and
-// its peak during the run.
+// the wall time, resident memory with the database loaded before "Start",
+// its peak during the run, and the peak once the last report is saved (and
+// shown, with the window).
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 #include "fakeserver.h"
-#include "httpcli.h"
+#include "inifile.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "packedlist.h"
+#include "sessionpage.h"
 #include "sitedefinition.h"
+#include "submissionqueue.h"
+#include "submissionrun.h"
+#include "submitpage.h"
 #include "text.h"
+#include "workbenchstate.h"
 
 namespace {
 
@@ -87,13 +94,9 @@ int serve(int argc, char **argv, int delayMs) {
   return app.exec();
 }
 
-int run(int argc, char **argv, int sites, quint16 port, const QString &window, bool shown) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  PrintBoxes boxes;
-  messages::setBoxHook(&boxes);
-
-  QTemporaryDir dir;
+// The application directory: a database of `sites` sites on the server, the
+// session "bench", an empty reports folder.
+void layOut(const QString &dir, int sites, quint16 port) {
   const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port);
   QStringList lines;
   for (int n = 1; n <= sites; ++n) {
@@ -109,34 +112,28 @@ int run(int argc, char **argv, int sites, quint16 port, const QString &window, b
     site.setPost(true);
     lines << site.format();
   }
-  writeFile(dir.filePath("data/data.mvc"), packedlist::pack(text::toBytes(text::joinCrLf(lines))));
-  writeFile(dir.filePath("data/session/bench.mvd"),
+  writeFile(dir + QStringLiteral("/data/data.mvc"), packedlist::pack(text::toBytes(text::joinCrLf(lines))));
+  writeFile(dir + QStringLiteral("/data/session/bench.mvd"),
             "[bench]\r\nurl=http://bench.example/\r\ntitle=Bench & Co\r\nemail=bench@example.com\r\n"
             "description=A page about benches, chairs and stools\r\n");
-  writeFile(dir.filePath("help/help.htm"), "<html><body>help</body></html>");
-  QDir().mkpath(dir.filePath("reports"));
-  QDir::setCurrent(dir.path());
+  writeFile(dir + QStringLiteral("/help/help.htm"), "<html><body>help</body></html>");
+  QDir().mkpath(dir + QStringLiteral("/reports"));
+}
 
-  TOakhorn_FFA w;
-  if (shown) w.show();
-  w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SubmitPage);
-  w.Speed->setCurrentText(window);
-  w.SubList->addItem(QStringLiteral("bench"));
-  // The engine count, as start-up shows it once the batch list is read: the
-  // bars' maximum.
-  w.Bcount->setText(QString::number(sites));
-  if (w.KeyList->count() != sites) qFatal("database holds %d sites, not %d", int(w.KeyList->count()), sites);
-
-  const auto done = w.HttpCli1->OnRequestDone;
-  w.HttpCli1->OnRequestDone = [&](THttpCli *sender, THttpRequest type, THttpError error) {
-    done(sender, type, error);
-    if (w.SubStart->isEnabled() && w.LiveClients.empty()) QCoreApplication::quit();
-  };
+// Runs the session from `start` until the run is idle and prints the figures.
+void measure(QCoreApplication &app, SubmissionRun &run, int sites, const std::function<void()> &start) {
+  // The run goes idle before the last report is saved and shown.
+  long runPeak = -1;
+  QObject::connect(&run, &SubmissionRun::stateChanged, &run, [&runPeak](SubmissionRun::State state) {
+    if (state != SubmissionRun::State::Idle) return;
+    runPeak = statusKb("VmHWM:");
+    QCoreApplication::quit();
+  });
 
   // Launch times, for the spacing of the launches.
   QElapsedTimer wall;
   qint64 firstLaunch = -1, lastLaunch = -1, previous = -1, shortestGap = -1;
-  QObject::connect(w.ListBox4->model(), &QAbstractItemModel::rowsInserted, &w, [&] {
+  QObject::connect(&run, &SubmissionRun::launched, &run, [&] {
     const qint64 now = wall.nsecsElapsed();
     if (firstLaunch < 0) firstLaunch = now;
     if (previous >= 0 && (shortestGap < 0 || now - previous < shortestGap)) shortestGap = now - previous;
@@ -145,25 +142,65 @@ int run(int argc, char **argv, int sites, quint16 port, const QString &window, b
 
   const long rssBefore = statusKb("VmRSS:");
   const double cpuBefore = cpuSeconds();
-  QTimer::singleShot(0, &w, [&] {
+  QTimer::singleShot(0, &run, [&] {
     wall.start();
-    w.SubStartClick();
+    start();
   });
   app.exec();
   const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
   const double cpu = cpuSeconds() - cpuBefore;
-  const double limit = sites * w.LaunchInterval / 1000.0;
+  const double limit = sites * run.LaunchInterval / 1000.0;
   const double meanGapMs = sites > 1 ? double(lastLaunch - firstLaunch) / (sites - 1) / 1e6 : 0;
   std::printf("%6d sites  wall %8.3f s  limit %8.3f s  (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  "
-              "cpu %7.3f s (%5.2f%% of wall)  rss before %7ld kB  peak %7ld kB  (+%ld kB)  ok %s failed %s\n",
+              "cpu %7.3f s (%5.2f%% of wall)  rss before %7ld kB  peak %7ld kB (+%ld kB), with the report %7ld kB  "
+              "ok %d failed %d\n",
               sites, wallSeconds, limit, (wallSeconds / limit - 1) * 100, meanGapMs, double(shortestGap) / 1e6, cpu,
-              cpu / wallSeconds * 100, rssBefore, statusKb("VmHWM:"), statusKb("VmHWM:") - rssBefore,
-              qPrintable(w.Successfull->text()), qPrintable(w.Failed->text()));
+              cpu / wallSeconds * 100, rssBefore, runPeak, runPeak - rssBefore, statusKb("VmHWM:"),
+              run.counters().successful, run.counters().failed);
+}
+
+// SubmissionRun alone, without any window.
+int runEngine(int argc, char **argv, int sites, quint16 port, const QString &window) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  layOut(dir.path(), sites, port);
+  WorkbenchState state;
+  state.AppPath = dir.path();
+  state.CategoryMap = std::make_unique<TIniFile>(dir.filePath(QStringLiteral("data/catagory.mvd")));
+  state.loadSiteDatabase(WorkbenchState::ffaDatabasePath(state.AppPath), WorkbenchState::DatabaseKind::Packed);
+  SessionList queue;
+  queue.names << QStringLiteral("bench");
+  SubmissionRun run(state, queue, QStringLiteral("Morvane"));
+  run.setSpeed(window.toInt());
+  QObject::connect(&run, &SubmissionRun::errorRaised, &run,
+                   [](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
+  measure(app, run, sites, [&] { run.start(); });
+  return 0;
+}
+
+// The main window, shown on the "Step3 Submit" page.
+int runShown(int argc, char **argv, int sites, quint16 port, const QString &window) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  PrintBoxes boxes;
+  messages::setBoxHook(&boxes);
+  QTemporaryDir dir;
+  layOut(dir.path(), sites, port);
+  QDir::setCurrent(dir.path());
+
+  TOakhorn_FFA w;
+  w.show();
+  w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SubmitPage);
+  w.submit->Speed->setCurrentText(window);
+  w.sessions->SubList->addItem(QStringLiteral("bench"));
+  if (w.state->siteDatabase().size() != sites)
+    qFatal("database holds %d sites, not %d", int(w.state->siteDatabase().size()), sites);
+  measure(app, *w.submission, sites, [&] { w.submit->SubStartClick(); });
   return 0;
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_submission [--sites 100,1000,5000] [--delay ms] [--window size] [--hidden]\n");
+  std::fprintf(stderr, "usage: bench_submission [--sites 100,1000,5000] [--delay ms] [--window size] [--shown]\n");
   return 2;
 }
 
@@ -176,17 +213,20 @@ int main(int argc, char **argv) {
     return list;
   }();
   if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt());
-  if (args.value(0) == QLatin1String("--run"))
-    return run(argc, argv, args.value(1).toInt(), quint16(args.value(2).toUInt()), args.value(3),
-               args.value(4) != QLatin1String("hidden"));
+  if (args.value(0) == QLatin1String("--run")) {
+    const int sites = args.value(1).toInt();
+    const quint16 port = quint16(args.value(2).toUInt());
+    if (args.value(4) == QLatin1String("shown")) return runShown(argc, argv, sites, port, args.value(3));
+    return runEngine(argc, argv, sites, port, args.value(3));
+  }
 
   QString sites = QStringLiteral("100,1000,5000");
   QString delay = QStringLiteral("200");
   QString window = QStringLiteral("25");
-  QString shown = QStringLiteral("shown");
+  QString shown = QStringLiteral("engine");
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--hidden")) {
-      shown = QStringLiteral("hidden");
+    if (args[i] == QLatin1String("--shown")) {
+      shown = QStringLiteral("shown");
       continue;
     }
     if (i + 1 == args.size()) return usage();
@@ -209,8 +249,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; main window %s\n", qPrintable(port),
-              qPrintable(delay), qPrintable(window), qPrintable(shown));
+  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; %s\n", qPrintable(port),
+              qPrintable(delay), qPrintable(window),
+              shown == QLatin1String("shown") ? "main window shown" : "run without a window");
   std::fflush(stdout);
 
   int status = 0;

@@ -49,13 +49,14 @@ class TestSubmitPages : public QObject {
     QCOMPARE(submit->ListBox5->count(), 10);
     QCOMPARE(submit->ListBox4->item(0)->text(), "1");
     QCOMPARE(submit->ListBox5->item(0)->text(), "0");
-    // The editor shows the site launched last.
-    QCOMPARE(w.database->KeyList->currentRow(), 9);
-    QCOMPARE(w.database->Site_Name->text(), w.database->KeyList->item(9)->text());
     // Not drawn yet: the launches came in one pass.
     QCOMPARE(submit->Posting_to->text(), "0");
     QVERIFY(!submit->Memo3->toPlainText().contains("Contacting"));
+    QCOMPARE(w.database->KeyList->currentRow(), 0);
     QTRY_COMPARE(submit->Posting_to->text(), "10");
+    // The editor shows the site launched last.
+    QTRY_COMPARE(w.database->KeyList->currentRow(), 9);
+    QCOMPARE(w.database->Site_Name->text(), w.database->KeyList->item(9)->text());
 
     QTRY_VERIFY(submit->SubStart->isEnabled() && w.submission->LiveClients.empty());
     QCOMPARE(submit->Successfull->text(), "10");

@@ -17,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 class WorkbenchState;
 
@@ -88,8 +89,11 @@ class DatabasePage : public QWidget {
   // The category types of the category map, and the categories of the type
   // shown.
   void refreshCategoryLists();
-  // The run has launched site n: the editor shows it.
+  // The run has launched site n: the editor shows it, at most ten times a
+  // second (the page cannot be opened while a run is active) and at once
+  // through showLastLaunched() when the run changes its state.
   void showLaunchedSite(int n);
+  void showLastLaunched();
 
   // A line edit of the editor by its object name; nullptr for other names.
   QLineEdit *editorField(const QString &objectName) const;
@@ -110,4 +114,6 @@ class DatabasePage : public QWidget {
   std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
 
   WorkbenchState &state_;
+  QTimer *showLaunched_ = nullptr;
+  qsizetype launchedRow_ = -1;  // the site launched last, not yet shown
 };
