@@ -28,7 +28,8 @@ class WorkbenchLink {
   // Loads "All Engines" (FFA pages, classifieds and search engines), as the
   // choice on "Step2 Session" does, also when it is already chosen.
   virtual void loadAllEngines() = 0;
-  // A submission run is going (running or in its batch step; not paused).
+  // A submission run is going: running, in its batch step or stopping (not
+  // paused), as long as "Start" is off.
   virtual bool submissionActive() const = 0;
 
   // A field of the site-definition editor by its object name ("Site_Name",
