@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -202,6 +203,23 @@ class TestStartup : public QObject {
     w->Help1->clickLink("/help/submit.htm");
     QCOMPARE(w->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
     QCOMPARE(w->Help1->ServerRoot(), dir_.path());
+  }
+
+  // "MetaTags" opens the creator on the application directory, with the
+  // main window's icon.
+  void metaTagsOpensTheCreator() {
+    layOut(dir_.path());
+    writeFile(dir_.path() + "/help/meta.htm", "<html><body><p>meta page</p></body></html>");
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    QVERIFY(!Meta_Creator->isVisible());
+    Oakhorn_FFA->Meta->click();
+    QVERIFY(Meta_Creator->isVisible());
+    QCOMPARE(Meta_Creator->Path2->text(), dir_.path());
+    QCOMPARE(Meta_Creator->windowIcon().cacheKey(), Oakhorn_FFA->windowIcon().cacheKey());
+    QCOMPARE(Meta_Creator->Help1->CurrentFile(), dir_.path() + "/help/meta.htm");
+    QCOMPARE(answers.shown(), QStringList{});
   }
 };
 

@@ -229,4 +229,10 @@ void FakeServer::dispatch(Connection *connection, const Request &request) {
   if (alive) connection->send(reply);
 }
 
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
+}
+
 }  // namespace fake

@@ -115,4 +115,7 @@ class FakeServer : public QObject {
   QList<Connection *> connections_;
 };
 
+// A port on 127.0.0.1 that nothing listens on, for refused connections.
+quint16 closedPort();
+
 }  // namespace fake
