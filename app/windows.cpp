@@ -30,7 +30,10 @@ std::vector<std::unique_ptr<QWidget>> createWindows() {
   windows.emplace_back(std::move(main));
   windows.emplace_back(std::make_unique<TFFA_Crawler>());
   windows.emplace_back(std::make_unique<TCustomQ>());
-  windows.emplace_back(std::make_unique<TSource>());
+  auto source = std::make_unique<TSource>(link);
+  if (auto *button = workbench.findChild<QPushButton *>(QStringLiteral("VSource")))
+    connectGuarded(button, &QPushButton::clicked, source.get(), &TSource::VSourceClick);
+  windows.emplace_back(std::move(source));
   windows.emplace_back(std::make_unique<TUpdateBox>());
   auto creator = std::make_unique<TMeta_Creator>(link);
   connectGuarded(workbench.Meta, &QPushButton::clicked, creator.get(), &TMeta_Creator::MetaClick);

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "colormemo.h"
 #include "crawlerwindow.h"
+#include "fakeserver.h"
 #include "htmllite.h"
 #include "mainwindow.h"
 #include "metacreator.h"
@@ -219,6 +221,33 @@ class TestStartup : public QObject {
     QCOMPARE(Meta_Creator->Path2->text(), dir_.path());
     QCOMPARE(Meta_Creator->windowIcon().cacheKey(), Oakhorn_FFA->windowIcon().cacheKey());
     QCOMPARE(Meta_Creator->Help1->CurrentFile(), dir_.path() + "/help/meta.htm");
+    QCOMPARE(answers.shown(), QStringList{});
+  }
+
+  // "Source" on "Engine Database" fetches the page of the site in the
+  // editor into the viewer, whose copy items write back into that editor.
+  void sourceButtonFetchesTheEditorsSite() {
+    layOut(dir_.path());
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/ffa.htm", fake::Reply::text(200, "OK", "<form method=post>\r\n<input name=\"kw\">"));
+    auto windows = createWindows();
+    TOakhorn_FFA *w = Oakhorn_FFA;
+    w->findChild<QLineEdit *>("Site_Name")->setText("Demo FFA");
+    w->findChild<QLineEdit *>("Site_Url")->setText(server.url("/ffa.htm"));
+    w->findChild<QPushButton *>("VSource")->click();
+    QVERIFY(Source->isVisible());
+    QCOMPARE(Source->Label2->text(), "Demo FFA");
+    QCOMPARE(Source->SourceBox->toPlainText(), "<form method=post>\n<input name=\"kw\">");
+
+    QTextCursor cursor = Source->SourceBox->textCursor();
+    cursor.setPosition(32);
+    cursor.setPosition(34, QTextCursor::KeepAnchor);
+    Source->SourceBox->setTextCursor(cursor);
+    Source->CopySelectionTo("Key1_Name");
+    QCOMPARE(w->findChild<QLineEdit *>("Key1_Name")->text(), "kw");
     QCOMPARE(answers.shown(), QStringList{});
   }
 };
