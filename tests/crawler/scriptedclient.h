@@ -20,6 +20,7 @@ class ScriptedClient : public CrawlClient {
   // The next start fails with this exception.
   enum class Failure { None, Http, Socket };
   Failure failNextStart = Failure::None;
+  bool cancelFails = false;  // cancelRequest raises EHttpException and ends nothing
 
   void startGet(const QString &url) override {
     const Failure failure = std::exchange(failNextStart, Failure::None);
@@ -34,6 +35,7 @@ class ScriptedClient : public CrawlClient {
     log_ << name_ + " " + url;
   }
   void cancelRequest() override {
+    if (cancelFails) throw EHttpException(0, "cannot abort");
     if (!busy_ || ending_) return;
     ending_ = true;
     cancelled = true;

@@ -313,6 +313,38 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.crawled, 2);
   }
 
+  void aTimeOutThatCannotAbortSaysSo() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.settings.Csec = "1";
+    f.run->setSecondLength(20);
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->cancelFails = true;
+    const QString hung =
+        "Robot hung on URL.... Can Not abort automaticaly please manualy abort or wait 30 seconds for retry!!";
+    QTRY_VERIFY(f.crawlerStatus.contains(hung));
+    QVERIFY(f.run->pageInFlight());
+    f.page->finish();  // the client ends it after all
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  void aPageThatCannotStartStaysQueued() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.page->failNextStart = ScriptedClient::Failure::Socket;
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawlerStatus, QStringList{"No Dns Aborting!!"});
+    QCOMPARE(f.crawled, 0);
+    QCOMPARE(f.run->queue().FoundUrls(), QStringList{"http://s1.example/links.htm"});
+    QVERIFY(!f.run->pollOn());
+    f.run->Stop();
+    f.run->Start();
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+  }
+
   void pageSizeLimit_data() {
     QTest::addColumn<int>("extra");
     QTest::addColumn<bool>("cancelled");
