@@ -43,7 +43,9 @@ void dealKeywords(QString rest, std::array<QString, SpiderPage::KeyCount> &keys)
     }
     key = rest.left(comma);
     rest = rest.mid(comma + 1);
-    if (rest.size() > 2 && rest.at(0) == u' ') rest.remove(0, 1);
+    // One space after a comma is dropped whatever follows, so one-letter
+    // keywords ("a, b, c") come out without it too.
+    if (rest.startsWith(u' ')) rest.remove(0, 1);
   }
 }
 

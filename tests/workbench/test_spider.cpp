@@ -240,6 +240,12 @@ class TestSpider : public QObject {
     spaced[3] = " gh";  // a second space stays
     QTest::newRow("one space dropped after each comma")
         << QList<QByteArray>{"<meta name=\"keywords\" content=\"ab,cd, ef,  gh\">"} << "" << spaced;
+    QStringList letters = none;
+    letters[0] = "a";
+    letters[1] = "b";
+    letters[2] = "c";
+    QTest::newRow("one-letter words") << QList<QByteArray>{"<meta name=\"keywords\" content=\"a, b, c\">"} << ""
+                                      << letters;
   }
   void metaTags() {
     QFETCH(QList<QByteArray>, chunks);
