@@ -242,6 +242,7 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
   result.formFound = true;
   result.definition = analysis.definition;
   result.categoryType = analysis.categoryType;
+  result.optionList = analysis.optionList;
   if (analysis.categoryType > 0) result.definition[SiteField::Cat_Type] = categoryTypes.value(analysis.categoryType - 1);
   return result;
 }

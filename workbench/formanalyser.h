@@ -93,6 +93,7 @@ struct WorkbenchAnalysis {
   // matched. An empty Method leaves the editor's method as it was.
   SiteDefinition definition;
   int categoryType = 0;
+  QStringList optionList;  // for the window's hidden mirror of it
 };
 
 // One form, the second pass over its own text.

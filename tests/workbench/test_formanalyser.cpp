@@ -327,6 +327,7 @@ class TestFormAnalyser : public QObject {
     QCOMPARE(analysis.definition[SiteField::Cat_Type], catType);
     QCOMPARE(analysis.categoryType, catType.isEmpty() ? 0 : catType.right(1).toInt());
     QCOMPARE(analysis.definition[SiteField::Catagory_Name], QString("catagory"));
+    QCOMPARE(analysis.optionList, options);
   }
 
   void naming_data() {
