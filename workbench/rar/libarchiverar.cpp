@@ -67,22 +67,9 @@ struct OpenArchive {
   archive_entry *entry = nullptr;
   qsizetype next = 0;     // the entry the next header read returns
   bool current = false;   // a header was read and its entry not processed yet
-  bool reopen = false;    // the reader failed inside an entry
   ProcessDataProc processData = nullptr;
 
   const RarIndexEntry &currentIndex() const { return index.entries[next - 1]; }
-
-  // A fresh reader placed behind the entries already returned.
-  bool reopenBehindCurrent() {
-    reopen = false;
-    reader = openReader(path);
-    if (!reader) return false;
-    for (qsizetype i = 0; i < next; ++i) {
-      if (archive_read_next_header(reader.get(), &entry) < ARCHIVE_WARN) return false;
-      if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) return false;
-    }
-    return true;
-  }
 
   // Reads the current entry's data through to its end. Returns Success,
   // BadData (failed read or CRC), or what `consume` returned to stop.
@@ -93,10 +80,7 @@ struct OpenArchive {
     while (true) {
       const la_ssize_t n = archive_read_data(reader.get(), block, sizeof block);
       if (n == 0) return check.matches(currentIndex()) ? Success : BadData;
-      if (n < 0) {
-        reopen = true;
-        return BadData;
-      }
+      if (n < 0) return BadData;
       check.add(block, n);
       if (const int stop = consume(block, qsizetype(n)); stop != Success) return stop;
     }
@@ -162,7 +146,6 @@ void LibarchiveRar::RARSetProcessDataProc(Handle hArcData, ProcessDataProc Proc)
 int LibarchiveRar::RARReadHeader(Handle hArcData, RARHeaderData &HeaderData) {
   OpenArchive &a = *opened(hArcData);
   a.current = false;
-  if (a.reopen && !a.reopenBehindCurrent()) return BadData;
   const int r = archive_read_next_header(a.reader.get(), &a.entry);
   const qsizetype known = a.index.entries.size();
   if (r == ARCHIVE_EOF) return a.index.complete && a.next == known ? EndArchive : BadData;

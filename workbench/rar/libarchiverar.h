@@ -9,9 +9,11 @@
 // Encrypted entries are refused with MissingPassword, password or not.
 // Nothing here writes archives.
 //
-// Every entry's data is checked against its stored CRC as it is read, and a
-// failure part way through an entry does not end the archive: the next
-// header read opens the archive again behind that entry. Unpacking goes
+// Every entry's data is checked against its stored CRC as it is read; an
+// entry that fails the check does not keep the next one from being read.
+// Data that libarchive itself cannot read (damaged compressed data, a file
+// cut short) leaves it unable to go on: the next header read fails with
+// BadData, so the entries behind such an entry are not reached. Unpacking goes
 // through EntryFile (entryfile.h): a refused name, a link, a device or a FIFO
 // is CreateFailed and nothing is written for it.
 
