@@ -1,7 +1,8 @@
 #pragma once
 // The pages of the local demo web: numbered FFA link pages, classified-ad
 // pages and search-engine "add URL" forms, and batch pages, each kind with
-// any number n. Submissions are kept in memory for as long as it runs.
+// any number n; and the database update archive when it was given one.
+// Submissions are kept in memory for as long as it runs.
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +20,8 @@ class DemoSite {
   static const QList<QByteArray> &sections();
 
   fake::Reply handle(const fake::Request &request);
+  // Served at /morvane/ultrane.mvc; without it that path is not found.
+  void setUpdateArchive(const QByteArray &archive) { updateArchive_ = archive; }
 
  private:
   using Pairs = QList<QPair<QByteArray, QByteArray>>;
@@ -33,6 +36,7 @@ class DemoSite {
   QMap<QByteArray, QList<QByteArray>> engineUrls_;
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
+  QByteArray updateArchive_;
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a
