@@ -110,10 +110,9 @@ DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
 
 bool DatabaseUpdate::unpack(const QString &archive) {
   RAR1->ArchiveName = archive;
-  RAR1->TargetDir.clear();
   if (!RAR1->Test()) return false;
   const QTemporaryDir staging(appPath_ + QStringLiteral("/.update-XXXXXX"));
-  if (!staging.isValid()) throw AppError(unableToWrite(staging.path()));
+  if (!staging.isValid()) throw AppError(unableToWrite(appPath_));
   RAR1->TargetDir = staging.path();
   unpackedBytes_ = 0;
   const bool extracted = RAR1->Extract();
