@@ -1,42 +1,60 @@
 #include "mainwindowlink.h"
 
-#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <stdexcept>
 
-#include "errors.h"
+#include "htmllite.h"
 #include "mainwindow.h"
 
-namespace {
-
-[[noreturn]] void notOffered(const char *what) {
-  throw AppError(QStringLiteral("The workbench does not offer %1 to other windows yet").arg(QLatin1String(what)));
-}
-
-}  // namespace
+MainWindowLink::MainWindowLink(TOakhorn_FFA &window) : QObject(&window), window_(window) {}
 
 QString MainWindowLink::appPath() const { return window_.AppPath; }
 
 QIcon MainWindowLink::appIcon() const { return window_.windowIcon(); }
 
-void MainWindowLink::showHelpPage(const QString &) { notOffered("its help page"); }
+void MainWindowLink::showHelpPage(const QString &relativePath) {
+  window_.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::HelpPage);
+  window_.Help1->LoadFromFile(window_.AppPath + relativePath);
+  window_.raise();
+  window_.activateWindow();
+}
 
-QString MainWindowLink::loadedDatabasePath() const { notOffered("the loaded database"); }
+// The main window keeps the kind of its loaded database to itself; the
+// windows that need these two are not built yet.
+QString MainWindowLink::loadedDatabasePath() const {
+  throw std::logic_error("The loaded database's path is not available to other windows");
+}
 
-void MainWindowLink::openCustomDatabase(const QString &) { notOffered("opening a database"); }
+void MainWindowLink::openCustomDatabase(const QString &) {
+  throw std::logic_error("Other windows cannot open a custom database yet");
+}
 
-void MainWindowLink::loadAllEngines() { notOffered("loading all engines"); }
+// Choosing "All Engines" loads it; when it is the choice already, its load
+// runs again.
+void MainWindowLink::loadAllEngines() {
+  if (window_.RadioButton1->isChecked())
+    window_.RadioButton1Click();
+  else
+    window_.RadioButton1->setChecked(true);
+}
 
-bool MainWindowLink::submissionActive() const { notOffered("the state of its run"); }
+// The lamp is green while a run submits (its batch step included), yellow
+// while it is paused.
+bool MainWindowLink::submissionActive() const { return window_.SubInd->color() == TLamp::Green; }
+
+// The site-definition editor's fields are the line edits of the "Engine
+// Database" page.
+QLineEdit *MainWindowLink::siteEditorEdit(const QString &objectName) const {
+  return window_.TabbedNotebook1->widget(TOakhorn_FFA::DatabasePage)->findChild<QLineEdit *>(objectName);
+}
 
 QString MainWindowLink::siteEditorField(const QString &objectName) const {
-  if (const auto *edit = window_.findChild<QLineEdit *>(objectName)) return edit->text();
-  if (const auto *box = window_.findChild<QComboBox *>(objectName)) return box->currentText();
-  return {};
+  const QLineEdit *field = siteEditorEdit(objectName);
+  return field ? field->text() : QString();
 }
 
 void MainWindowLink::setSiteEditorField(const QString &objectName, const QString &text) {
-  if (auto *edit = window_.findChild<QLineEdit *>(objectName))
-    edit->setText(text);
-  else if (auto *box = window_.findChild<QComboBox *>(objectName))
-    box->setCurrentText(text);
+  if (QLineEdit *field = siteEditorEdit(objectName)) field->setText(text);
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The WorkbenchLink that app/ hands to the other windows, over the main
-// window's public members and its controls found by object name. What the
-// main window does not offer yet (help pages, the loaded database, the run's
-// state) raises an error when asked for.
+// The workbench as the other windows see it, over the main window's public
+// controls and members.
+
+#include <QObject>
 
 #include "workbenchlink.h"
 
+class QLineEdit;
 class TOakhorn_FFA;
 
-class MainWindowLink : public WorkbenchLink {
+class MainWindowLink : public QObject, public WorkbenchLink {
+  Q_OBJECT
  public:
-  explicit MainWindowLink(TOakhorn_FFA &window) : window_(window) {}
+  // Lives as long as the main window, as its child.
+  explicit MainWindowLink(TOakhorn_FFA &window);
 
   QString appPath() const override;
   QIcon appIcon() const override;
@@ -23,5 +26,7 @@ class MainWindowLink : public WorkbenchLink {
   void setSiteEditorField(const QString &objectName, const QString &text) override;
 
  private:
+  QLineEdit *siteEditorEdit(const QString &objectName) const;
+
   TOakhorn_FFA &window_;
 };

@@ -1,9 +1,10 @@
 #pragma once
 // The pages of the local demo web: numbered FFA link pages, classified-ad
 // pages and search-engine "add URL" forms, and batch pages, each kind with
-// any number n; and a search engine for the crawler at
-// /altavista/cgi-bin/query whose answers list demo FFA pages. Submissions are
-// kept in memory for as long as it runs.
+// any number n; a search engine for the crawler at
+// /altavista/cgi-bin/query whose answers list demo FFA pages; and the database
+// update archive when it was given one. Submissions are kept in memory for as
+// long as it runs.
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,8 @@ class DemoSite {
   static QList<int> searchHits(const QByteArray &query);
 
   fake::Reply handle(const fake::Request &request);
+  // Served at /morvane/ultrane.mvc; without it that path is not found.
+  void setUpdateArchive(const QByteArray &archive) { updateArchive_ = archive; }
 
  private:
   using Pairs = QList<QPair<QByteArray, QByteArray>>;
@@ -42,6 +45,7 @@ class DemoSite {
   QMap<QByteArray, QList<QByteArray>> engineUrls_;
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
+  QByteArray updateArchive_;
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a
