@@ -26,6 +26,20 @@ bool parseHeader(const QString &line, QString *name) {
   return true;
 }
 
+bool hasLineBreakOrNul(const QString &text) {
+  return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(u'\0'));
+}
+
+// Whether a line "key=..." would read back as this key: a line break or NUL
+// would split the line, an "=" would end the key early, and a key opening
+// with "[" (blanks before it included) or ";" would read as a header or a
+// comment.
+bool keyReadsBack(const QString &key) {
+  if (hasLineBreakOrNul(key) || key.contains(u'=')) return false;
+  const QString opening = key.trimmed();
+  return !opening.startsWith(u'[') && !opening.startsWith(u';');
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString &fileName) : fileName_(fileName) {
@@ -94,6 +108,16 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const {
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
+  // Refused rather than written, so the file never holds what reads back
+  // differently (a cut value, a stray key, a lost section).
+  QString refusal;
+  if (hasLineBreakOrNul(section))
+    refusal = QStringLiteral("a section name holds a line break or NUL");
+  else if (!keyReadsBack(key))
+    refusal = QStringLiteral("the key \"%1\" cannot be stored").arg(key.simplified());
+  else if (hasLineBreakOrNul(value))
+    refusal = QStringLiteral("the value of \"%1\" holds a line break or NUL").arg(key);
+  if (!refusal.isEmpty()) throw AppError(QStringLiteral("Unable to write to %1: %2").arg(fileName_, refusal));
   std::vector<Section> changed = sections_;
   auto s = std::find_if(changed.begin(), changed.end(),
                         [&](const Section &x) { return x.hasHeader && sameName(x.name, section); });

@@ -25,7 +25,10 @@ class TIniFile {
   bool ValueExists(const QString &section, const QString &key) const;
 
   // Each raises AppError "Unable to write to <file>" when the file cannot be
-  // written; the object then keeps its previous contents.
+  // written; the object then keeps its previous contents. WriteString also
+  // refuses so, with nothing written, what would not read back as written: a
+  // section, key or value holding CR, LF or NUL, or a key holding "=" or
+  // opening with "[" or ";".
   void WriteString(const QString &section, const QString &key, const QString &value);
   void EraseSection(const QString &section);
   void DeleteKey(const QString &section, const QString &key);

@@ -146,6 +146,42 @@ class TestIniFile : public QObject {
     QCOMPARE(back.ReadString("my site", "DESCRIPTION", "x"), value);
   }
 
+  void refusesWhatWouldReadBackDifferently_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in a value") << "S" << "description" << "Great shoes\n[Special offer] this week";
+    QTest::newRow("CR in a value") << "S" << "title" << "x\rurl=planted";
+    QTest::newRow("NUL in a value") << "S" << "title" << QString("a") + QChar(u'\0') + "b";
+    QTest::newRow("LF in a key") << "S" << "a\nb" << "v";
+    QTest::newRow("= in a key") << "S" << "a=b" << "v";
+    QTest::newRow("key opening with [") << "S" << "[T]" << "v";
+    QTest::newRow("key opening with [ after blanks") << "S" << " \t[T]" << "v";
+    QTest::newRow("key opening with ;") << "S" << ";note" << "v";
+    QTest::newRow("LF in a section") << "S\nT" << "k" << "v";
+  }
+  void refusesWhatWouldReadBackDifferently() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.mvd");
+    const QByteArray before = "[S]\r\ntitle=kept\r\n";
+    writeBytes(path, before);
+    TIniFile ini(path);
+    QString message;
+    try {
+      ini.WriteString(section, key, value);
+    } catch (const AppError &e) {
+      message = e.message();
+    }
+    QVERIFY2(message.startsWith("Unable to write to " + path + ": "), qPrintable(message));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(ini.ReadSections(), QStringList{"S"});
+    QCOMPARE(ini.ReadSection("S"), QStringList{"title"});
+    QCOMPARE(ini.ReadString("S", "title", ""), QString("kept"));
+  }
+
   void sectionKeyListHasNoLengthLimit() {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.mvd");
