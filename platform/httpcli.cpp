@@ -17,12 +17,12 @@
 // Exceptions
 
 EHttpException::EHttpException(int status, const QString &message)
-    : status_(status), message_(message), what_(message.toUtf8()) {}
+    : status_(status), message_(message), what_(text::toBytes(message)) {}
 
 EHttpBusy::EHttpBusy() : EHttpException(0, QStringLiteral("HTTP client is busy with another request")) {}
 
 ESocketException::ESocketException(THttpError error, const QString &message)
-    : error_(error), message_(message), what_(message.toUtf8()) {}
+    : error_(error), message_(message), what_(text::toBytes(message)) {}
 
 const QString THttpCli::AbortedText = QStringLiteral("Connection aborted on request");
 
@@ -61,7 +61,8 @@ QString schemeOf(const QString &url) {
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Percent-encodes every byte that may not stand in a request line, so the
-// server gets the text's own bytes (Latin-1); escapes already in it are kept.
+// server gets the text's own bytes (the program's code page); escapes
+// already in it are kept.
 QByteArray encodeUrlBytes(const QByteArray &raw) {
   static const QByteArray allowed =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=";

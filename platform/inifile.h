@@ -5,7 +5,8 @@
 // its line and reads back exactly as written. A new key goes to the end of
 // its section, a new section to the end of the file. Lines that are neither
 // headers nor "key=value" (comments, blanks) are kept where they stand.
-// File bytes are Latin-1; lines are written with CR LF.
+// File bytes are in the program's code page (text.h); lines are written with
+// CR LF.
 
 #include <QString>
 #include <QStringList>

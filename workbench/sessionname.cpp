@@ -10,6 +10,8 @@ bool hasBadNameChar(const QString &name) {
   return false;
 }
 
+QString indexedName(const QString &name) { return text::fromBytes(text::toBytes(name)); }
+
 SessionNameRefusal checkSessionName(const QString &name) {
   const QString upper = text::asciiUpper(name);
   if (upper == QLatin1String("LIST") || upper == QLatin1String("SESSION")) return SessionNameRefusal::Reserved;

@@ -16,3 +16,8 @@ bool hasBadNameChar(const QString &name);
 
 // The first refusal that applies, in the order reserved, bad char, empty.
 SessionNameRefusal checkSessionName(const QString &name);
+
+// The name as the index gives it back: its bytes in the program's code page,
+// read again. Files are named from this, so the name on disk and the name in
+// the index always agree.
+QString indexedName(const QString &name);

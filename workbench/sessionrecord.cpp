@@ -1,6 +1,7 @@
 #include "sessionrecord.h"
 
 #include "inifile.h"
+#include "sessionname.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const std::array<const char *, SessionRecord::KeyCount> kKeyNames = {
 QString SessionRecord::keyName(SessionKey k) { return QString::fromLatin1(kKeyNames[std::size_t(k)]); }
 
 QString SessionRecord::filePath(const QString &appPath, const QString &name) {
-  return appPath + QStringLiteral("/data/session/") + name + QStringLiteral(".mvd");
+  return appPath + QStringLiteral("/data/session/") + indexedName(name) + QStringLiteral(".mvd");
 }
 
 SessionRecord SessionRecord::read(const TIniFile &file, const QString &name) {

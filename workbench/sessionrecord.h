@@ -58,7 +58,8 @@ struct SessionRecord {
   // Keyword n, 1 to 16.
   static SessionKey keywordKey(int n) { return SessionKey(int(SessionKey::key1) + n - 1); }
 
-  // appPath + "/data/session/" + name + ".mvd".
+  // appPath + "/data/session/" + name + ".mvd", the name as the index holds
+  // it (indexedName).
   static QString filePath(const QString &appPath, const QString &name);
 
   // Reads the keys of the named section.

@@ -13,7 +13,8 @@
 
 class SiteDatabase {
  public:
-  // <0, 0, >0 comparing with ASCII letters folded to upper case.
+  // <0, 0, >0 comparing with ASCII letters folded to upper case; other
+  // characters compare as their bytes in the file.
   static int compareNoCase(const QString &a, const QString &b);
 
   const QStringList &lines() const { return lines_; }

@@ -84,6 +84,20 @@ class TestSessions : public QObject {
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList());
   }
 
+  void fileNamesFollowTheIndexBytes() {
+    QTemporaryDir dir;
+    TIniFile index(dir.filePath("session.mvd"));
+    const QStringList typed{QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac"), QString::fromUtf8("\u03a9mega site")};
+    sessionindex::write(index, typed);
+    QCOMPARE(readBytes(index.FileName()),
+             QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=\x93Smart\x94 \x97 5 \x80\r\n1=?mega site\r\n"));
+    const QStringList listed = sessionindex::read(TIniFile(index.FileName()));
+    QCOMPARE(listed.at(0), typed.at(0));
+    for (int i = 0; i < typed.size(); ++i)
+      QCOMPARE(SessionRecord::filePath(dir.path(), typed.at(i)), SessionRecord::filePath(dir.path(), listed.at(i)));
+    QCOMPARE(SessionRecord::filePath(dir.path(), typed.at(1)), dir.path() + "/data/session/?mega site.mvd");
+  }
+
   void indexReadTakesKeysByNumber() {
     QTemporaryDir dir;
     const QString file = dir.filePath("meta.mvd");

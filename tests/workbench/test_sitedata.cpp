@@ -12,6 +12,7 @@
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
+#include "text.h"
 
 namespace {
 
@@ -137,6 +138,9 @@ class TestSiteData : public QObject {
     // Bytes above 127 keep their own value: no case folding for them.
     QCOMPARE(db.add(QString::fromLatin1("\xe9=")), 5);
     QCOMPARE(db.add(QString::fromLatin1("\xc9=")), 5);
+    // Order is that of the bytes in the file: the euro sign (0x80) sorts
+    // before the e acute (0xE9).
+    QCOMPARE(db.add(text::fromBytes("\x80=")), 5);
   }
 
   void namesStayAlignedThroughChanges() {
@@ -221,7 +225,7 @@ class TestSiteData : public QObject {
     QStringList lines{"old"};
     LoadPackedList(path, lines, packedlist::StartKey);
     QCOMPARE(lines, QStringList({"one", "two", "three", "four", "",
-                                 QString::fromLatin1("high \xe9\xff\x80 bytes"), "after"}));
+                                 text::fromBytes("high \xe9\xff\x80 bytes"), "after"}));
   }
 
   void packedListIntoSiteDatabase() {
