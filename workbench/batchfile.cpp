@@ -69,6 +69,6 @@ QString batchBody(const BatchSite &site, const SessionRecord &session, const TIn
   addPair(body, site.catagory, categorymap::siteCategory(categoryMap, site.cattype, session[SessionKey::catagory]));
   addPair(body, site.email, session[SessionKey::email]);
   addPair(body, site.description, session[SessionKey::description]);
-  if (!site.pagename.isEmpty()) body += QStringLiteral("&pagename=") + site.pagename;
+  if (!site.pagename.isEmpty()) addPair(body, QStringLiteral("pagename"), site.pagename);
   return body;
 }

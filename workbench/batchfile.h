@@ -51,5 +51,6 @@ QStringList loadBatchPages(const QString &appPath, const QString &name);
 
 // The POST body for one batch site: "&name=value" for each variable the site
 // names, in the order title, url, category, email, description, then
-// "&pagename=" with the site's page name. Values are form-encoded.
+// "&pagename=" with the site's page name when it has one. Values are
+// form-encoded.
 QString batchBody(const BatchSite &site, const SessionRecord &session, const TIniFile &categoryMap);

@@ -56,8 +56,8 @@ QStringList header(const QString &caption) {
 }
 
 QString sessionLine(const QString &session, const QString &url) {
-  return QStringLiteral("<center><b>FFA submission report for <font color=\"#0000FF\">") + session +
-         QStringLiteral(": </b>") + url + QStringLiteral("</font></center>");
+  return QStringLiteral("<center><b>FFA submission report for <font color=\"#0000FF\">") + escape(session) +
+         QStringLiteral(": </b>") + escape(url) + QStringLiteral("</font></center>");
 }
 
 QString requestLine(const QDateTime &finished, const QString &siteName, const QString &result) {

@@ -2,8 +2,9 @@
 // The HTML report of one submitted session. The window collects its lines
 // while the session runs and saves them when it ends; this module gives the
 // lines' exact texts and writes the file. Texts that come from elsewhere
-// (reason phrases from web servers, site names from database files) are
-// escaped, so they cannot change the page around them.
+// (reason phrases from web servers, site names from database files, session
+// names and URLs, which may come from fetched links) are escaped, so they
+// cannot change the page around them.
 
 #include <QDateTime>
 #include <QString>

@@ -133,8 +133,8 @@ class TestBatch : public QObject {
                                    "&e=me%40my.example&d=caf%E9+50%25&pagename=main";
     QTest::newRow("no pagename, no url name") << QStringList{"t", "", "c", "e", "d", ""} << "Cat1"
                                               << "&t=Big+Deal+%26+Co&c=Business&e=me%40my.example&d=caf%E9+50%25";
-    QTest::newRow("category missing from the map") << QStringList{"", "", "c", "", "", "p q"} << "Cat9"
-                                                   << "&c=&pagename=p q";
+    QTest::newRow("category missing from the map") << QStringList{"", "", "c", "", "", "p q&x=1"} << "Cat9"
+                                                   << "&c=&pagename=p+q%26x%3D1";
     QTest::newRow("nothing named") << QStringList{"", "", "", "", "", ""} << "Cat1" << "";
   }
   void body() {

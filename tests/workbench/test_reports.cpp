@@ -61,7 +61,7 @@ class TestReports : public QObject {
   void linesAndFile() {
     const QDateTime at(QDate(2001, 3, 14), QTime(13, 2, 3));
     QStringList lines = report::header("Morvane");
-    lines << report::sessionLine("My Site", "http://my.example/?a=1&b=2")
+    lines << report::sessionLine("My <b>Site</b>", "http://my.example/?a=1&b=<i>")
           << report::requestLine(at, "Demo FFA <01> & Co", "OK")
           << report::requestLine(at, "Plain", "Submission Paused \"Aborted\"")
           << report::requestLine(at, "Plain", "Bad <Gateway> & more");
@@ -75,8 +75,8 @@ class TestReports : public QObject {
                         "<body bgcolor=\"#ffffff\">\r\n"
                         "<h3><Center><font color=\"blue\">Morvane</font></center></h3>\r\n"
                         "<center><b>Submission Software</b></center>\r\n"
-                        "<center><b>FFA submission report for <font color=\"#0000FF\">My Site: </b>"
-                        "http://my.example/?a=1&b=2</font></center>\r\n"
+                        "<center><b>FFA submission report for <font color=\"#0000FF\">My &lt;b&gt;Site&lt;/b&gt;: </b>"
+                        "http://my.example/?a=1&amp;b=&lt;i&gt;</font></center>\r\n"
                         "<br>3/14/01 1:02:03 PM: Demo FFA &lt;01&gt; &amp; Co Status: OK\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Submission Paused \"Aborted\"\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Bad &lt;Gateway&gt; &amp; more\r\n"
