@@ -8,6 +8,7 @@
 // File bytes are in the program's code page (text.h); lines are written with
 // CR LF.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -38,7 +39,8 @@ class TIniFile {
   // or a rewritten list costs one write instead of one per key, and either
   // all of the run reaches the file or none of it. Commit() writes (raising
   // like any change); a batch left without Commit(), say by an exception,
-  // returns the object to what it held when the batch began.
+  // returns the object to what it held when the batch began. Inside a batch
+  // each change costs about as much as one look-up.
   class Batch;
 
  private:
@@ -53,14 +55,26 @@ class TIniFile {
     QString name;
     QString headerLine;
     std::vector<Line> lines;
+    // Look-ups go through an index, so a section of thousands of keys costs
+    // no scan per key: each key (upper-cased) gives its first entry line.
+    QHash<QString, std::size_t> keys;
+    std::size_t entriesEnd = 0;  // one past the last entry: where a new key goes
+  };
+  // What the file holds in file order, and each section name (upper-cased)
+  // with the first section of that name.
+  struct Content {
+    std::vector<Section> sections;
+    QHash<QString, std::size_t> index;
   };
 
+  static void indexKeys(Section &section);
+  void indexSections();
   const Section *findSection(const QString &name) const;
   const Line *findEntry(const QString &section, const QString &key) const;
-  void commit(std::vector<Section> changed);
+  void writeFile() const;
 
   QString fileName_;
-  std::vector<Section> sections_;
+  Content content_;
   bool inBatch_ = false;
   bool batchChanged_ = false;
 };
@@ -75,6 +89,6 @@ class TIniFile::Batch {
 
  private:
   TIniFile &file_;
-  std::vector<Section> before_;
+  Content before_;
   bool done_ = false;
 };

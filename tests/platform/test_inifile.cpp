@@ -182,6 +182,35 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString("S", "title", ""), QString("kept"));
   }
 
+  // Look-ups go through an index; it must give the first section and the
+  // first key of a name, case ignored, after every kind of change.
+  void lookUpsFollowEveryChange() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dup.mvd");
+    writeBytes(path, "[A]\r\nk=first\r\nK=second\r\n; note\r\n[a]\r\nk=other\r\nz=1\r\n[B]\r\nx=1\r\n");
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString("a", "K", ""), QString("first"));
+    QVERIFY(!ini.ValueExists("A", "z"));  // only in the second [a]
+
+    ini.WriteString("A", "k", "changed");
+    ini.WriteString("A", "new", "n");
+    QCOMPARE(ini.ReadString("A", "K", ""), QString("changed"));
+    QCOMPARE(ini.ReadSection("A"), QStringList({"k", "K", "new"}));
+
+    ini.DeleteKey("a", "K");  // every entry of the name in every [A]
+    QCOMPARE(ini.ReadSection("A"), QStringList({"new"}));
+    QCOMPARE(ini.ReadString("A", "new", ""), QString("n"));
+    ini.WriteString("A", "k", "again");
+    QCOMPARE(ini.ReadString("a", "k", ""), QString("again"));
+
+    ini.EraseSection("A");  // both of them
+    QCOMPARE(ini.ReadString("b", "X", ""), QString("1"));
+    ini.WriteString("a", "z", "2");
+    QCOMPARE(readBytes(path), QByteArray("[B]\r\nx=1\r\n[a]\r\nz=2\r\n"));
+    QCOMPARE(TIniFile(path).ReadString("A", "Z", ""), QString("2"));
+    QCOMPARE(ini.ReadString("A", "Z", ""), QString("2"));
+  }
+
   void sectionKeyListHasNoLengthLimit() {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.mvd");
