@@ -18,10 +18,21 @@ class DemoSite {
   // Sections offered by the classified pages' "section" list.
   static const QList<QByteArray> &sections();
 
+  // The index page lists this many of the latest submissions, newest first.
+  static constexpr qsizetype LatestShown = 20;
+
   fake::Reply handle(const fake::Request &request);
 
  private:
   using Pairs = QList<QPair<QByteArray, QByteArray>>;
+  struct Submission {
+    QByteArray page;  // where it shows (a batch page: where it went)
+    QByteArray pageName;
+    QByteArray title;
+    QByteArray url;
+  };
+
+  void remember(const Submission &s);
 
   fake::Reply ffaPage(const QByteArray &n) const;
   fake::Reply classifiedPage(const QByteArray &n) const;
@@ -33,6 +44,7 @@ class DemoSite {
   QMap<QByteArray, QList<QByteArray>> engineUrls_;
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
+  QList<Submission> latest_;     // newest last, at most LatestShown
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a
