@@ -1,12 +1,11 @@
 #include "inifile.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <optional>
 
 #include "atomicfile.h"
 #include "errors.h"
+#include "regularfile.h"
 #include "text.h"
 
 namespace {
@@ -43,10 +42,10 @@ bool keyReadsBack(const QString &key) {
 
 }  // namespace
 
-TIniFile::TIniFile(const QString &fileName) : fileName_(fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QStringList lines = text::splitLines(text::fromBytes(file.readAll()));
+TIniFile::TIniFile(const QString &fileName, qint64 maxBytes) : fileName_(fileName) {
+  const std::optional<QByteArray> bytes = readRegularFile(fileName, maxBytes);
+  if (!bytes) return;
+  const QStringList lines = text::splitLines(text::fromBytes(*bytes));
   std::vector<Section> &sections = content_.sections;
   for (const QString &raw : lines) {
     QString name;

@@ -13,10 +13,15 @@
 #include <QStringList>
 #include <vector>
 
+#include "regularfile.h"
+
 class TIniFile {
  public:
-  // Reads the file; a missing or unreadable file is an empty one.
-  explicit TIniFile(const QString &fileName);
+  // Reads the file; a missing file is an empty one. A file that exists but
+  // cannot be read, is no regular file or holds more than maxBytes raises
+  // AppError naming it and the reason (so it is never taken for an empty
+  // file and written over).
+  explicit TIniFile(const QString &fileName, qint64 maxBytes = MaxDatabaseFileBytes);
 
   const QString &FileName() const { return fileName_; }
 

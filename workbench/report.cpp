@@ -75,8 +75,7 @@ QString filePath(const QString &appPath, const QString &session) {
 
 void save(const QString &appPath, const QString &session, const QStringList &lines) {
   const QString path = filePath(appPath, session);
-  if (hasBadNameChar(session))
-    throw AppError(QStringLiteral("Unable to write to ") + path);
+  if (hasBadNameChar(session)) throw AppError(QStringLiteral("Unable to write to %1: not a plain file name").arg(path));
   writeFileAtomically(path, text::toBytes(text::joinCrLf(lines)));
 }
 

@@ -28,8 +28,8 @@ QStringList footer(const QString &caption);
 QString filePath(const QString &appPath, const QString &session);
 
 // Writes the lines, each ended by CR LF, in place of any earlier report of the
-// session. AppError "Unable to write to <path>" when it cannot be written or
-// the session name is not a plain file name.
+// session. AppError "Unable to write to <path>: <reason>" when it cannot be
+// written or the session name is not a plain file name.
 void save(const QString &appPath, const QString &session, const QStringList &lines);
 
 }  // namespace report

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "apperror.h"
 #include "errors.h"
 #include "filesizelimit.h"
 #include "inifile.h"
@@ -169,12 +170,7 @@ class TestIniFile : public QObject {
     const QByteArray before = "[S]\r\ntitle=kept\r\n";
     writeBytes(path, before);
     TIniFile ini(path);
-    QString message;
-    try {
-      ini.WriteString(section, key, value);
-    } catch (const AppError &e) {
-      message = e.message();
-    }
+    const QString message = appErrorOf([&] { ini.WriteString(section, key, value); });
     QVERIFY2(message.startsWith("Unable to write to " + path + ": "), qPrintable(message));
     QCOMPARE(readBytes(path), before);
     QCOMPARE(ini.ReadSections(), QStringList{"S"});
@@ -211,6 +207,27 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString("A", "Z", ""), QString("2"));
   }
 
+  // Only a missing file is an empty one; a file that cannot be read is an
+  // error, so it is never written over as if it were empty.
+  void unreadableFileIsAnError_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link loop") << "loop" << "Cannot open file \"%1\". Too many levels of symbolic links";
+    QTest::newRow("FIFO") << "fifo" << "Cannot open file \"%1\". Not a regular file";
+    QTest::newRow("over its cap") << "big" << "Cannot read file \"%1\". The file is larger than 16 bytes, the most read here";
+  }
+  void unreadableFileIsAnError() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.mvd");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "loop") QCOMPARE(::symlink("session.mvd", name.constData()), 0);
+    if (kind == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == "big") writeBytes(path, "[List]\r\n0=seventeen\r\n");
+    QCOMPARE(appErrorOf([&] { TIniFile ini(path, 16); }), message.arg(path));
+  }
+
   void sectionKeyListHasNoLengthLimit() {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.mvd");
@@ -226,21 +243,24 @@ class TestIniFile : public QObject {
 
   void failedWriteLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("missing folder") << "missing folder";
-    QTest::newRow("folder in the way") << "folder in the way";
-    QTest::newRow("write cut short") << "write cut short";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "missing folder" << "No such file or directory";
+    QTest::newRow("folder in the way") << "folder in the way" << "Is a directory";
+    QTest::newRow("write cut short") << "write cut short" << "File too large";
   }
   void failedWriteLeavesEverythingAsItWas() {
     QFETCH(QString, how);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath("data.mvd");
     if (how == "missing folder") path = dir.filePath("nofolder/data.mvd");
-    else if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
-    else writeBytes(path, kSample);
+    else if (how == "write cut short") writeBytes(path, kSample);
+    TIniFile ini(path);
+    // A folder that takes the file's place after it was read.
+    if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
     const QStringList entriesBefore =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    TIniFile ini(path);
     QString message;
     try {
       FileSizeLimit limit(how == "write cut short" ? 16 : RLIM_INFINITY);
@@ -248,7 +268,7 @@ class TestIniFile : public QObject {
     } catch (const AppError &e) {
       message = e.message();
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": " + reason);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              entriesBefore);
     QVERIFY(!QDir(dir.filePath("nofolder")).exists());
@@ -301,7 +321,7 @@ class TestIniFile : public QObject {
         message = e.message();
       }
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": File too large");
     QVERIFY(!ini.ValueExists("List", "1"));
     QCOMPARE(readBytes(path), committed);
   }

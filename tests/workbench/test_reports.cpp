@@ -95,20 +95,22 @@ class TestReports : public QObject {
   void saveFailures_data() {
     QTest::addColumn<QString>("session");
     QTest::addColumn<bool>("folderMissing");
-    QTest::newRow("no reports folder") << "s" << true;
-    QTest::newRow("slash in name") << "../s" << false;
-    QTest::newRow("backslash in name") << "a\\b" << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no reports folder") << "s" << true << "No such file or directory";
+    QTest::newRow("slash in name") << "../s" << false << "not a plain file name";
+    QTest::newRow("backslash in name") << "a\\b" << false << "not a plain file name";
   }
   void saveFailures() {
     QFETCH(QString, session);
     QFETCH(bool, folderMissing);
+    QFETCH(QString, reason);
     TempAppDir app;
     if (folderMissing) QVERIFY(QDir(app.filePath("reports")).removeRecursively());
     try {
       report::save(app.path(), session, {"x"});
       QFAIL("saved");
     } catch (const AppError &e) {
-      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm");
+      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm: " + reason);
     }
     QCOMPARE(app.entries(), QStringList({"data", "help"}) + (folderMissing ? QStringList{} : QStringList{"reports"}));
     if (!folderMissing) QCOMPARE(app.entries("reports"), QStringList{});
@@ -170,8 +172,8 @@ class TestReports : public QObject {
     w.run();
 
     QCOMPARE(w.answers.boxes().size(), 2);
-    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm"));
-    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm"));
+    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm") + ": Not a directory");
+    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm") + ": Not a directory");
     QCOMPARE(win.SubList->count(), 0);
     QCOMPARE(win.SubInd->color(), TLamp::Red);
     QCOMPARE(win.Successfull->text(), "2");

@@ -2,9 +2,13 @@
 // custom database files.
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include "apperror.h"
 #include "customdatabase.h"
 #include "errors.h"
 #include "filebytes.h"
@@ -241,16 +245,26 @@ class TestSiteData : public QObject {
     QVERIFY(db.isEmpty());
   }
 
-  void missingFileLeavesTheTarget() {
+  // A missing file, and one that is no regular file (a FIFO would block the
+  // program in its open), raise with the reason and leave the target.
+  void unreadableFileLeavesTheTarget_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << false << "Cannot open file \"%1\". No such file or directory";
+    QTest::newRow("FIFO") << true << "Cannot open file \"%1\". Not a regular file";
+  }
+  void unreadableFileLeavesTheTarget() {
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
+    const QString path = dir.filePath("data.mvc");
+    if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QStringList lines{"kept"};
     SiteDatabase db;
     db.assign({"kept="});
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             LoadPackedList(dir.filePath("none.mvc"), lines, packedlist::StartKey));
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             LoadPackedList(dir.filePath("none.mvc"), db, packedlist::StartKey));
-    QVERIFY_THROWS_EXCEPTION(AppError, readCustomDatabase(dir.filePath("none.mvd")));
+    QCOMPARE(appErrorOf([&] { LoadPackedList(path, lines, packedlist::StartKey); }), reason.arg(path));
+    QCOMPARE(appErrorOf([&] { LoadPackedList(path, db, packedlist::StartKey); }), reason.arg(path));
+    QCOMPARE(appErrorOf([&] { readCustomDatabase(path); }), reason.arg(path));
     QCOMPARE(lines, QStringList{"kept"});
     QCOMPARE(db.lines(), QStringList{"kept="});
   }
@@ -282,7 +296,7 @@ class TestSiteData : public QObject {
     } catch (const AppError &e) {
       message = e.message();
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": File too large");
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"custom.mvd"});
   }
