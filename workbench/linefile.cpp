@@ -11,8 +11,10 @@
 
 QByteArray readWholeFile(const QString &fileName) {
   std::optional<QByteArray> bytes = readRegularFile(fileName, MaxDatabaseFileBytes);
-  if (!bytes)
-    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(ENOENT))));
+  if (!bytes) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+  }
   return *std::move(bytes);
 }
 

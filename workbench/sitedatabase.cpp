@@ -64,13 +64,17 @@ qsizetype SiteDatabase::replace(qsizetype i, const QString &line) {
   return at;
 }
 
+// The lines, sorted when the database loads and kept sorted through every
+// change, are the index: all lines of one name start with name + "=" and so
+// lie together, the first of them in list order where name + "=" would go.
+// A launch looks its site up by name; a scan from the top cost each launch
+// more the further down the database it ran.
 qsizetype SiteDatabase::indexOfName(const QString &name) const {
-  for (qsizetype i = 0; i < lines_.size(); ++i) {
-    const QString &line = lines_.at(i);
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq >= 0 && eq == name.size() && compareNoCase(line.left(eq), name) == 0) return i;
-  }
-  return -1;
+  const qsizetype at = lowerBound(name + u'=');
+  if (at == lines_.size()) return -1;
+  const QString &line = lines_.at(at);
+  const qsizetype eq = line.indexOf(u'=');
+  return eq == name.size() && compareNoCase(line.left(eq), name) == 0 ? at : -1;
 }
 
 SiteDefinition SiteDatabase::lookup(const QString &name) const {

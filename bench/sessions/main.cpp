@@ -36,7 +36,8 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
 }
 
 QString sessionName(int n) { return QStringLiteral("Session %1").arg(n, 5, 10, QLatin1Char('0')); }

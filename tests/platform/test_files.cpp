@@ -49,7 +49,8 @@ class TestFiles : public QObject {
     QTest::newRow("file") << "file" << qint64(10) << "";
     QTest::newRow("missing") << "missing" << MaxDatabaseFileBytes << "";
     QTest::newRow("link to nothing") << "dangling" << MaxDatabaseFileBytes << "";
-    QTest::newRow("one byte over the cap") << "file" << qint64(9) << "Cannot read|The file is larger than 9 bytes, the most read here";
+    QTest::newRow("one byte over the cap")
+        << "file" << qint64(9) << "Cannot read|The file is larger than 9 bytes, the most read here";
     QTest::newRow("larger than a database") << "sparse" << MaxDatabaseFileBytes
                                             << "Cannot read|The file is larger than 64 MB, the most read here";
     QTest::newRow("folder") << "folder" << MaxDatabaseFileBytes << "Cannot open|Not a regular file";
@@ -99,8 +100,11 @@ class TestFiles : public QObject {
     const QString real = dir.filePath(links.last());
     writeBytes(real, "old");
     QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0600), 0);
-    for (int i = 0; i + 1 < links.size(); ++i)
-      QCOMPARE(::symlink(QFile::encodeName(links[i + 1]).constData(), QFile::encodeName(dir.filePath(links[i])).constData()), 0);
+    // Relative links: resolved from the link's own folder.
+    for (int i = 0; i + 1 < links.size(); ++i) {
+      const QByteArray link = QFile::encodeName(dir.filePath(links[i]));
+      QCOMPARE(::symlink(QFile::encodeName(links[i + 1]).constData(), link.constData()), 0);
+    }
 
     writeFileAtomically(dir.filePath("data.mvd"), "new bytes");
     QCOMPARE(readBytes(real), QByteArray("new bytes"));

@@ -456,7 +456,8 @@ class TestHttpCli : public QObject {
     // Trailer lines each short, no end to them before the connection closes.
     const auto trailers = [](int lines, qsizetype headFiller) {
       QByteArray body = "5\r\nhello\r\n0\r\n";
-      for (int i = 0; i < lines; ++i) body += "X-Trailer-" + QByteArray::number(i) + ": " + QByteArray(40, 't') + "\r\n";
+      for (int i = 0; i < lines; ++i)
+        body += "X-Trailer-" + QByteArray::number(i) + ": " + QByteArray(40, 't') + "\r\n";
       Reply r = Reply::text(200, "OK", body);
       r.sendLength = false;
       r.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));

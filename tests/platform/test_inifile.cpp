@@ -214,7 +214,8 @@ class TestIniFile : public QObject {
     QTest::addColumn<QString>("message");
     QTest::newRow("link loop") << "loop" << "Cannot open file \"%1\". Too many levels of symbolic links";
     QTest::newRow("FIFO") << "fifo" << "Cannot open file \"%1\". Not a regular file";
-    QTest::newRow("over its cap") << "big" << "Cannot read file \"%1\". The file is larger than 16 bytes, the most read here";
+    QTest::newRow("over its cap") << "big"
+                                  << "Cannot read file \"%1\". The file is larger than 16 bytes, the most read here";
   }
   void unreadableFileIsAnError() {
     QFETCH(QString, kind);

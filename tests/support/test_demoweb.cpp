@@ -192,8 +192,8 @@ class TestDemoWeb : public QObject {
     if (pid > 0) ::kill(pid_t(pid), SIGTERM);
     if (taken) {
       QCOMPARE(pid, 0);
-      QVERIFY2(err.startsWith(QString("The demo web did not start: demoweb: cannot listen on 127.0.0.1:%1: ").arg(port)),
-               qPrintable(err));
+      const QString said = QString("The demo web did not start: demoweb: cannot listen on 127.0.0.1:%1: ").arg(port);
+      QVERIFY2(err.startsWith(said), qPrintable(err));
       QVERIFY2(err.contains(QString("Is port %1 taken? The program starts without the demo web.").arg(port)),
                qPrintable(err));
     } else {

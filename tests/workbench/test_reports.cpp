@@ -172,8 +172,10 @@ class TestReports : public QObject {
     w.run();
 
     QCOMPARE(w.answers.boxes().size(), 2);
-    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm") + ": Not a directory");
-    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm") + ": Not a directory");
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(w.answers.boxes().at(i).text,
+               "Unable to write to " + w.app.filePath(i == 0 ? "reports/one.htm" : "reports/two.htm") +
+                   ": Not a directory");
     QCOMPARE(win.SubList->count(), 0);
     QCOMPARE(win.SubInd->color(), TLamp::Red);
     QCOMPARE(win.Successfull->text(), "2");

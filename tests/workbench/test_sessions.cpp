@@ -94,7 +94,8 @@ class TestSessions : public QObject {
   void fileNamesFollowTheIndexBytes() {
     QTemporaryDir dir;
     TIniFile index(dir.filePath("session.mvd"));
-    const QStringList typed{QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac"), QString::fromUtf8("\u03a9mega site")};
+    const QStringList typed{QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac"),
+                            QString::fromUtf8("\u03a9mega site")};
     sessionindex::write(index, typed);
     QCOMPARE(readBytes(index.FileName()),
              QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=\x93Smart\x94 \x97 5 \x80\r\n1=?mega site\r\n"));

@@ -204,6 +204,36 @@ class TestSiteData : public QObject {
     QVERIFY(!none.isPost());
   }
 
+  // Names that are prefixes of one another, differ in case or in bytes that
+  // sort around "=", through changes: each look-up gives the first line of
+  // that name in list order, as a scan from the top would.
+  void lookupAgreesWithAScanFromTheTop() {
+    SiteDatabase db;
+    db.assign({"Sit=1|", "Site=2|", "SITE=3|", "Site2=4|", "Site =5|", "Site!=6|", "Site==7|",
+               text::fromBytes("Site\x80=8|"), "site=0|", "Sitf=9|", "plain|", "a=b=c|",
+               text::fromBytes("\xe9t\xe9=10|")});
+    const auto scan = [&db](const QString &name) {
+      for (qsizetype i = 0; i < db.size(); ++i) {
+        const qsizetype eq = db.at(i).indexOf(u'=');
+        if (eq == name.size() && SiteDatabase::compareNoCase(db.at(i).left(eq), name) == 0) return i;
+      }
+      return qsizetype(-1);
+    };
+    const QStringList names{"Sit",  "site",  "SITE", "Site2", "Site ", "Site!", "Site", text::fromBytes("Site\x80"),
+                            "Sitf", "Sitg",  "plain", "a",   "a=b",   "",      "S",    text::fromBytes("\xc9t\xe9"),
+                            text::fromBytes("\xe9t\xe9")};
+    const auto agree = [&] {
+      for (const QString &name : names) QCOMPARE(db.indexOfName(name), scan(name));
+    };
+    agree();
+    QVERIFY(db.lookup("site")[SiteField::Site_Url] == "0");
+    db.add("SIT=11|");
+    db.replace(db.indexOfName("Site2"), "site=12|");
+    db.removeAt(db.indexOfName("Sitf"));
+    agree();
+    QCOMPARE(db.lookup("SITE")[SiteField::Site_Url], "0");
+  }
+
   void scramblerFollowsTheRunningKey() {
     // Worked by hand from the key rule: the key advances on the stored byte.
     QCOMPARE(packedlist::pack(QByteArray("Ab\0", 3)), QByteArray("\x33\x5b\x9e"));
