@@ -31,8 +31,8 @@ class TIniFile {
   bool SectionExists(const QString &section) const;
   bool ValueExists(const QString &section, const QString &key) const;
 
-  // Each raises AppError "Unable to write to <file>" when the file cannot be
-  // written; the object then keeps its previous contents. WriteString also
+  // Each raises AppError "Unable to write to <file>: <reason>" when the file
+  // cannot be written; the object then keeps its previous contents. WriteString also
   // refuses so, with nothing written, what would not read back as written: a
   // section, key or value holding CR, LF or NUL, or a key holding "=" or
   // opening with "[" or ";".

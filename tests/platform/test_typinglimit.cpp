@@ -13,19 +13,21 @@ class TestTypingLimit : public QObject {
   // A paste longer than the room left keeps its first part, as typing it
   // would have; the cursor stays after what was kept.
   void pasteIsCutAtTheLimit_data() {
+    QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("selected");  // characters selected from the cursor on, replaced by the paste
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("cursorAfter");
-    QTest::newRow("at the end") << "abc" << 3 << 0 << "0123456789" << "abc0123" << 7;
-    QTest::newRow("in the middle") << "abc" << 1 << 0 << "0123456789" << "a0123bc" << 5;
-    QTest::newRow("over a selection") << "abcdef" << 1 << 3 << "0123456789" << "a01234ef" << 6;
-    QTest::newRow("fits") << "abc" << 3 << 0 << "0123" << "abc0123" << 7;
-    QTest::newRow("full already") << "abcdefg" << 2 << 0 << "012" << "abcdefg" << 2;
+    QTest::newRow("at the end") << 7 << "abc" << 3 << 0 << "0123456789" << "abc0123" << 7;
+    QTest::newRow("in the middle") << 7 << "abc" << 1 << 0 << "0123456789" << "a0123bc" << 5;
+    QTest::newRow("over a selection") << 8 << "abcdef" << 1 << 3 << "0123456789" << "a01234ef" << 6;
+    QTest::newRow("fits") << 7 << "abc" << 3 << 0 << "0123" << "abc0123" << 7;
+    QTest::newRow("full already") << 7 << "abcdefg" << 2 << 0 << "012" << "abcdefg" << 2;
   }
   void pasteIsCutAtTheLimit() {
+    QFETCH(int, limit);
     QFETCH(QString, before);
     QFETCH(int, cursor);
     QFETCH(int, selected);
@@ -33,7 +35,7 @@ class TestTypingLimit : public QObject {
     QFETCH(QString, after);
     QFETCH(int, cursorAfter);
     QLineEdit edit;
-    limitTyping(&edit, before.size() == 6 ? 8 : 7);
+    limitTyping(&edit, limit);
     edit.setText(before);
     edit.setSelection(cursor, selected);
     if (selected == 0) edit.setCursorPosition(cursor);
