@@ -24,7 +24,7 @@ bool guard(F &&handler) noexcept {
   } catch (const AppError &e) {
     reportError(e.message());
   } catch (const std::exception &e) {
-    reportError(QString::fromLatin1(e.what()));
+    reportError(text::fromBytes(e.what()));
   } catch (...) {
     reportError(QStringLiteral("Unknown error"));
   }

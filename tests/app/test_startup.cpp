@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "colormemo.h"
 #include "crawlerwindow.h"
 #include "fakeserver.h"
@@ -52,7 +54,7 @@ void layOut(const QString &root, const QStringList &skip = {}) {
   if (!skip.contains("qelico.ico")) writeFile(root + "/qelico.ico", picture("ICO"));
   if (!skip.contains("data/data.mvc")) writeFile(root + "/data/data.mvc", {});  // an empty database
   for (const char *dir : {"data/session", "data/custom", "data/meta", "data/html", "reports"})
-    QDir().mkpath(root + "/" + dir);
+    if (!skip.contains(dir)) QDir().mkpath(root + "/" + dir);
 }
 
 }  // namespace
@@ -115,16 +117,23 @@ class TestStartup : public QObject {
 
   void missingFilesAreEachReportedOnce_data() {
     QTest::addColumn<QString>("missing");
+    QTest::addColumn<bool>("fifo");  // not missing but a FIFO, which no reader may open
     QTest::addColumn<QString>("message");
-    QTest::newRow("help page") << "help/help.htm" << "Can't locate file: %1/help/help.htm";
-    QTest::newRow("logo") << "qellogo.bmp" << "Cannot open file \"%1/qellogo.bmp\".";
-    QTest::newRow("icon") << "qelico.ico" << "Cannot open file \"%1/qelico.ico\".";
-    QTest::newRow("FFA database") << "data/data.mvc" << "Cannot open file \"%1/data/data.mvc\".";
+    QTest::newRow("help page") << "help/help.htm" << false << "Can't locate file: %1/help/help.htm";
+    QTest::newRow("logo") << "qellogo.bmp" << false << "Cannot open file \"%1/qellogo.bmp\".";
+    QTest::newRow("icon") << "qelico.ico" << false << "Cannot open file \"%1/qelico.ico\".";
+    QTest::newRow("FFA database") << "data/data.mvc" << false << "Cannot open file \"%1/data/data.mvc\".";
+    QTest::newRow("reports folder") << "reports" << false << "Cannot open folder \"%1/reports/\".";
+    const QString notRegular = "Cannot open file \"%1/%2\". Not a regular file";
+    for (const char *file : {"data/data.mvc", "data/session/session.mvd", "data/catagory.mvd", "data/batch.mvd"})
+      QTest::newRow(qPrintable(QString("FIFO as ") + file)) << file << true << notRegular.arg("%1", file);
   }
   void missingFilesAreEachReportedOnce() {
     QFETCH(QString, missing);
+    QFETCH(bool, fifo);
     QFETCH(QString, message);
     layOut(dir_.path(), {missing});
+    if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(dir_.path() + "/" + missing).constData(), 0600), 0);
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();

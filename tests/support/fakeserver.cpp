@@ -176,6 +176,8 @@ FakeServer::~FakeServer() {
   qDeleteAll(open);
 }
 
+QString FakeServer::errorString() const { return server_->errorString(); }
+
 bool FakeServer::listen(quint16 port) {
   // The submission engine keeps up to 300 requests open at once.
   server_->setMaxPendingConnections(1000);

@@ -79,6 +79,8 @@ class FakeServer : public QObject {
 
   // Listens on 127.0.0.1; port 0 picks a free one.
   bool listen(quint16 port = 0);
+  // Why listen failed, in the system's words.
+  QString errorString() const;
   quint16 port() const;
   // "http://127.0.0.1:<port>" followed by path.
   QString url(const QString &path = QString()) const;

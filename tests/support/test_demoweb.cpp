@@ -1,8 +1,12 @@
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "demosite.h"
 #include "fakeserver.h"
@@ -127,6 +131,78 @@ class TestDemoWeb : public QObject {
     for (const char *link : {"/ffa/1/", "/ffa/3/", "/ffa/42/", "/classifieds/2/", "/engines/3/addurl.html"})
       QVERIFY2(index.contains(QByteArray("href=\"") + link + "\""), link);
     QVERIFY(!index.contains("/ffa/41/"));
+  }
+
+  void indexShowsTheLatestSubmissionsNewestFirst() {
+    DemoSite fresh;
+    const auto send = [&fresh](const QByteArray &method, const QByteArray &target, const QByteArray &body) {
+      fake::Request r;
+      r.method = method;
+      r.target = target;
+      r.body = body;
+      return fresh.handle(r);
+    };
+    QVERIFY(send("GET", "/", "").body.contains("<h2>Latest submissions</h2>\r\n<p>Nothing submitted yet.</p>"));
+    send("POST", "/ffa/3/add.cgi", "&title=My+%3Csite%3E&url=http%3A%2F%2Fmy.example%2F");
+    send("POST", "/classifieds/5/post.cgi", "&title=Bike&url=http%3A%2F%2Fb.example%2F");
+    send("GET", "/engines/2/add?&url=http%3A%2F%2Fe.example%2F", "");
+    send("POST", "/batch/linkhub/submit.cgi", "&sitetitle=Hub+entry&siteurl=http%3A%2F%2Fh.example%2F");
+    QByteArray index = send("GET", "/", "").body;
+    const QByteArray shown[] = {
+        "<p><a href=\"/batch/linkhub/submit.cgi\">/batch/linkhub/submit.cgi</a>: Hub entry (http://h.example/)</p>",
+        "<p><a href=\"/engines/2/addurl.html\">Demo engine 2</a>: http://e.example/</p>",
+        "<p><a href=\"/classifieds/5/\">Demo classifieds 5</a>: Bike (http://b.example/)</p>",
+        "<p><a href=\"/ffa/3/\">Demo FFA page 3</a>: My &lt;site&gt; (http://my.example/)</p>"};
+    qsizetype at = index.indexOf("<h2>Latest submissions</h2>");
+    for (const QByteArray &line : shown) {
+      const qsizetype next = index.indexOf(line, at);
+      QVERIFY2(next > at, line.constData());
+      at = next;
+    }
+
+    for (int i = 0; i < DemoSite::LatestShown; ++i)
+      send("POST", "/ffa/1/add.cgi", "&title=Later+" + QByteArray::number(i) + "&url=u");
+    index = send("GET", "/", "").body;
+    QVERIFY(index.contains("Later 0 (u)") && index.contains("Later 19 (u)"));
+    QVERIFY(!index.contains("Hub entry"));
+  }
+
+  // ./run starts the demo web through this script function: a port that is
+  // taken is said on the terminal, and the program still starts.
+  void startScriptSaysWhenThePortIsTaken_data() {
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("port taken") << true;
+    QTest::newRow("port free") << false;
+  }
+  void startScriptSaysWhenThePortIsTaken() {
+    QFETCH(bool, taken);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = holder.serverPort();
+    if (!taken) holder.close();
+    QTemporaryDir dir;
+    QProcess bash;
+    bash.start("bash", {"-c", "set -euo pipefail; source \"$0\"; corvanti_start_demoweb \"$1\" \"$2\" \"$3\"; "
+                              "echo \"pid=$corvanti_demoweb_pid\"",
+                        CORVANTI_SCRIPTS "/demoweb.sh", DEMOWEB_PROGRAM, QString::number(port), dir.filePath("log")});
+    QVERIFY(bash.waitForFinished(20000));
+    QCOMPARE(bash.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bash.exitCode(), 0);
+    const QString out = QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
+    const QString err = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(out.startsWith("pid="), qPrintable(out));
+    const qint64 pid = out.mid(4).toLongLong();
+    if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+    if (taken) {
+      QCOMPARE(pid, 0);
+      const QString said = QString("The demo web did not start: demoweb: cannot listen on 127.0.0.1:%1: ").arg(port);
+      QVERIFY2(err.startsWith(said), qPrintable(err));
+      QVERIFY2(err.contains(QString("Is port %1 taken? The program starts without the demo web.").arg(port)),
+               qPrintable(err));
+    } else {
+      QVERIFY(pid > 0);
+      QCOMPARE(err, QString());
+    }
   }
 
   void unknownPagesAreNotFound_data() {

@@ -61,7 +61,7 @@ class TestReports : public QObject {
   void linesAndFile() {
     const QDateTime at(QDate(2001, 3, 14), QTime(13, 2, 3));
     QStringList lines = report::header("Morvane");
-    lines << report::sessionLine("My Site", "http://my.example/?a=1&b=2")
+    lines << report::sessionLine("My <b>Site</b>", "http://my.example/?a=1&b=<i>")
           << report::requestLine(at, "Demo FFA <01> & Co", "OK")
           << report::requestLine(at, "Plain", "Submission Paused \"Aborted\"")
           << report::requestLine(at, "Plain", "Bad <Gateway> & more");
@@ -75,8 +75,8 @@ class TestReports : public QObject {
                         "<body bgcolor=\"#ffffff\">\r\n"
                         "<h3><Center><font color=\"blue\">Morvane</font></center></h3>\r\n"
                         "<center><b>Submission Software</b></center>\r\n"
-                        "<center><b>FFA submission report for <font color=\"#0000FF\">My Site: </b>"
-                        "http://my.example/?a=1&b=2</font></center>\r\n"
+                        "<center><b>FFA submission report for <font color=\"#0000FF\">My &lt;b&gt;Site&lt;/b&gt;: </b>"
+                        "http://my.example/?a=1&amp;b=&lt;i&gt;</font></center>\r\n"
                         "<br>3/14/01 1:02:03 PM: Demo FFA &lt;01&gt; &amp; Co Status: OK\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Submission Paused \"Aborted\"\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Bad &lt;Gateway&gt; &amp; more\r\n"
@@ -95,20 +95,22 @@ class TestReports : public QObject {
   void saveFailures_data() {
     QTest::addColumn<QString>("session");
     QTest::addColumn<bool>("folderMissing");
-    QTest::newRow("no reports folder") << "s" << true;
-    QTest::newRow("slash in name") << "../s" << false;
-    QTest::newRow("backslash in name") << "a\\b" << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no reports folder") << "s" << true << "No such file or directory";
+    QTest::newRow("slash in name") << "../s" << false << "not a plain file name";
+    QTest::newRow("backslash in name") << "a\\b" << false << "not a plain file name";
   }
   void saveFailures() {
     QFETCH(QString, session);
     QFETCH(bool, folderMissing);
+    QFETCH(QString, reason);
     TempAppDir app;
     if (folderMissing) QVERIFY(QDir(app.filePath("reports")).removeRecursively());
     try {
       report::save(app.path(), session, {"x"});
       QFAIL("saved");
     } catch (const AppError &e) {
-      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm");
+      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm: " + reason);
     }
     QCOMPARE(app.entries(), QStringList({"data", "help"}) + (folderMissing ? QStringList{} : QStringList{"reports"}));
     if (!folderMissing) QCOMPARE(app.entries("reports"), QStringList{});
@@ -170,8 +172,10 @@ class TestReports : public QObject {
     w.run();
 
     QCOMPARE(w.answers.boxes().size(), 2);
-    QCOMPARE(w.answers.boxes().at(0).text, "Unable to write to " + w.app.filePath("reports/one.htm"));
-    QCOMPARE(w.answers.boxes().at(1).text, "Unable to write to " + w.app.filePath("reports/two.htm"));
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(w.answers.boxes().at(i).text,
+               "Unable to write to " + w.app.filePath(i == 0 ? "reports/one.htm" : "reports/two.htm") +
+                   ": Not a directory");
     QCOMPARE(win.SubList->count(), 0);
     QCOMPARE(win.SubInd->color(), TLamp::Red);
     QCOMPARE(win.Successfull->text(), "2");

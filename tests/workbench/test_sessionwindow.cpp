@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <unistd.h>
 
 #include "inifile.h"
 #include "mainwindow.h"
@@ -260,6 +261,34 @@ class TestSessionWindow : public QObject {
     QCOMPARE(texts(w->SesList), QStringList({"a", "b", "c", "B"}));
   }
 
+  // An index that exists but cannot be read is told at start-up and at
+  // Add/Edit, and never written over with the one new name.
+  void unreadableIndexIsToldAndKept() {
+    TempAppDir dir;
+    const QString index = dir.filePath("data/session/session.mvd");
+    QCOMPARE(::symlink("session.mvd", QFile::encodeName(index).constData()), 0);
+    const QString message = "Cannot open file \"" + index + "\". Too many levels of symbolic links";
+    const auto texts = [](const ScriptedAnswerer &answers) {
+      QStringList out;
+      for (const messages::ShownBox &box : answers.boxes()) out << box.text;
+      return out;
+    };
+    ScriptedAnswerer answers;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    auto w = std::make_unique<TOakhorn_FFA>();
+    QDir::setCurrent(before);
+    QVERIFY(texts(answers).contains(message));
+    answers.clear();
+
+    w->Session_Name->setText("x");
+    w->SiteAdd->click();
+    QCOMPARE(texts(answers), QStringList{message});
+    QVERIFY(QFileInfo(index).isSymLink());
+    QCOMPARE(dir.entries("data/session"), QStringList{"session.mvd"});
+    QCOMPARE(w->SesList->count(), 0);
+  }
+
   void missingSessionFolderListsNothing() {
     TempAppDir dir;
     QVERIFY(QDir(dir.filePath("data/session")).removeRecursively());
@@ -269,7 +298,8 @@ class TestSessionWindow : public QObject {
     w->SiteAdd->click();
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
-    QCOMPARE(answers.boxes()[0].text, "Unable to write to " + dir.path() + "/data/session/x.mvd");
+    QCOMPARE(answers.boxes()[0].text,
+             "Unable to write to " + dir.path() + "/data/session/x.mvd: No such file or directory");
     QCOMPARE(w->SesList->count(), 0);
     QCOMPARE(w->SesList2->count(), 0);
     QVERIFY(!QDir(dir.filePath("data/session")).exists());

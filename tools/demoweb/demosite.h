@@ -26,6 +26,8 @@ class DemoSite {
   // The FFA page numbers the search engine finds for a query (its q value
   // as sent), in the order it lists them: the same for the same query.
   static QList<int> searchHits(const QByteArray &query);
+  // The index page lists this many of the latest submissions, newest first.
+  static constexpr qsizetype LatestShown = 20;
 
   fake::Reply handle(const fake::Request &request);
   // Served at /morvane/ultrane.mvc; without it that path is not found.
@@ -33,6 +35,14 @@ class DemoSite {
 
  private:
   using Pairs = QList<QPair<QByteArray, QByteArray>>;
+  struct Submission {
+    QByteArray page;  // where it shows (a batch page: where it went)
+    QByteArray pageName;
+    QByteArray title;
+    QByteArray url;
+  };
+
+  void remember(const Submission &s);
 
   fake::Reply ffaPage(const QByteArray &n) const;
   fake::Reply classifiedPage(const QByteArray &n) const;
@@ -46,6 +56,7 @@ class DemoSite {
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
   QByteArray updateArchive_;
+  QList<Submission> latest_;     // newest last, at most LatestShown
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a

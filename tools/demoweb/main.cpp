@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
     return reply;
   });
   if (!server.listen(port)) {
-    std::fprintf(stderr, "demoweb: cannot listen on 127.0.0.1:%u\n", unsigned(port));
+    std::fprintf(stderr, "demoweb: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
+                 qPrintable(server.errorString()));
     return 1;
   }
   std::printf("Demo web at %s/\n", qPrintable(server.url()));
