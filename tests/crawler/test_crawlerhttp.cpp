@@ -184,7 +184,8 @@ class TestCrawlerHttp : public QObject {
     QCOMPARE(app.readFile("data/custom/found.mvd"),
              "1271=" + site + "/site/5/links.htm|" + site + "/site/5/add.cgi|title|url|email||catagory|Cat2|||" +
                  bars9 + "POST|" + bars17 + "\r\n" +
-             "1272=" + site + "/site/3/links.htm|" + site + "/site/3/add.cgi|title|url|email|||||&list=3&catagory=Business|" +
+             "1272=" + site + "/site/3/links.htm|" + site +
+                 "/site/3/add.cgi|title|url|email|||||&list=3&catagory=Business|" +
                  bars9 + "POST|" + bars17 + "\r\n" +
              "1273=" + site + "/site/6/ffa.htm|" + site + "/site/6/add.cgi|title|url|email||catagory|Cat3|||" +
                  bars9 + "POST|" + bars17 + "\r\n" +
@@ -220,7 +221,8 @@ class TestCrawlerHttp : public QObject {
       const QList<int> listed = hits.mid(from, DemoSite::ResultsPerPage);
       for (int n : listed) pages << server.url(QString("/ffa/%1/").arg(n));
       for (int n : listed)
-        pages << server.url(QString("/ffa-links/%1/links.htm").arg(n)) << server.url(QString("/ffa-pages/%1/ffa.htm").arg(n));
+        pages << server.url(QString("/ffa-links/%1/links.htm").arg(n))
+              << server.url(QString("/ffa-pages/%1/ffa.htm").arg(n));
     }
     QCOMPARE(h.run.queue().crawled(), pages);
     const qsizetype resultPages = (hits.size() + DemoSite::ResultsPerPage - 1) / DemoSite::ResultsPerPage;

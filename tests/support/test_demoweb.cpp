@@ -64,8 +64,8 @@ class TestDemoWeb : public QObject {
                                         << QStringList{"<a href=\"" + server.url("/ffa-links/7/links.htm") + "\">",
                                                        "<a href=\"" + server.url("/ffa-pages/7/ffa.htm") + "\">"};
     QTest::newRow("ffa-links") << "/ffa-links/7/links.htm"
-                               << QStringList{"<FORM METHOD=POST ACTION=add.cgi>", "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>",
-                                              "NAME=URL", "NAME=TITLE", "<SELECT NAME=SECTION>", "<OPTION>Web_Stuff",
+                               << QStringList{"<FORM METHOD=POST ACTION=add.cgi>",
+                                              "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>", "NAME=URL", "NAME=TITLE", "<SELECT NAME=SECTION>", "<OPTION>Web_Stuff",
                                               "No links yet."};
     QTest::newRow("ffa-pages") << "/ffa-pages/7/ffa.htm"
                                << QStringList{"<form method=\"get\" action=\"../ffa-pages/7/add.cgi?\">",
@@ -149,8 +149,8 @@ class TestDemoWeb : public QObject {
   void unknownPagesAreNotFound_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/ffa-links/1/", "/ffa-pages/1/links.htm",
-                          "/engines/1/", "/batch/x"})
+    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/ffa-links/1/",
+                          "/ffa-pages/1/links.htm", "/engines/1/", "/batch/x"})
       QTest::newRow(p) << QByteArray("GET") << QString(p);
     QTest::newRow("post to a page") << QByteArray("POST") << "/ffa/1/";
     QTest::newRow("post to a GET form") << QByteArray("POST") << "/ffa-pages/1/add.cgi";
