@@ -10,7 +10,7 @@
 struct CrawlPage {
   QString url;            // as the request was started for it
   QByteArray body;        // every byte that arrived
-  QByteArray formBuffer;  // the form recognition's working text for this page
+  QString formBuffer;  // the form recognition's working text for this page: its forms so far
   LinkExtractor extractor;
   qint64 received = 0;
   bool queueFullNoted = false;

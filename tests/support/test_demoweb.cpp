@@ -68,6 +68,17 @@ class TestDemoWeb : public QObject {
                                  << QStringList{"method=\"POST\" action=\"/classifieds/12/post.cgi\"", "name=\"name\"",
                                                 "name=\"email\"", "name=\"url\"", "name=\"title\"",
                                                 "name=\"description\"", "name=\"phone\"", "<select name=\"section\">"};
+    QTest::newRow("ffa exchange links") << "/ffa/7/"
+                                        << QStringList{"<a href=\"" + server.url("/ffa-links/7/links.htm") + "\">",
+                                                       "<a href=\"" + server.url("/ffa-pages/7/ffa.htm") + "\">"};
+    QTest::newRow("ffa-links") << "/ffa-links/7/links.htm"
+                               << QStringList{"<FORM METHOD=POST ACTION=add.cgi>",
+                                              "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>", "NAME=URL", "NAME=TITLE", "<SELECT NAME=SECTION>", "<OPTION>Web_Stuff",
+                                              "No links yet."};
+    QTest::newRow("ffa-pages") << "/ffa-pages/7/ffa.htm"
+                               << QStringList{"<form method=\"get\" action=\"../ffa-pages/7/add.cgi?\">",
+                                              "name=\"newurl\"", "name=\"sitetitle\"", "<textarea name=\"description\"",
+                                              "<select name=\"selection\">", "<option>Web Stuff", "No links yet."};
     QTest::newRow("engine") << "/engines/4/addurl.html"
                             << QStringList{"method=\"GET\" action=\"/engines/4/add\"", "name=\"url\"",
                                            "name=\"email\""};
@@ -94,6 +105,16 @@ class TestDemoWeb : public QObject {
                                        "&name=Ann&email=ann%40my.example")
                          << 302 << "/ffa/3/" << "/ffa/3/"
                          << "<a href=\"http://my.example/\">My &lt;site&gt;</a> (Travel) from Ann";
+    QTest::newRow("ffa-links") << QByteArray("POST") << "/ffa-links/3/add.cgi"
+                               << QByteArray("&TITLE=Linked&URL=http%3A%2F%2Fl.example%2F&SECTION=Travel&NAME=Lee"
+                                             "&page=links3")
+                               << 302 << "/ffa-links/3/links.htm" << "/ffa-links/3/links.htm"
+                               << "<a href=\"http://l.example/\">Linked</a> (Travel) from Lee";
+    QTest::newRow("ffa-pages") << QByteArray("GET")
+                               << "/ffa-pages/3/add.cgi?&sitetitle=Paged&newurl=http%3A%2F%2Fp.example%2F"
+                                  "&selection=Web+Stuff&email=p%40p.example"
+                               << QByteArray() << 302 << "/ffa-pages/3/ffa.htm" << "/ffa-pages/3/ffa.htm"
+                               << "<a href=\"http://p.example/\">Paged</a> (Web Stuff) from p@p.example";
     QTest::newRow("classifieds") << QByteArray("POST") << "/classifieds/5/post.cgi"
                                  << QByteArray("&title=Bike&url=http%3A%2F%2Fb.example%2F&name=Bo&email=b%40b.example"
                                                "&description=Red+bike&phone=555&section=For+Sale")
@@ -208,9 +229,11 @@ class TestDemoWeb : public QObject {
   void unknownPagesAreNotFound_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/engines/1/", "/batch/x"})
+    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/ffa-links/1/",
+                          "/ffa-pages/1/links.htm", "/engines/1/", "/batch/x"})
       QTest::newRow(p) << QByteArray("GET") << QString(p);
     QTest::newRow("post to a page") << QByteArray("POST") << "/ffa/1/";
+    QTest::newRow("post to a GET form") << QByteArray("POST") << "/ffa-pages/1/add.cgi";
   }
   void unknownPagesAreNotFound() {
     QFETCH(QByteArray, method);

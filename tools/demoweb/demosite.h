@@ -5,6 +5,15 @@
 // /altavista/cgi-bin/query whose answers list demo FFA pages; and the database
 // update archive when it was given one. Submissions are kept in memory for as
 // long as it runs.
+//
+// Each FFA page /ffa/<n>/ links to two exchange pages of its own, FFA pages
+// too, whose forms are written in other styles of the old FFA scripts:
+// /ffa-links/<n>/links.htm (upper-case markup without quotes, a relative
+// action, a hidden field, the 30 program categories) and
+// /ffa-pages/<n>/ffa.htm (GET, an action up from the page's folder, a NEWURL
+// variable, a text area, the ten-name category list). Their names hold what
+// a crawler looks for in a link, so a crawl goes on from the pages the
+// search engine lists to these.
 
 #include <QByteArray>
 #include <QList>
@@ -44,13 +53,15 @@ class DemoSite {
 
   void remember(const Submission &s);
 
-  fake::Reply ffaPage(const QByteArray &n) const;
+  fake::Reply ffaPage(const QByteArray &n, const QByteArray &host) const;
+  fake::Reply exchangePage(const QByteArray &kind, const QByteArray &n) const;
+  QByteArray linkList(const QByteArray &kind, const QByteArray &n) const;
   fake::Reply classifiedPage(const QByteArray &n) const;
   fake::Reply enginePage(const QByteArray &n) const;
   fake::Reply indexPage() const;
   fake::Reply searchAnswer(const fake::Request &request) const;
 
-  QMap<QByteArray, QList<Pairs>> links_;  // FFA page number -> submitted links
+  QMap<QByteArray, QList<Pairs>> links_;  // "<kind>/<n>" of an FFA page -> submitted links
   QMap<QByteArray, QList<Pairs>> ads_;    // classified page number -> ads
   QMap<QByteArray, QList<QByteArray>> engineUrls_;
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
