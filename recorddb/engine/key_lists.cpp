@@ -24,10 +24,12 @@ int ShiftForCapacity(std::int64_t n) {
   return r;
 }
 
-// A key is kept as a zero-terminated copy, so it ends at its first zero byte.
-std::string_view StoredForm(std::string_view key) { return key.substr(0, key.find('\0')); }
-
 }  // namespace
+
+std::string_view StoredKey(std::string_view key) {
+  constexpr std::size_t kMaxKeyLength = 255;
+  return key.substr(0, std::min(key.find('\0'), kMaxKeyLength));
+}
 
 TRDBList::TRDBList() { SetCapacity(0); }
 
@@ -128,7 +130,7 @@ TRDBStringList::~TRDBStringList() {
 }
 
 std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
-  const std::string_view stored = StoredForm(key);
+  const std::string_view stored = StoredKey(key);
   std::int32_t index = entries_.Count();
   if (sorted_ && SearchKey(stored, index)) throw ERDBListError(kMsgDuplicateKey);
   auto* entry = new KeyEntry{std::string(stored), object};
@@ -142,7 +144,7 @@ std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
 }
 
 bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const {
-  const std::string_view wanted = StoredForm(key);
+  const std::string_view wanted = StoredKey(key);
   std::int32_t lo = 0;
   std::int32_t hi = entries_.Count() - 1;
   bool found = false;

@@ -9,6 +9,9 @@
 
 namespace rdb {
 
+// A key as the lists keep it: up to its first zero byte, at most 255 bytes.
+std::string_view StoredKey(std::string_view key);
+
 // A paged array of pointers. Capacity is always a power of 4, 4^r, held as up
 // to 2^r pages of 2^r entries, so inserting or deleting in the middle moves at
 // most one page plus one pointer per following page. The list owns its pages
@@ -59,7 +62,7 @@ class TRDBList {
 };
 
 // String keys, each with an attached object, kept in key order when Sorted.
-// Keys are stored up to their first zero byte. The list owns its keys, never
+// Keys are kept in their stored form (StoredKey). The list owns its keys, never
 // the objects: a subclass that owns them frees them.
 class TRDBStringList {
  public:

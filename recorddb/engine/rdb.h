@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rdb_errors.h"
+#include "rdb_stream.h"
 
 namespace rdb {
 
@@ -22,6 +24,7 @@ class TBFStream;
 class TCacheList;
 class TFileStream;
 class TIndexList;
+struct TIndex;
 enum class TFileMode;
 
 // At most 255 bytes.
@@ -78,6 +81,85 @@ class TRDB {
   int CacheFrequency() const;
   void SetCacheFrequency(int ignored);
 
+  // Items are stored compressed while this is set (default false); reading
+  // expands them whatever it was when they were written.
+  bool Compression() const { return compression_; }
+  void SetCompression(bool compression) { compression_ = compression; }
+
+  // The current item. GoToIndex makes item index current (OnNavigate);
+  // no items: WarnNoData or ERDBNoData "File %s is empty"; index outside
+  // 0 .. Count-1: WarnOutOfBounds or ERDBOutOfBounds "The list index is out of
+  // bounds". The navigation flags are left as they were.
+  void GoToIndex(std::int32_t index);
+  // The key of item index; with no items or an index out of range the
+  // violation above is reported and the key is empty.
+  TKey GetKey(std::int32_t index);
+  // Looks the key up by the item list's case rule; when found the item
+  // becomes current (OnNavigate, then OnFound). An absent key changes nothing.
+  bool FindKey(const TKey& key);
+  // Whether item index is stored compressed; violations as GetKey.
+  bool IsCompressed(std::int32_t index);
+  // Item keys are compared with case unless the file's hidden entry
+  // "RDBCaseSensitive" holds the single byte 1 (read when the file opens).
+  bool IsCaseSensitive() const;
+
+  // Stores the stream's whole content as a new item under key (cut at 255
+  // bytes and at its first zero byte) and makes it current: OnAdded, then
+  // OnNavigate. Raises ERDBNoFile "Illegal operation - no file assigned";
+  // read-only: WarnReadOnly or ERDBReadOnly "%s is marked as read-only";
+  // ERDBIndexError "Duplicate keys are not allowed" for a key already present
+  // by the case rule; ERDBFileError "Unable to extend the file %s" when the
+  // data cannot be written; ERDBNoCompress when compressing runs out of
+  // memory. After any failure the database is as it was. The stream is
+  // rewound.
+  void AddItem(TStream& stream, const TKey& key);
+  // Replaces the current item's data with the stream's whole content
+  // (OnChanged). Raises as AddItem; no items: WarnNoData or ERDBNoData.
+  void ChangeItem(TStream& stream);
+  // Replaces the stream's content with the current item's data and rewinds
+  // it. Raises ERDBNoFile; no items: WarnNoData or ERDBNoData (the stream is
+  // untouched); ERDBIndexError "The file %s is not a valid RDB file" for data
+  // that lies outside the data part or cannot be expanded; ERDBNoCompress.
+  void ReadItem(TStream& stream);
+
+  // Hidden entries: metadata under keys of their own (always compared with
+  // case ignored), never compressed, cached, filtered or navigated. The
+  // current hidden entry is the one last found, added or changed.
+  //
+  // Stores the bytes under a new hidden key. Raises ERDBNoFile; WarnReadOnly
+  // or ERDBReadOnly; ERDBIndexError "Duplicate keys are not allowed" or
+  // "Unable to extend the file %s". After a failure nothing is stored.
+  void AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key);
+  // Replaces the current hidden entry's bytes. Raises ERDBNoFile; no hidden
+  // entries: WarnNoData or ERDBNoData; WarnReadOnly or ERDBReadOnly;
+  // ERDBFileError "Unable to extend the file %s".
+  void ChangeHiddenEntry(const void* buffer, std::size_t size);
+  // Deletes the hidden entries whose keys begin with prefix (with case), one
+  // by one as DeleteHiddenEntry. An empty prefix empties the hidden list at
+  // once, with no test of file or read-only state.
+  void ClearHiddenEntries(const TKey& prefix);
+  // Raises ERDBNoFile; WarnReadOnly or ERDBReadOnly; ERDBBadKey "The key '%s'
+  // does not exist" naming the key.
+  void DeleteHiddenEntry(const TKey& key);
+  // Whether the hidden key exists; when it does it becomes current.
+  bool FindHiddenEntry(const TKey& key);
+  bool HiddenEntryExists(const TKey& key) { return FindHiddenEntry(key); }
+  // True when the entry holds exactly the byte 1. ERDBBadKey when absent.
+  bool HiddenEntryAsBoolean(const TKey& key);
+  // The entry's bytes up to its first zero byte. ERDBBadKey when absent.
+  std::string HiddenEntryAsString(const TKey& key);
+  // The current hidden entry's bytes. Raises ERDBNoFile; no hidden entries:
+  // WarnNoData or ERDBNoData; ERDBIndexError "The file %s is not a valid RDB
+  // file" for bytes outside the data part.
+  std::vector<std::uint8_t> ReadHiddenEntry();
+  // Stored size of the current hidden entry; none: WarnNoData or ERDBNoData, 0.
+  std::int32_t HiddenEntrySize();
+  // Fills list with the hidden keys that begin with prefix (with case), in
+  // key order; returns their number.
+  std::int32_t ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const;
+  // Stores text and a zero byte under key, changing the entry when it exists.
+  void WriteHiddenString(const TKey& key, const std::string& text);
+
   bool FileAssigned() const { return fileAssigned_; }
   std::int32_t ItemIndex() const { return itemIndex_; }
   std::int32_t Count() const { return count_; }
@@ -89,6 +171,17 @@ class TRDB {
   const TIndexList& ItemList() const { return *itemList_; }
   const TIndexList& HiddenList() const { return *hiddenList_; }
 
+  // When assigned, called in place of raising ERDBReadOnly, ERDBNoData or
+  // ERDBOutOfBounds; the operation then does nothing more.
+  TNotifyEvent WarnReadOnly;
+  TNotifyEvent WarnNoData;
+  TNotifyEvent WarnOutOfBounds;
+  // After an item was added, changed, found by FindKey; after the current
+  // item changed.
+  TNotifyEvent OnAdded;
+  TNotifyEvent OnChanged;
+  TNotifyEvent OnFound;
+  TNotifyEvent OnNavigate;
   TNotifyEvent OnFileAssigned;
   TPasswordEvent OnDemandPassword;
   // Asked before a database file that changed since it was opened is
@@ -118,6 +211,13 @@ class TRDB {
   void ProgressEnd();
   void ReportProgress(int percent, TProgressOrigin kind);
 
+  // Each reports through its Warn event when one is assigned and returns;
+  // otherwise raises.
+  void ReadOnlyViolation();
+  void NoDataViolation();
+  void OutOfBoundsViolation();
+  void Notify(const TNotifyEvent& event);
+
   std::string fileName_;
   bool expandedFileNames_ = true;
   bool saveOnClose_ = true;
@@ -138,6 +238,12 @@ class TRDB {
   TKey key_;
   std::int32_t hiddenIndex_ = 0;
   bool modified_ = false;
+  bool compression_ = false;
+  // Length of the data temporary file, and its length when the index
+  // temporary file was last written: bytes below that may be referred to by
+  // the saved index and are never overwritten.
+  std::int64_t dataLength_ = 0;
+  std::int64_t savedDataLength_ = 0;
   bool atFirst_ = false;
   bool atLast_ = false;
   TProgressOrigin progressKind_ = poLoading;
@@ -150,6 +256,25 @@ class TRDB {
   void WritePart(TFileStream& out, const std::string& name, const std::array<std::uint8_t, 20>* scrambleKey);
   void ReadCaseRule();
   void SortItemsWhenOutOfOrder();
+  // The bytes an entry stores: the stream's content, compressed when asked.
+  std::vector<std::uint8_t> StoredBytes(TStream& stream, bool compress) const;
+  // Appends to the data temporary file and returns the bytes' position. A
+  // failed write cuts the file back and raises "Unable to extend the file %s"
+  // (ERDBIndexError when indexError, else ERDBFileError).
+  std::int32_t AppendData(const std::vector<std::uint8_t>& bytes, bool indexError);
+  // Appends the bytes and files them under key, which the list does not hold
+  // yet; returns the new entry's index. On a failure nothing is left.
+  std::int32_t AddEntry(TIndexList& list, const std::string& key, const std::vector<std::uint8_t>& bytes,
+                        std::uint32_t flags);
+  // Cuts the data temporary file back to length after a failed change.
+  void CutData(std::int64_t length) noexcept;
+  // Puts new bytes in place of an entry's: over the old ones when they are
+  // long enough and no saved index refers to them, else appended. The record
+  // changes only after the write succeeded.
+  void ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, bool compressed);
+  // An entry's stored bytes, refused when they lie outside the data part.
+  std::vector<std::uint8_t> ReadData(const TIndex& record);
+  void ExpandItem(const TIndex& record, TStream& stream);
   // Forgets an open or half-open file after a failure: temporary files
   // deleted, lists emptied, no file assigned, no password.
   void AbandonFile() noexcept;

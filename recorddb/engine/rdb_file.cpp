@@ -269,6 +269,8 @@ void TRDB::LoadIndex() {
     }
     const std::int64_t indexLength = reader->Size();
     const std::int64_t dataLength = dataStream_->Size();
+    dataLength_ = dataLength;
+    savedDataLength_ = dataLength;
 
     std::int32_t entries = 0;
     if (!reader->ReadInteger(entries) || entries < 0 || entries > (indexLength - 4) / kSmallestRecord)
@@ -341,6 +343,7 @@ void TRDB::SaveIndex() {
   dataStream_->Close();
   dataStream_ = OpenStream(dataTempName_, TFileMode::OpenReadWrite);
   modified_ = false;
+  savedDataLength_ = dataLength_;
   ProgressEnd();
 }
 
