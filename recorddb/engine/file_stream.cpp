@@ -21,7 +21,7 @@ TFileStream::TFileStream(const std::string& name, TFileMode mode) : name_(name) 
   handle_ = ::open(name.c_str(), flags, 0666);
   if (handle_ < 0) {
     const bool creating = mode == TFileMode::Create || mode == TFileMode::CreateNew;
-    throw EFileError(FormatMessage(creating ? "Cannot create file %s" : "Cannot open file %s", name), errno);
+    throw EFileError(creating ? "Cannot create file %s" : "Cannot open file %s", errno, name);
   }
 }
 

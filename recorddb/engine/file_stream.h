@@ -5,16 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "rdb_errors.h"
 #include "rdb_stream.h"
 
 namespace rdb {
 
 // A file that could not be opened, created or put in place, with the
-// system's error number.
+// system's error number and the file's name.
 class EFileError : public EStreamError {
  public:
-  EFileError(const std::string& message, int error) : EStreamError(message), Errno(error) {}
+  EFileError(const char* format, int error, const std::string& path)
+      : EStreamError(FormatMessage(format, path)), Errno(error), Path(path) {}
   int Errno;
+  std::string Path;
 };
 
 // Fault injection for tests: while set, a write to a file for which it

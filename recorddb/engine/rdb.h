@@ -24,6 +24,7 @@ class TBFStream;
 class TCacheList;
 class TFileStream;
 class TIndexList;
+class TTempLock;
 struct TIndex;
 enum class TFileMode;
 
@@ -226,6 +227,10 @@ class TRDB {
   TPassword password_;
   std::string dataTempName_;
   std::string indexTempName_;
+  // The database's mark in its temporary files' names, and the lock that
+  // tells a sweep its data file is in use.
+  std::string tag_;
+  std::unique_ptr<TTempLock> dataLock_;
   std::unique_ptr<TFileStream> dataStream_;
   // Modification time of the database file when opened or last packed, in
   // nanoseconds; 0 before the first open.
@@ -253,7 +258,16 @@ class TRDB {
   void MakeTempFiles();
   void WriteIndex(TBFStream& out);
   std::unique_ptr<TFileStream> OpenStream(const std::string& name, TFileMode mode) const;
-  void WritePart(TFileStream& out, const std::string& name, const std::array<std::uint8_t, 20>* scrambleKey);
+  // Copies a temporary file into the packed file as one part: its length,
+  // then its bytes. A data part gives its length, the index part -1 (the
+  // whole file).
+  void WritePart(TFileStream& out, const std::string& name, std::int64_t length,
+                 const std::array<std::uint8_t, 20>* scrambleKey);
+  // Runs file work and turns the failures of the streams under it into the
+  // engine's file errors.
+  template <class Work>
+  void WithFileErrors(Work work);
+  void RemoveTempFiles() noexcept;
   void ReadCaseRule();
   void SortItemsWhenOutOfOrder();
   // The bytes an entry stores: the stream's content, compressed when asked.

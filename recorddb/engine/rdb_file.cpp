@@ -92,11 +92,7 @@ bool CopyPart(TStream& from, TStream& to, std::int64_t length, const TSHA1Digest
   return true;
 }
 
-void RemoveFile(std::string& name) {
-  if (name.empty()) return;
-  ::unlink(name.c_str());
-  name.clear();
-}
+std::string FolderOf(const std::string& name) { return fs::path(name).parent_path().string(); }
 
 }  // namespace
 
@@ -119,17 +115,30 @@ TRDB::~TRDB() {
 }
 
 void TRDB::SetFileName(const std::string& name) {
+  const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
+  if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
+  // A close that fails keeps the database open and bound with its changes,
+  // so that the caller can try again or save elsewhere.
+  if (!fileName_.empty()) WithFileErrors([this] { CloseFile(); });
   try {
-    const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
-    if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
-    if (!fileName_.empty()) CloseFile();
     fileName_ = newName;
     if (!fileName_.empty() && fs::path(fileName_).extension().empty()) fileName_ += ".RDB";
-    if (!fileName_.empty()) OpenFile();
+    if (!fileName_.empty()) WithFileErrors([this] { OpenFile(); });
     NotifyFileAssigned();
   } catch (...) {
     fileName_.clear();
     throw;
+  }
+}
+
+template <class Work>
+void TRDB::WithFileErrors(Work work) {
+  try {
+    work();
+  } catch (const EFileError& e) {
+    RaiseOsError(e.Errno, e.Path);
+  } catch (const EStreamError&) {
+    RaiseFileError(-1, kMsgCannotExtend);
   }
 }
 
@@ -165,6 +174,8 @@ void TRDB::SetCacheFrequency(int) { cache_->ResetCounters(); }
 
 void TRDB::OpenFile() {
   try {
+    tag_ = TempTag(fileName_);
+    SweepStaleTempFiles(TempFolder(), FolderOf(fileName_), tag_);
     if (!FileExists(fileName_)) CreateEmptyFile();
     // Reset while the list is empty, so no key is dropped.
     itemList_->SetCaseSensitive(false);
@@ -239,22 +250,30 @@ void TRDB::AskPassword() {
 
 void TRDB::MakeTempFiles() {
   // The index file's name follows from the data file's; both are created
-  // here, so neither can be someone else's file.
+  // here, so neither can be someone else's file. The data file stays locked
+  // while the database is open, and the index file lives with it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string data = MakeTempFileName("RDB");
-    if (data.empty()) RaiseOsError(errno, TempDirectory());
-    const fs::path path(data);
-    const std::string index = (path.parent_path() / ("RIX" + path.filename().string().substr(3))).string();
+    auto data = std::make_unique<TTempLock>(MakeTempFileName(TempFolder(), "RDB", tag_));
+    const std::string index = IndexTempName(data->Name());
     const int error = CreateTempFile(index);
     if (error == 0) {
-      dataTempName_ = data;
+      dataTempName_ = data->Name();
       indexTempName_ = index;
+      dataLock_ = std::move(data);
       return;
     }
-    ::unlink(data.c_str());
+    data->Remove();
     if (error != EEXIST) RaiseOsError(error, index);
   }
-  RaiseOsError(EEXIST, TempDirectory());
+  RaiseOsError(EEXIST, TempFolder());
+}
+
+void TRDB::RemoveTempFiles() noexcept {
+  if (!indexTempName_.empty()) ::unlink(indexTempName_.c_str());
+  if (dataLock_) dataLock_->Remove();
+  dataLock_.reset();
+  dataTempName_.clear();
+  indexTempName_.clear();
 }
 
 void TRDB::LoadIndex() {
@@ -336,12 +355,12 @@ void TRDB::SortItemsWhenOutOfOrder() {
 void TRDB::SaveIndex() {
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_ || !modified_) return;
-  ProgressStart(count_, poSaving);
-  TTempBFStream out(indexTempName_);
-  WriteIndex(out);
-  out.Commit();
-  dataStream_->Close();
-  dataStream_ = OpenStream(dataTempName_, TFileMode::OpenReadWrite);
+  WithFileErrors([this] {
+    ProgressStart(count_, poSaving);
+    TTempBFStream out(indexTempName_, tag_);
+    WriteIndex(out);
+    out.Commit();
+  });
   modified_ = false;
   savedDataLength_ = dataLength_;
   ProgressEnd();
@@ -365,12 +384,7 @@ void TRDB::WriteIndex(TBFStream& out) {
 
 void TRDB::CloseFile() {
   if (!fileAssigned_) return;
-  try {
-    WriteBack();
-  } catch (...) {
-    AbandonFile();
-    throw;
-  }
+  WriteBack();
   itemIndex_ = 0;
   key_.clear();
   count_ = 0;
@@ -384,40 +398,42 @@ void TRDB::WriteBack() {
   if (readOnly_ || !saveOnClose_) {
     for (std::int32_t step = 0; step < itemList_->KeyCount(); ++step) ProgressStep(step);
   } else {
-    TTempBFStream out(indexTempName_);
+    TTempBFStream out(indexTempName_, tag_);
     WriteIndex(out);
     out.Commit();
+    modified_ = false;
+    savedDataLength_ = dataLength_;
   }
+  // Until the packed file is in place the database stays as it is.
+  PackFile();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   cache_->ClearCache();
-  dataStream_->Close();
   dataStream_.reset();
+  RemoveTempFiles();
   modified_ = false;
-  PackFile();
-  RemoveFile(dataTempName_);
-  RemoveFile(indexTempName_);
   ProgressEnd();
 }
 
 void TRDB::PackFile() {
   if (readOnly_) return;
-  if (fileAgeAtOpen_ != 0 && FileStamp(fileName_) != fileAgeAtOpen_) {
+  std::string target = fileName_;
+  if (fileAgeAtOpen_ != 0 && FileStamp(target) != fileAgeAtOpen_) {
     bool ok = false;
     AskOverWrite(ok);
     if (!ok) {
       // Someone else's file stays; ours goes beside it.
-      fs::path beside(fileName_);
+      fs::path beside(target);
       do beside = beside.parent_path() / ("1." + beside.filename().string());
       while (FileExists(beside.string()));
-      fileName_ = beside.string();
+      target = beside.string();
     }
   }
 
-  std::string output = MakeTempFileName("RDD");
-  if (output.empty()) RaiseOsError(errno, TempDirectory());
+  // Beside the database, so that putting it in place is one rename.
+  TTempLock output = MakeTempFileName(FolderOf(target), "RDD", tag_);
   try {
-    auto out = OpenStream(output, TFileMode::OpenReadWrite);
+    auto out = OpenStream(output.Name(), TFileMode::OpenReadWrite);
     out->WriteBuffer(kSignature, 4);
     std::optional<TSHA1Digest> key;
     if (!password_.empty()) {
@@ -426,28 +442,28 @@ void TRDB::PackFile() {
       out->WriteBuffer(kPasswordMark, 4);
       out->WriteBuffer(check.data(), check.size());
     }
-    WritePart(*out, dataTempName_, key ? &*key : nullptr);
+    WritePart(*out, dataTempName_, dataLength_, key ? &*key : nullptr);
     out->WriteBuffer(kIndexMarker, 4);
-    WritePart(*out, indexTempName_, key ? &*key : nullptr);
+    WritePart(*out, indexTempName_, -1, key ? &*key : nullptr);
     out->Close(true);
-    try {
-      ReplaceFile(output, fileName_);
-    } catch (const EFileError& e) {
-      RaiseOsError(e.Errno, fileName_);
-    }
+    ReplaceFile(output.Name(), target);
   } catch (...) {
-    RemoveFile(output);
+    output.Remove();
     throw;
   }
+  output.Release();
+  fileName_ = target;
   fileAgeAtOpen_ = FileStamp(fileName_);
 }
 
-void TRDB::WritePart(TFileStream& out, const std::string& name, const TSHA1Digest* scrambleKey) {
+void TRDB::WritePart(TFileStream& out, const std::string& name, std::int64_t length,
+                     const TSHA1Digest* scrambleKey) {
   auto part = OpenStream(name, TFileMode::OpenRead);
-  const std::int64_t length = part->Size();
+  const bool data = length >= 0;
+  if (!data) length = part->Size();
   if (length >= kLargestPart) RaiseFileError(-1, kMsgCannotExtend);
   // Only the data part's length can stand where the password mark would.
-  const bool pad = !scrambleKey && name == dataTempName_ && length == kLengthLikePasswordMark;
+  const bool pad = !scrambleKey && data && length == kLengthLikePasswordMark;
   WriteInteger(out, length + (pad ? 1 : 0));
   if (!CopyPart(*part, out, length, scrambleKey, ScrambleOnPack)) throw EStreamError("Stream read error");
   if (pad) out.WriteBuffer("", 1);
@@ -463,8 +479,7 @@ std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string& name, TFileMode
 
 void TRDB::AbandonFile() noexcept {
   dataStream_.reset();
-  RemoveFile(dataTempName_);
-  RemoveFile(indexTempName_);
+  RemoveTempFiles();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   itemList_->SetSorted(true);
