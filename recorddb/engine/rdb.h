@@ -52,7 +52,9 @@ class TRDB {
   // Binding a file: the current one is closed (packed back) and the new one
   // opened, created as an empty database when missing; a name without
   // extension gets ".RDB". A name that expands to the bound one changes
-  // nothing. Any failure leaves FileName empty and passes on.
+  // nothing. A failed close keeps the database open and bound, with its
+  // changes; a failed open leaves FileName empty. Raises ERDBFileError,
+  // ERDBIndexError or ERDBInvalidPW.
   const std::string& FileName() const { return fileName_; }
   virtual void SetFileName(const std::string& name);
 
@@ -70,7 +72,10 @@ class TRDB {
   // The password of the open protected file; setting one on an open file
   // makes the next pack write it protected. Forgotten on close.
   const TPassword& Password() const { return password_; }
-  void SetPassword(const TPassword& password) { password_ = password.substr(0, 255); }
+  void SetPassword(const TPassword& password) {
+    CheckIdle();
+    password_ = password.substr(0, 255);
+  }
 
   // Writes the in-memory index to the index temporary file when it changed.
   void SaveIndex();
@@ -161,6 +166,63 @@ class TRDB {
   // Stores text and a zero byte under key, changing the entry when it exists.
   void WriteHiddenString(const TKey& key, const std::string& text);
 
+  // Navigation in key order. With a filter set, only the items whose keys
+  // pass it are visited. First and Last raise (or warn) as GoToIndex on an
+  // empty database or when no key passes; Next and Prior at either end only
+  // set AtLast or AtFirst. Each recomputes the flags.
+  virtual void First();
+  virtual void Last();
+  virtual void Next();
+  virtual void Prior();
+  // Reloads what a derived class shows of the current item; nothing here.
+  virtual void Refresh() {}
+  // Recomputes AtFirst and AtLast. With a filter they are left as the last
+  // navigation set them, unless AggressiveUpdate scans for passing items.
+  void UpdateNavState();
+  bool AggressiveUpdate() const { return aggressiveUpdate_; }
+  void SetAggressiveUpdate(bool aggressive) { aggressiveUpdate_ = aggressive; }
+
+  // The filter of navigation and ListKeys (not of GoToIndex, FindKey or the
+  // item operations); empty for none. The wildcard test takes '<' at its
+  // start to free the key's start and '>' at its end to free the key's end:
+  // "abc" passes keys that begin and end with abc, "abc>" keys that begin
+  // with it, "<abc" keys that end with it, "<abc>" keys that hold it. With
+  // UseGrepMatch the filter is a grep pattern instead (GrepMatchText).
+  const TKey& Filter() const { return filter_; }
+  void SetFilter(const TKey& filter);
+  bool FilterActive() const { return !filter_.empty(); }
+  bool UseGrepMatch() const { return useGrepMatch_; }
+  void SetUseGrepMatch(bool use);
+  bool WildcardMatch(const TKey& key, const TKey& filter) const;
+  static constexpr char kFilterStartMarker = '<';
+  static constexpr char kFilterEndMarker = '>';
+  // The grep test's whole-word switch, which nothing sets.
+  static constexpr bool kGrepWholeWords = false;
+  bool GrepMatch(const TKey& key, const TKey& filter) const;
+
+  // Fills list with the item keys in key order, only those passing the
+  // filter when one is set; reports progress as poListing.
+  void ListKeys(std::vector<std::string>& list);
+
+  // Edit states. Each fires its Before event, runs its virtual DoX, then its
+  // After event; an exception from DoX skips the After event. Here Insert
+  // and Edit only set Inserting and Editing, and Post and Cancel clear them
+  // (Editing stays while AutoEdit is set). Delete deletes the current item:
+  // the previous one becomes current (OnNavigate), or the new first one when
+  // the first was deleted; then OnDeleted. Raises ERDBNoFile; read-only:
+  // WarnReadOnly or ERDBReadOnly; no items: WarnNoData or ERDBNoData.
+  void Insert();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Editing() const { return editing_; }
+  bool Inserting() const { return inserting_; }
+
+  // A fixed credit line of the component and its version.
+  static std::string AboutAuthor() { return "TRDB keyed record database component"; }
+  static std::string AboutVersion() { return "2.11"; }
+
   bool FileAssigned() const { return fileAssigned_; }
   std::int32_t ItemIndex() const { return itemIndex_; }
   std::int32_t Count() const { return count_; }
@@ -183,6 +245,12 @@ class TRDB {
   TNotifyEvent OnChanged;
   TNotifyEvent OnFound;
   TNotifyEvent OnNavigate;
+  TNotifyEvent OnDeleted;
+  TNotifyEvent BeforeInsert, AfterInsert;
+  TNotifyEvent BeforeEdit, AfterEdit;
+  TNotifyEvent BeforePost, AfterPost;
+  TNotifyEvent BeforeCancel, AfterCancel;
+  TNotifyEvent BeforeDelete, AfterDelete;
   TNotifyEvent OnFileAssigned;
   TPasswordEvent OnDemandPassword;
   // Asked before a database file that changed since it was opened is
@@ -191,6 +259,40 @@ class TRDB {
   TProgressEvent ProgressUpdate;
 
  protected:
+  virtual void DoInsert();
+  virtual void DoEdit();
+  virtual void DoPost();
+  virtual void DoCancel();
+  virtual void DoDelete();
+  // Stores the stream under a new key in place of the current item, which
+  // goes: OnDeleted, OnAdded, OnNavigate. The new bytes and the new key are
+  // filed before the old entry is removed, so a failure leaves the old item
+  // as it was. On an empty database the violation of a deletion is reported
+  // first; when a Warn event takes it, the item is added.
+  void RenameItem(TStream& stream, const TKey& newKey);
+  // Editing ends unless AutoEdit is set; Inserting ends.
+  void LeaveEditStates();
+
+  // Whether item index passes the filter (every item without one).
+  bool Passes(std::int32_t index) const;
+  // The first index from index on, moving by step, whose key passes; -1 or
+  // Count when none does.
+  std::int32_t PassingFrom(std::int32_t index, std::int32_t step) const;
+
+  // Raises ERDBBusy while a long operation (open, close, save, listing) runs:
+  // its handlers must not call back into the database.
+  void CheckIdle() const;
+  class LongOperation {
+   public:
+    explicit LongOperation(TRDB& db);
+    ~LongOperation() { db_.busy_ = false; }
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+   private:
+    TRDB& db_;
+  };
+
   void OpenFile();
   void CreateEmptyFile();
   void UnpackFile();
@@ -201,8 +303,8 @@ class TRDB {
   void PackFile();
   void AskOverWrite(bool& ok);
   void SetFileAssigned(bool assigned);
+  void StoreReadOnly(bool readOnly);
   void NotifyFileAssigned();
-  void UpdateNavState();
   [[noreturn]] void RaiseFileError(int number, const char* format) const;
   [[noreturn]] void RaiseOsError(int error, const std::string& path) const;
   [[noreturn]] void RaiseIndexError(const char* format) const;
@@ -251,6 +353,14 @@ class TRDB {
   std::int64_t savedDataLength_ = 0;
   bool atFirst_ = false;
   bool atLast_ = false;
+  bool aggressiveUpdate_ = false;
+  TKey filter_;
+  bool useGrepMatch_ = false;
+  bool (TRDB::*matchMethod_)(const TKey& key, const TKey& filter) const = &TRDB::WildcardMatch;
+  bool editing_ = false;
+  bool inserting_ = false;
+  bool autoEdit_ = false;
+  bool busy_ = false;
   TProgressOrigin progressKind_ = poLoading;
   std::int32_t progressStepSize_ = 1;
 

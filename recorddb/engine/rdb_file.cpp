@@ -109,26 +109,31 @@ TRDB::~TRDB() {
   try {
     CloseFile();
   } catch (...) {
-    // A destructor cannot report; the failed close already removed its
-    // temporary files and left the database file as it was.
+    // A destructor cannot report or keep the database open: the database
+    // file stays as it was and the temporary files go.
+    AbandonFile();
   }
 }
 
 void TRDB::SetFileName(const std::string& name) {
+  CheckIdle();
   const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
   if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
-  // A close that fails keeps the database open and bound with its changes,
-  // so that the caller can try again or save elsewhere.
-  if (!fileName_.empty()) WithFileErrors([this] { CloseFile(); });
-  try {
-    fileName_ = newName;
-    if (!fileName_.empty() && fs::path(fileName_).extension().empty()) fileName_ += ".RDB";
-    if (!fileName_.empty()) WithFileErrors([this] { OpenFile(); });
-    NotifyFileAssigned();
-  } catch (...) {
-    fileName_.clear();
-    throw;
+  {
+    LongOperation busy(*this);
+    // A close that fails keeps the database open and bound with its changes,
+    // so that the caller can try again or save elsewhere.
+    if (!fileName_.empty()) WithFileErrors([this] { CloseFile(); });
+    try {
+      fileName_ = newName;
+      if (!fileName_.empty() && fs::path(fileName_).extension().empty()) fileName_ += ".RDB";
+      if (!fileName_.empty()) WithFileErrors([this] { OpenFile(); });
+    } catch (...) {
+      fileName_.clear();
+      throw;
+    }
   }
+  NotifyFileAssigned();
 }
 
 template <class Work>
@@ -143,6 +148,11 @@ void TRDB::WithFileErrors(Work work) {
 }
 
 void TRDB::SetReadOnly(bool readOnly) {
+  CheckIdle();
+  StoreReadOnly(readOnly);
+}
+
+void TRDB::StoreReadOnly(bool readOnly) {
   if (readOnly == readOnly_) return;
   readOnly_ = readOnly;
   UpdateNavState();
@@ -162,13 +172,11 @@ void TRDB::AskOverWrite(bool& ok) {
   if (BeforeOverWrite) BeforeOverWrite(*this, ok);
 }
 
-void TRDB::UpdateNavState() {
-  atFirst_ = count_ > 0 && itemIndex_ == 0;
-  atLast_ = count_ > 0 && itemIndex_ == count_ - 1;
-}
-
 std::int32_t TRDB::CacheSize() const { return cache_->Budget(); }
-void TRDB::SetCacheSize(std::int32_t size) { cache_->SetBudget(size); }
+void TRDB::SetCacheSize(std::int32_t size) {
+  CheckIdle();
+  cache_->SetBudget(size);
+}
 int TRDB::CacheFrequency() const { return cache_->HitPercentage(); }
 void TRDB::SetCacheFrequency(int) { cache_->ResetCounters(); }
 
@@ -203,7 +211,7 @@ void TRDB::CreateEmptyFile() {
 
 void TRDB::UnpackFile() {
   fileAgeAtOpen_ = FileStamp(fileName_);
-  if (NobodyMayWrite(fileName_)) SetReadOnly(true);
+  if (NobodyMayWrite(fileName_)) StoreReadOnly(true);
   auto file = OpenStream(fileName_, TFileMode::OpenRead);
   const std::int64_t fileSize = file->Size();
   const auto notValid = [this] { RaiseFileError(-1, kMsgNotValidFile); };
@@ -353,6 +361,7 @@ void TRDB::SortItemsWhenOutOfOrder() {
 }
 
 void TRDB::SaveIndex() {
+  LongOperation busy(*this);
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_ || !modified_) return;
   WithFileErrors([this] {

@@ -6,6 +6,7 @@
 namespace rdb {
 
 bool TRDB::FindHiddenEntry(const TKey& key) {
+  CheckIdle();
   std::int32_t index = 0;
   if (!hiddenList_->SearchKey(key, index)) return false;
   hiddenIndex_ = index;
@@ -13,6 +14,7 @@ bool TRDB::FindHiddenEntry(const TKey& key) {
 }
 
 void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
   const std::string stored(StoredKey(key));
@@ -25,6 +27,7 @@ void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key)
 }
 
 void TRDB::ChangeHiddenEntry(const void* buffer, std::size_t size) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (hiddenList_->KeyCount() == 0) return NoDataViolation();
   if (readOnly_) return ReadOnlyViolation();
@@ -34,6 +37,7 @@ void TRDB::ChangeHiddenEntry(const void* buffer, std::size_t size) {
 }
 
 void TRDB::ClearHiddenEntries(const TKey& prefix) {
+  CheckIdle();
   if (prefix.empty()) {
     // Marked modified, so that the removal is saved like any other.
     modified_ = modified_ || hiddenList_->KeyCount() > 0;
@@ -47,6 +51,7 @@ void TRDB::ClearHiddenEntries(const TKey& prefix) {
 }
 
 void TRDB::DeleteHiddenEntry(const TKey& key) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
   if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
@@ -70,6 +75,7 @@ std::string TRDB::HiddenEntryAsString(const TKey& key) {
 }
 
 std::vector<std::uint8_t> TRDB::ReadHiddenEntry() {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (hiddenList_->KeyCount() == 0) {
     NoDataViolation();
@@ -79,6 +85,7 @@ std::vector<std::uint8_t> TRDB::ReadHiddenEntry() {
 }
 
 std::int32_t TRDB::HiddenEntrySize() {
+  CheckIdle();
   if (hiddenList_->KeyCount() == 0) {
     NoDataViolation();
     return 0;

@@ -53,6 +53,7 @@ void TRDB::OutOfBoundsViolation() {
 }
 
 void TRDB::GoToIndex(std::int32_t index) {
+  CheckIdle();
   if (count_ == 0) return NoDataViolation();
   if (index < 0 || index >= count_) return OutOfBoundsViolation();
   itemIndex_ = index;
@@ -61,6 +62,7 @@ void TRDB::GoToIndex(std::int32_t index) {
 }
 
 TKey TRDB::GetKey(std::int32_t index) {
+  CheckIdle();
   if (count_ == 0) {
     NoDataViolation();
     return {};
@@ -73,6 +75,7 @@ TKey TRDB::GetKey(std::int32_t index) {
 }
 
 bool TRDB::FindKey(const TKey& key) {
+  CheckIdle();
   std::int32_t index = 0;
   if (!itemList_->SearchKey(key, index)) return false;
   GoToIndex(index);
@@ -81,6 +84,7 @@ bool TRDB::FindKey(const TKey& key) {
 }
 
 bool TRDB::IsCompressed(std::int32_t index) {
+  CheckIdle();
   if (count_ == 0) {
     NoDataViolation();
     return false;
@@ -170,6 +174,7 @@ std::vector<std::uint8_t> TRDB::ReadData(const TIndex& record) {
 }
 
 void TRDB::AddItem(TStream& stream, const TKey& key) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   Rewind rewind(stream);
   stream.SetPosition(0);
@@ -189,6 +194,7 @@ void TRDB::AddItem(TStream& stream, const TKey& key) {
 }
 
 void TRDB::ChangeItem(TStream& stream) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (count_ == 0) return NoDataViolation();
   if (readOnly_) return ReadOnlyViolation();
@@ -214,6 +220,7 @@ void TRDB::ExpandItem(const TIndex& record, TStream& stream) {
 }
 
 void TRDB::ReadItem(TStream& stream) {
+  CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (count_ == 0) return NoDataViolation();
   try {
@@ -237,6 +244,37 @@ void TRDB::ReadItem(TStream& stream) {
   } catch (const std::exception&) {
     RaiseIndexError(kMsgNotValidFile);
   }
+}
+
+void TRDB::RenameItem(TStream& stream, const TKey& newKey) {
+  CheckIdle();
+  if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
+  if (readOnly_) return ReadOnlyViolation();
+  if (count_ == 0) {
+    NoDataViolation();
+    return AddItem(stream, newKey);
+  }
+  const std::string stored(StoredKey(newKey));
+  std::int32_t at = 0;
+  if (itemList_->SearchKey(stored, at)) RaiseIndexError(kMsgDuplicateKey);
+
+  Rewind rewind(stream);
+  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  const TKey oldKey = key_;
+  const std::int32_t added = AddEntry(*itemList_, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  const std::int32_t old = added <= itemIndex_ ? itemIndex_ + 1 : itemIndex_;
+  cache_->RemoveFromCache(oldKey);
+  delete itemList_->IndexAt(old);
+  itemList_->DeleteKey(old);
+  itemIndex_ = old < added ? added - 1 : added;
+  key_ = itemList_->KeyAt(itemIndex_);
+  cache_->AddToCache(stream, key_);
+  count_ = itemList_->KeyCount();
+  modified_ = true;
+  LeaveEditStates();
+  Notify(OnDeleted);
+  Notify(OnAdded);
+  Notify(OnNavigate);
 }
 
 }  // namespace rdb

@@ -35,6 +35,11 @@ std::string CheckOpenFile(const std::uint8_t* data, std::size_t size);
 std::string CheckGrepMatch(const std::uint8_t* data, std::size_t size);
 bool ReferenceGrepMatch(std::string_view text, std::string_view pattern, bool caseSensitive, bool wholeWord);
 
+// Byte 0 mod 10 is a number of fields, the rest an item loaded into them:
+// either refused with every field empty, or the fields' stored form is the
+// start of the item.
+std::string CheckFetchFields(const std::uint8_t* data, std::size_t size);
+
 // First byte even: the item is the remaining bytes. Odd: the remaining bytes
 // are (count, byte) pairs, each standing for count * count / 2 + 1 copies of
 // byte, which reaches long runs and chunk boundaries from short inputs; the

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "allocation_limit.h"
+#include "event_log.h"
 #include "expect_error.h"
 #include "file_stream.h"
 #include "rdb.h"
@@ -73,27 +74,21 @@ Q_DECLARE_METATYPE(Scenario)
 class TestRdbItems : public QObject {
   Q_OBJECT
 
-  QTemporaryDir* files_ = nullptr;
-  QTemporaryDir* temps_ = nullptr;
+  std::unique_ptr<Folders> folders_;
 
  public:
   QStringList log;
 
-  QString Path(const QString& name) const { return files_->filePath(name); }
+  QString Path(const QString& name) const { return folders_->Path(name); }
   std::string DbPath() const { return Std(Path("items.RDB")); }
 
   // Length of the open database's data part: its data temporary file.
   qint64 DataLength() const {
-    const QStringList data = FilesIn(temps_->path()).filter(QRegularExpression("^RDB"));
-    return data.size() == 1 ? QFileInfo(temps_->filePath(data[0])).size() : -1;
+    const QStringList data = FilesIn(folders_->temps.path()).filter(QRegularExpression("^RDB"));
+    return data.size() == 1 ? QFileInfo(folders_->temps.filePath(data[0])).size() : -1;
   }
 
-  void Watch(TRDB& db) {
-    db.OnAdded = [this](TRDB&) { log << "Added"; };
-    db.OnChanged = [this](TRDB&) { log << "Changed"; };
-    db.OnFound = [this](TRDB&) { log << "Found"; };
-    db.OnNavigate = [this](TRDB& d) { log << "Navigate " + QString::fromStdString(d.Key()); };
-  }
+  void Watch(TRDB& db) { LogEvents(db, log); }
 
   void Reopen(TRDB& db) {
     db.SetFileName("");
@@ -107,16 +102,12 @@ class TestRdbItems : public QObject {
 
  private slots:
   void init() {
-    files_ = new QTemporaryDir;
-    temps_ = new QTemporaryDir;
-    TempDirectory() = Std(temps_->path());
+    folders_ = std::make_unique<Folders>();
     log.clear();
   }
   void cleanup() {
     WriteFault() = nullptr;
-    delete files_;
-    delete temps_;
-    TempDirectory().clear();
+    folders_.reset();
   }
 
   void edgeCases_data() {
