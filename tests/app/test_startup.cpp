@@ -2,13 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "colormemo.h"
 #include "crawlerwindow.h"
+#include "fakeserver.h"
 #include "htmllite.h"
 #include "mainwindow.h"
 #include "metacreator.h"
@@ -202,6 +205,50 @@ class TestStartup : public QObject {
     w->Help1->clickLink("/help/submit.htm");
     QCOMPARE(w->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
     QCOMPARE(w->Help1->ServerRoot(), dir_.path());
+  }
+
+  // "MetaTags" opens the creator on the application directory, with the
+  // main window's icon.
+  void metaTagsOpensTheCreator() {
+    layOut(dir_.path());
+    writeFile(dir_.path() + "/help/meta.htm", "<html><body><p>meta page</p></body></html>");
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    QVERIFY(!Meta_Creator->isVisible());
+    Oakhorn_FFA->Meta->click();
+    QVERIFY(Meta_Creator->isVisible());
+    QCOMPARE(Meta_Creator->Path2->text(), dir_.path());
+    QCOMPARE(Meta_Creator->windowIcon().cacheKey(), Oakhorn_FFA->windowIcon().cacheKey());
+    QCOMPARE(Meta_Creator->Help1->CurrentFile(), dir_.path() + "/help/meta.htm");
+    QCOMPARE(answers.shown(), QStringList{});
+  }
+
+  // "Source" on "Engine Database" fetches the page of the site in the
+  // editor into the viewer, whose copy items write back into that editor.
+  void sourceButtonFetchesTheEditorsSite() {
+    layOut(dir_.path());
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/ffa.htm", fake::Reply::text(200, "OK", "<form method=post>\r\n<input name=\"kw\">"));
+    auto windows = createWindows();
+    TOakhorn_FFA *w = Oakhorn_FFA;
+    w->findChild<QLineEdit *>("Site_Name")->setText("Demo FFA");
+    w->findChild<QLineEdit *>("Site_Url")->setText(server.url("/ffa.htm"));
+    w->findChild<QPushButton *>("VSource")->click();
+    QVERIFY(Source->isVisible());
+    QCOMPARE(Source->Label2->text(), "Demo FFA");
+    QCOMPARE(Source->SourceBox->toPlainText(), "<form method=post>\n<input name=\"kw\">");
+
+    QTextCursor cursor = Source->SourceBox->textCursor();
+    cursor.setPosition(32);
+    cursor.setPosition(34, QTextCursor::KeepAnchor);
+    Source->SourceBox->setTextCursor(cursor);
+    Source->CopySelectionTo("Key1_Name");
+    QCOMPARE(w->findChild<QLineEdit *>("Key1_Name")->text(), "kw");
+    QCOMPARE(answers.shown(), QStringList{});
   }
 };
 

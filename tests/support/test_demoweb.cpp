@@ -1,10 +1,14 @@
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "demosite.h"
 #include "fakeserver.h"
 #include "httpcli.h"
+#include "packedlist.h"
+#include "trar.h"
 
 // The demo web as the program meets it: through THttpCli, with form bodies as
 // the submission engine builds them.
@@ -138,6 +142,34 @@ class TestDemoWeb : public QObject {
     const Answer a = fetch(method, path);
     QCOMPARE(a.code, 404);
     QCOMPARE(a.reason, QString("Not Found"));
+  }
+
+  // The update archive built with the program is served as given, and
+  // unpacks to databases the program loads, with the demo's new sites.
+  void servesTheDatabaseUpdate() {
+    QCOMPARE(fetch("GET", "/morvane/ultrane.mvc").code, 404);
+    QFile built(QStringLiteral(DEMO_UPDATE_ARCHIVE));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    site.setUpdateArchive(built.readAll());
+    const Answer a = fetch("GET", "/morvane/ultrane.mvc");
+    QCOMPARE(a.code, 200);
+    QCOMPARE(a.body.size(), built.size());
+
+    QTemporaryDir dir;
+    QFile archive(dir.filePath("ultrane.mvc"));
+    QVERIFY(archive.open(QIODevice::WriteOnly) && archive.write(a.body) == a.body.size());
+    archive.close();
+    TRAR rar;
+    rar.ArchiveName = archive.fileName();
+    rar.TargetDir = dir.path();
+    QVERIFY(rar.Test() && rar.Extract());
+    QStringList sites, engines;
+    LoadPackedList(dir.filePath("data/data.mvc"), sites, packedlist::StartKey);
+    LoadPackedList(dir.filePath("data/engines.mvc"), engines, packedlist::StartKey);
+    QCOMPARE(sites.size(), 21);
+    QVERIFY(sites.last().startsWith("Demo FFA Links 16=http://127.0.0.1:8741/ffa/16/|"));
+    QCOMPARE(engines.size(), 6);
+    QVERIFY(engines.last().startsWith("Demo Search Engine 06="));
   }
 };
 

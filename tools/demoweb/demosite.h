@@ -1,7 +1,10 @@
 #pragma once
 // The pages of the local demo web: numbered FFA link pages, classified-ad
 // pages and search-engine "add URL" forms, and batch pages, each kind with
-// any number n. Submissions are kept in memory for as long as it runs.
+// any number n; a search engine for the crawler at
+// /altavista/cgi-bin/query whose answers list demo FFA pages; and the database
+// update archive when it was given one. Submissions are kept in memory for as
+// long as it runs.
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +21,15 @@ class DemoSite {
   // Sections offered by the classified pages' "section" list.
   static const QList<QByteArray> &sections();
 
+  // Results per answer page of the search engine.
+  static constexpr int ResultsPerPage = 10;
+  // The FFA page numbers the search engine finds for a query (its q value
+  // as sent), in the order it lists them: the same for the same query.
+  static QList<int> searchHits(const QByteArray &query);
+
   fake::Reply handle(const fake::Request &request);
+  // Served at /morvane/ultrane.mvc; without it that path is not found.
+  void setUpdateArchive(const QByteArray &archive) { updateArchive_ = archive; }
 
  private:
   using Pairs = QList<QPair<QByteArray, QByteArray>>;
@@ -27,12 +38,14 @@ class DemoSite {
   fake::Reply classifiedPage(const QByteArray &n) const;
   fake::Reply enginePage(const QByteArray &n) const;
   fake::Reply indexPage() const;
+  fake::Reply searchAnswer(const fake::Request &request) const;
 
   QMap<QByteArray, QList<Pairs>> links_;  // FFA page number -> submitted links
   QMap<QByteArray, QList<Pairs>> ads_;    // classified page number -> ads
   QMap<QByteArray, QList<QByteArray>> engineUrls_;
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
+  QByteArray updateArchive_;
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a
