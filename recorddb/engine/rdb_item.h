@@ -82,6 +82,8 @@ class TRDBItem : public TRDB {
 
   // Fills the fields from an item's bytes, all or nothing.
   void LoadFields(const std::vector<std::uint8_t>& item);
+  // Removes every field, for a caller that lays its fields out anew.
+  void RemoveFields() { fields_.clear(); }
 
   // The joined item while it is fetched or stored.
   TMemoryStream ItemStream;
