@@ -74,6 +74,11 @@ void TCustomQ::listNames() {
   CkeyList->setEditText(text);
 }
 
+// Selecting an index Qt has no entry for would empty the text.
+void TCustomQ::selectCurrentSet() {
+  if (CRDB1->ItemIndex() < CkeyList->count()) CkeyList->setCurrentIndex(CRDB1->ItemIndex());
+}
+
 // The engine writes its file only when it closes it; closing and opening
 // again puts the saved index on disk.
 void TCustomQ::saveFile() {
@@ -114,7 +119,7 @@ void TCustomQ::openSettingsFile(const QString &fileName) {
   CRDB1->SetFileName(QFile::encodeName(fileName).toStdString());
   if (CRDB1->FindKey(kDefaultSet.toStdString())) CRDB1->Refresh();
   listNames();
-  CkeyList->setCurrentIndex(CRDB1->ItemIndex());
+  selectCurrentSet();
 }
 
 void TCustomQ::showSettings() {
@@ -143,7 +148,7 @@ void TCustomQ::Button5Click() {
   saveFile();
   if (!current.empty() && CRDB1->FindKey(current)) CRDB1->Refresh();
   listNames();
-  CkeyList->setCurrentIndex(CRDB1->ItemIndex());
+  selectCurrentSet();
 }
 
 void TCustomQ::Button2Click() {

@@ -75,6 +75,8 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
   void showStringCount();
   // CkeyList's entries become the file's keys; its text stays.
   void listNames();
+  // CkeyList shows the name of CRDB1's current set.
+  void selectCurrentSet();
   // The key CkeyList's text names.
   rdb::TKey typedKey() const;
   // Writes the database file now and shows the set that was current.

@@ -92,6 +92,7 @@ void TCustomQ::createControls() {
   Label5 = new QLabel(QStringLiteral("0"), startBox);
   Label5->setObjectName(QStringLiteral("Label5"));
   Cstring = edit("Cstring", QStringLiteral("1"), startBox);
+  Cstring->setMaximumWidth(120);
   auto *start = new QFormLayout(startBox);
   start->addRow(Label5);
   start->addRow(QStringLiteral("String #:"), Cstring);
