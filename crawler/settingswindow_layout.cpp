@@ -57,6 +57,11 @@ void TCustomQ::createControls() {
   CkeyList->setInsertPolicy(QComboBox::NoInsert);
   CkeyList->setMinimumContentsLength(24);
   CkeyList->setEditText(QStringLiteral("CkeyList"));
+  // A typed name is only a name: no completion to an existing one, and no
+  // choosing of the entry it matches when the typing ends, which would load
+  // that set over the values being edited.
+  CkeyList->setCompleter(nullptr);
+  QObject::disconnect(CkeyList->lineEdit(), SIGNAL(editingFinished()), CkeyList, nullptr);
   Button1 = button("Button1", QStringLiteral("New"), this);
   Button3 = button("Button3", QStringLiteral("Edit"), this);
   Button2 = button("Button2", QStringLiteral("Save"), this);

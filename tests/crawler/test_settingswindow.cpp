@@ -238,6 +238,22 @@ class TestSettingsWindow : public QObject {
     w.settings.CkeyList->setCurrentIndex(1);
     QCOMPARE(w.settings.Ckb->text(), "1");
     w.settings.CkeyList->setCurrentIndex(0);
+
+    // Typing a name, even one in the list, and leaving the box chooses nothing.
+    w.settings.show();
+    w.settings.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.settings));
+    w.settings.CkeyList->setFocus();
+    w.settings.CkeyList->lineEdit()->selectAll();
+    QTest::keyClicks(w.settings.CkeyList->lineEdit(), "Bet");
+    QCOMPARE(w.settings.CkeyList->currentText(), "Bet");
+    QTest::keyClicks(w.settings.CkeyList->lineEdit(), "a");
+    QTest::keyClick(w.settings.CkeyList->lineEdit(), Qt::Key_Return);
+    w.settings.Ckb->setFocus();
+    QCOMPARE(w.settings.CkeyList->currentText(), "Beta");
+    QCOMPARE(w.settings.Ckb->text(), "1");
+
+    w.settings.CkeyList->setCurrentIndex(0);
     QTest::keyClick(w.settings.CkeyList, Qt::Key_Down);
     QCOMPARE(w.settings.CkeyList->currentText(), "beta");
     QCOMPARE(w.settings.Ckb->text(), "2");
