@@ -18,8 +18,13 @@ std::vector<std::unique_ptr<QWidget>> createWindows() {
   // The link lives exactly as long as the main window it reads, as its child.
   auto *link = new MainWindowLink(workbench);
   windows.emplace_back(std::move(main));
-  windows.emplace_back(std::make_unique<TFFA_Crawler>());
-  windows.emplace_back(std::make_unique<TCustomQ>());
+  auto crawler = std::make_unique<TFFA_Crawler>(*link);
+  auto settings = std::make_unique<TCustomQ>(*link, *crawler);
+  crawler->setSettingsLink(settings.get());
+  if (auto *button = workbench.findChild<QPushButton *>(QStringLiteral("BitBtn2")))
+    connectGuarded(button, &QPushButton::clicked, crawler.get(), &TFFA_Crawler::ShowFromWorkbench);
+  windows.emplace_back(std::move(crawler));
+  windows.emplace_back(std::move(settings));
 
   auto source = std::make_unique<TSource>(*link);
   if (auto *button = workbench.findChild<QPushButton *>(QStringLiteral("VSource")))
