@@ -1,19 +1,45 @@
 #include "windows.h"
 
+#include <QPushButton>
+
 #include "crawlerwindow.h"
+#include "databasepage.h"
+#include "errorsink.h"
 #include "mainwindow.h"
 #include "metacreator.h"
 #include "settingswindow.h"
+#include "siteinfopage.h"
 #include "sourceviewer.h"
 #include "updatebox.h"
 
+// The main window is the other windows' WorkbenchLink; its page buttons open
+// them.
 std::vector<std::unique_ptr<QWidget>> createWindows() {
   std::vector<std::unique_ptr<QWidget>> windows;
-  windows.emplace_back(std::make_unique<TOakhorn_FFA>());
-  windows.emplace_back(std::make_unique<TFFA_Crawler>());
-  windows.emplace_back(std::make_unique<TCustomQ>());
-  windows.emplace_back(std::make_unique<TSource>());
-  windows.emplace_back(std::make_unique<TUpdateBox>());
-  windows.emplace_back(std::make_unique<TMeta_Creator>());
+  auto main = std::make_unique<TOakhorn_FFA>();
+  TOakhorn_FFA &workbench = *main;
+  WorkbenchLink &link = workbench;
+  windows.emplace_back(std::move(main));
+
+  auto crawler = std::make_unique<TFFA_Crawler>(link);
+  auto settings = std::make_unique<TCustomQ>(link, *crawler);
+  crawler->setSettingsLink(settings.get());
+  connectGuarded(workbench.database->BitBtn2, &QPushButton::clicked, crawler.get(), &TFFA_Crawler::ShowFromWorkbench);
+  windows.emplace_back(std::move(crawler));
+  windows.emplace_back(std::move(settings));
+
+  auto source = std::make_unique<TSource>(link);
+  connectGuarded(workbench.database->VSource, &QPushButton::clicked, source.get(), &TSource::VSourceClick);
+  windows.emplace_back(std::move(source));
+
+  auto updateBox = std::make_unique<TUpdateBox>(link);
+  QPushButton *updateButton = workbench.database->UpdateButton;
+  connectGuarded(updateButton, &QPushButton::clicked, updateBox.get(), &TUpdateBox::UpdateButtonClick);
+  QObject::connect(updateBox.get(), &TUpdateBox::updateButtonEnabled, updateButton, &QPushButton::setEnabled);
+  windows.emplace_back(std::move(updateBox));
+
+  auto creator = std::make_unique<TMeta_Creator>(link);
+  connectGuarded(workbench.siteInfo->Meta, &QPushButton::clicked, creator.get(), &TMeta_Creator::MetaClick);
+  windows.emplace_back(std::move(creator));
   return windows;
 }

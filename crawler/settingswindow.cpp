@@ -1,6 +1,182 @@
 #include "settingswindow.h"
 
-TCustomQ::TCustomQ(QWidget *parent) : QWidget(parent, Qt::Window) {
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "errorsink.h"
+#include "memotext.h"
+#include "memotextlines.h"
+#include "messages.h"
+#include "rdbview.h"
+#include "workbenchlink.h"
+
+namespace {
+
+const QString kDefaultSet = QStringLiteral("default");
+
+}  // namespace
+
+TCustomQ::TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *parent)
+    : QWidget(parent, Qt::Window), link_(link), crawler_(crawler) {
   setObjectName(QStringLiteral("CustomQ"));
   setWindowTitle(QStringLiteral("Crawler/Search Engine Custom Settings"));
+  CRDB1 = new rdb::TRDBView(this);
+  CRDB1->setObjectName(QStringLiteral("CRDB1"));
+  createControls();
+  // The file on disk changes only at Save and Delete, which write it at once.
+  CRDB1->SetSaveOnClose(false);
+  CRDB1->OnKey = [this](rdb::TRDB &, rdb::TKey &key) { CRDB1Key(key); };
+  CRDB1->SetPanel(Panel2);
+
+  connectGuarded(Button1, &QPushButton::clicked, this, &TCustomQ::Button1Click);
+  connectGuarded(Button3, &QPushButton::clicked, this, &TCustomQ::Button3Click);
+  connectGuarded(Button2, &QPushButton::clicked, this, &TCustomQ::Button2Click);
+  connectGuarded(Button6, &QPushButton::clicked, this, &TCustomQ::Button6Click);
+  connectGuarded(Button5, &QPushButton::clicked, this, &TCustomQ::Button5Click);
+  connectGuarded(Button4, &QPushButton::clicked, this, &TCustomQ::Button4Click);
+  // Only a name the user chooses loads a set, not one typed or set here.
+  connectGuarded(CkeyList, &QComboBox::activated, this, &TCustomQ::CkeyListClick);
+  connectGuarded(Terms1, &QPlainTextEdit::textChanged, this, &TCustomQ::Terms1Change);
+  connectGuarded(Terms2, &QPlainTextEdit::textChanged, this, &TCustomQ::Terms2Change);
+  connectGuarded(Bonus1, &QPlainTextEdit::textChanged, this, &TCustomQ::Bonus1Change);
+  connectGuarded(Bonus2, &QPlainTextEdit::textChanged, this, &TCustomQ::Bonus2Change);
+  FormCreate();
 }
+
+void TCustomQ::FormCreate() { setWindowIcon(link_.appIcon()); }
+
+qint64 TCustomQ::searchStringCount() const {
+  return ::searchStringCount(keywordLists(memoText(*Terms1), memoText(*Terms2), memoText(*Bonus1), memoText(*Bonus2)));
+}
+
+void TCustomQ::showStringCount() { Label5->setText(QString::number(searchStringCount())); }
+
+rdb::TKey TCustomQ::typedKey() const { return CkeyList->currentText().left(255).toLatin1().toStdString(); }
+
+void TCustomQ::listNames() {
+  std::vector<std::string> keys;
+  CRDB1->ListKeys(keys);
+  const QString text = CkeyList->currentText();
+  CkeyList->clear();
+  for (const std::string &key : keys) CkeyList->addItem(QString::fromLatin1(key.data(), qsizetype(key.size())));
+  CkeyList->setCurrentIndex(-1);
+  CkeyList->setEditText(text);
+}
+
+// Selecting an index Qt has no entry for would empty the text.
+void TCustomQ::selectCurrentSet() {
+  if (CRDB1->ItemIndex() < CkeyList->count()) CkeyList->setCurrentIndex(CRDB1->ItemIndex());
+}
+
+// The engine writes its file only when it closes it; closing and opening
+// again puts the saved index on disk.
+void TCustomQ::saveFile() {
+  CRDB1->SaveIndex();
+  const std::string fileName = CRDB1->FileName();
+  CRDB1->SetFileName(std::string());
+  CRDB1->SetFileName(fileName);
+}
+
+QString TCustomQ::unstorableText() const {
+  const std::pair<const char *, QString> texts[] = {
+      {"Custom List", CkeyList->currentText()},
+      {"Load Max Size: Kb", Ckb->text()},
+      {"Time out: sec", Csec->text()},
+      {"Extract Urls Containing", memoText(*Memo3)},
+      {"Ignore Urls Containing", memoText(*Memo1)},
+      {"String #:", Cstring->text()},
+      {"And 3 Keywords", memoText(*Bonus2)},
+      {"And 2 Keywords", memoText(*Bonus1)},
+      {"And 1 Keywords", memoText(*Terms2)},
+      {"Boolean Keywords Main", memoText(*Terms1)},
+  };
+  for (const auto &[label, text] : texts) {
+    for (const char32_t c : text.toUcs4()) {
+      if (c == 0)
+        return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
+      if (c > 0xFF)
+        return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".")
+            .arg(QLatin1String(label), QString::fromUcs4(&c, 1));
+    }
+  }
+  return {};
+}
+
+// --- Handlers ---
+
+void TCustomQ::openSettingsFile(const QString &fileName) {
+  CRDB1->SetFileName(QFile::encodeName(fileName).toStdString());
+  if (CRDB1->FindKey(kDefaultSet.toStdString())) CRDB1->Refresh();
+  listNames();
+  selectCurrentSet();
+}
+
+void TCustomQ::showSettings() {
+  show();
+  raise();
+  showStringCount();
+  Label5->repaint();
+}
+
+void TCustomQ::CRDB1Key(rdb::TKey &key) { key = typedKey(); }
+
+void TCustomQ::Button1Click() {
+  CRDB1->Insert();
+  CkeyList->clearEditText();
+}
+
+void TCustomQ::Button3Click() { CRDB1->Edit(); }
+
+void TCustomQ::Button6Click() { CRDB1->Cancel(); }
+
+// A deletion is written at once, so the set does not come back with the
+// next start.
+void TCustomQ::Button5Click() {
+  CRDB1->Delete();
+  const rdb::TKey current = CRDB1->Key();
+  saveFile();
+  if (!current.empty() && CRDB1->FindKey(current)) CRDB1->Refresh();
+  listNames();
+  selectCurrentSet();
+}
+
+void TCustomQ::Button2Click() {
+  const QString name = CkeyList->currentText();
+  if (name == kDefaultSet &&
+      !messages::question(QStringLiteral("You are about to overwrite your default settings.\n Do you wish to continue  ?"),
+                          QStringLiteral("Default Overwrite WARNING!!")))
+    return;
+  if (name.isEmpty()) {
+    messages::warning(QStringLiteral("You have not entered custom name to save in the Custom List Box"),
+                      QStringLiteral("No Custom Name Entered"));
+    return;
+  }
+  if (CRDB1->EditLook()) {
+    if (const QString refusal = unstorableText(); !refusal.isEmpty()) {
+      messages::warning(refusal, QStringLiteral("Invalid Text"));
+      return;
+    }
+  }
+  CRDB1->Post();
+  saveFile();
+  listNames();
+  if (CRDB1->FindKey(typedKey())) CRDB1->Refresh();
+  crawler_.setStringCounters(Cstring->text(), Label5->text());
+}
+
+void TCustomQ::Button4Click() { link_.showHelpPage(QStringLiteral("/help/settings.htm")); }
+
+void TCustomQ::CkeyListClick() {
+  if (CRDB1->FindKey(typedKey())) CRDB1->Refresh();
+  showStringCount();
+  Label5->repaint();
+}
+
+void TCustomQ::Terms1Change() { showStringCount(); }
+void TCustomQ::Terms2Change() { showStringCount(); }
+void TCustomQ::Bonus1Change() { showStringCount(); }
+void TCustomQ::Bonus2Change() { showStringCount(); }

@@ -1,9 +1,13 @@
 #include "atomicfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +15,10 @@
 #include "errors.h"
 
 namespace {
+
+[[noreturn]] void fail(const QString &path, int error) {
+  throw AppError(QStringLiteral("Unable to write to %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
 
 bool writeAll(int fd, const QByteArray &bytes) {
   const char *p = bytes.constData();
@@ -27,13 +35,33 @@ bool writeAll(int fd, const QByteArray &bytes) {
   return true;
 }
 
+// The file a chain of symbolic links ends at (it need not exist); the path
+// itself when it is no link. Renaming onto a link would replace the link.
+QByteArray finalTarget(const QString &path) {
+  QByteArray name = QFile::encodeName(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    if (n < 0 || n >= target.size()) fail(path, n < 0 ? errno : ENAMETOOLONG);
+    target.truncate(n);
+    if (!target.startsWith('/')) {
+      const qsizetype slash = name.lastIndexOf('/');
+      target.prepend(slash < 0 ? QByteArray() : name.left(slash + 1));
+    }
+    name = target;
+  }
+  fail(path, ELOOP);
+}
+
 }  // namespace
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes) {
-  const QByteArray target = QFile::encodeName(path);
-  const QFileInfo info(path);
-  QByteArray pattern =
-      QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+  const QByteArray target = finalTarget(path);
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
+  QByteArray pattern = folder + '/' + TemporaryFilePrefix + target.mid(slash + 1) + ".XXXXXX";
 
   // A file that already exists keeps its permission bits; a new one is 0644.
   mode_t mode = 0644;
@@ -41,13 +69,27 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
   if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
 
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw AppError(QStringLiteral("Unable to write to ") + path);
+  if (fd < 0) fail(path, errno);
 
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(pattern.constData(), target.constData()) == 0;
-  if (!ok) {
+  int error = 0;
+  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(pattern.constData(), target.constData()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(pattern.constData());
-    throw AppError(QStringLiteral("Unable to write to ") + path);
+    fail(path, error);
+  }
+}
+
+void sweepStaleTemporaryFiles(const QString &folder) {
+  const QDir dir(folder);
+  const QStringList names = dir.entryList({QLatin1String(TemporaryFilePrefix) + u'*'},
+                                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  const std::time_t before =
+      std::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(StaleTemporaryFileAge).count();
+  for (const QString &name : names) {
+    const QByteArray file = QFile::encodeName(dir.filePath(name));
+    struct stat st;
+    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < before) ::unlink(file.constData());
   }
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "errors.h"
+#include "text.h"
 
 // The text of what the code threw; nothing when it ran to the end.
 template <typename F>
@@ -20,7 +21,7 @@ std::optional<QString> catchErrors(F &&code) noexcept {
   } catch (const AppError &e) {
     return e.message();
   } catch (const std::exception &e) {
-    return QString::fromLatin1(e.what());
+    return text::fromBytes(e.what());
   } catch (...) {
     return QStringLiteral("Unknown error");
   }

@@ -1,15 +1,17 @@
 #pragma once
 // The one exception type the program raises for failures the user is shown.
-// Its text is what the error box displays; what() gives the same text as
-// Latin-1 bytes for code that only knows std::exception.
+// Its text is what the error box displays; what() gives the same text in the
+// program's code page for code that only knows std::exception.
 
 #include <QByteArray>
 #include <QString>
 #include <exception>
 
+#include "text.h"
+
 class AppError : public std::exception {
  public:
-  explicit AppError(const QString &message) : message_(message), bytes_(message.toLatin1()) {}
+  explicit AppError(const QString &message) : message_(message), bytes_(text::toBytes(message)) {}
 
   const QString &message() const noexcept { return message_; }
   const char *what() const noexcept override { return bytes_.constData(); }

@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "errorsink.h"
+#include "text.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void ThtmlLite::LoadFromFile(const QString &path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     throw AppError(QStringLiteral("Can't locate file: ") + path);
-  const QString html = QString::fromLatin1(file.readAll());
+  const QString html = text::fromBytes(file.readAll());
   currentFile_ = QFileInfo(path).absoluteFilePath();
   document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(currentFile_).absolutePath() + u'/'));
   setHtml(html);

@@ -17,7 +17,7 @@ class ThtmlLite : public QTextBrowser {
   explicit ThtmlLite(QWidget *parent = nullptr);
 
   // Raises AppError "Can't locate file: <path>" when the file is missing; the
-  // page shown stays as it was. Pages are 8-bit text, read as Latin-1.
+  // page shown stays as it was. Pages are 8-bit text in the program's code page.
   void LoadFromFile(const QString &path);
   const QString &CurrentFile() const { return currentFile_; }
 

@@ -17,20 +17,29 @@
 // Exceptions
 
 EHttpException::EHttpException(int status, const QString &message)
-    : status_(status), message_(message), what_(message.toUtf8()) {}
+    : status_(status), message_(message), what_(text::toBytes(message)) {}
 
 EHttpBusy::EHttpBusy() : EHttpException(0, QStringLiteral("HTTP client is busy with another request")) {}
 
 ESocketException::ESocketException(THttpError error, const QString &message)
-    : error_(error), message_(message), what_(message.toUtf8()) {}
+    : error_(error), message_(message), what_(text::toBytes(message)) {}
 
 const QString THttpCli::AbortedText = QStringLiteral("Connection aborted on request");
 
 namespace {
 
-// An answer whose head (or any one line of a chunked body's framing) runs
-// past this is not taken for HTTP.
+// An answer whose head and chunked trailers together (or any one line of a
+// chunked body's framing) run past this is not taken for HTTP.
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+// A reason phrase is shown in logs and reports line by line: a control
+// character in it (a bare CR, say) would start a forged line there.
+QString reasonPhrase(const QByteArray &bytes) {
+  QString phrase = text::fromBytes(bytes);
+  for (QChar &c : phrase)
+    if (c.category() == QChar::Other_Control) c = u' ';
+  return phrase;
+}
 
 bool isSchemeChar(QChar c, bool first) {
   const char16_t u = c.unicode();
@@ -61,7 +70,8 @@ QString schemeOf(const QString &url) {
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Percent-encodes every byte that may not stand in a request line, so the
-// server gets the text's own bytes (Latin-1); escapes already in it are kept.
+// server gets the text's own bytes (the program's code page); escapes
+// already in it are kept.
 QByteArray encodeUrlBytes(const QByteArray &raw) {
   static const QByteArray allowed =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=";
@@ -339,9 +349,10 @@ void THttpCli::socketReadable() {
       }
       break;
     }
+    const bool inHead = phase_ == Phase::Status || phase_ == Phase::Headers || phase_ == Phase::Trailers;
     const qsizetype eol = in_.indexOf('\n', at);
     if (eol < 0) {
-      if (in_.size() - at > kMaxHeadBytes) {
+      if ((inHead ? headBytes_ : 0) + in_.size() - at > kMaxHeadBytes) {
         endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
         return;
       }
@@ -350,21 +361,16 @@ void THttpCli::socketReadable() {
     QByteArray line = in_.mid(at, eol - at);
     at = eol + 1;
     if (line.endsWith('\r')) line.chop(1);
-    bool goOn;
-    switch (phase_) {
-      case Phase::Status:
-      case Phase::Headers:
-        headBytes_ += line.size() + 2;
-        if (headBytes_ > kMaxHeadBytes) {
-          endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
-          return;
-        }
-        goOn = phase_ == Phase::Status ? statusLine(line) : headerLine(line);
-        break;
-      default:
-        goOn = chunkLine(line);
-        break;
+    if (inHead) {
+      headBytes_ += line.size() + 2;
+      if (headBytes_ > kMaxHeadBytes) {
+        endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
+        return;
+      }
     }
+    const bool goOn = phase_ == Phase::Status    ? statusLine(line)
+                      : phase_ == Phase::Headers ? headerLine(line)
+                                                 : chunkLine(line);
     if (!goOn) return;
   }
   in_.remove(0, at);
@@ -386,7 +392,7 @@ bool THttpCli::statusLine(const QByteArray &line) {
   interim_ = code >= 100 && code < 200;
   if (interim_) return true;
   code_ = code;
-  text_ = text::fromBytes(line.mid(end + 1));
+  text_ = reasonPhrase(line.mid(end + 1));
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
   if (OnHeaderBegin) OnHeaderBegin(this);
@@ -569,6 +575,14 @@ void THttpCli::fetch(THttpRequest type) {
     endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
   });
   idle.start(FetchIdleTimeout);
+  // However steadily bytes trickle in, the whole request ends by here.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  connect(&deadline, &QTimer::timeout, this, [this, serial = state.serial] {
+    if (serial == serial_ && state_ == State::Running)
+      endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
+  });
+  deadline.start(FetchDeadline);
   state.loop.exec();
   if (self) fetch_ = outer;
   if (!state.done)

@@ -29,7 +29,8 @@
 // How a request ends (OnRequestDone's Error, then ResponseCode and
 // ResponseText):
 //   None                 the server answered: its status code and reason
-//                        phrase, exactly as sent (an empty phrase stays empty)
+//                        phrase as sent, control characters in it replaced
+//                        by spaces (an empty phrase stays empty)
 //   Aborted              CancelRequest: 404 "Connection aborted on request"
 //   BodyTooLarge         the body passed MaxBodyBytes; the client cancelled
 //                        itself: 404 "Connection aborted on request"
@@ -39,10 +40,12 @@
 //   ConnectionRefused    0 "Connection refused"
 //   ConnectionClosed     0 "Connection closed by server" (before the answer
 //                        was complete)
-//   Timeout              0 "Connection timed out"
+//   Timeout              0 "Connection timed out" (a blocking fetch's idle
+//                        time or deadline passed)
 //   TlsFailed            0 "SSL handshake failed"
 //   InvalidResponse      0 "Invalid response from server" (not HTTP, a
-//                        head over 64 KiB, a broken chunked body)
+//                        head and chunked trailers over 64 KiB together, a
+//                        broken chunked body)
 //   WriteFailed          0 "Unable to store the document" (BodyStream refused
 //                        a write)
 //   NetworkError         0 "Network error"
@@ -134,6 +137,10 @@ class THttpCli : public QObject {
   // raises ESocketException Timeout "Connection timed out".
   static constexpr int DefaultFetchIdleTimeout = 60 * 1000;
   int FetchIdleTimeout = DefaultFetchIdleTimeout;  // milliseconds
+  // Nor can a server that trickles a byte now and then: a blocking fetch
+  // ends with the same Timeout when it has run this long in all.
+  static constexpr int DefaultFetchDeadline = 120 * 1000;
+  int FetchDeadline = DefaultFetchDeadline;  // milliseconds
 
   // Events. Handlers must not throw (run them inside the program's guard).
   // A handler may call CancelRequest, and OnRequestDone may delete the client.

@@ -5,16 +5,23 @@
 // its line and reads back exactly as written. A new key goes to the end of
 // its section, a new section to the end of the file. Lines that are neither
 // headers nor "key=value" (comments, blanks) are kept where they stand.
-// File bytes are Latin-1; lines are written with CR LF.
+// File bytes are in the program's code page (text.h); lines are written with
+// CR LF.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
+#include "regularfile.h"
+
 class TIniFile {
  public:
-  // Reads the file; a missing or unreadable file is an empty one.
-  explicit TIniFile(const QString &fileName);
+  // Reads the file; a missing file is an empty one. A file that exists but
+  // cannot be read, is no regular file or holds more than maxBytes raises
+  // AppError naming it and the reason (so it is never taken for an empty
+  // file and written over).
+  explicit TIniFile(const QString &fileName, qint64 maxBytes = MaxDatabaseFileBytes);
 
   const QString &FileName() const { return fileName_; }
 
@@ -24,8 +31,11 @@ class TIniFile {
   bool SectionExists(const QString &section) const;
   bool ValueExists(const QString &section, const QString &key) const;
 
-  // Each raises AppError "Unable to write to <file>" when the file cannot be
-  // written; the object then keeps its previous contents.
+  // Each raises AppError "Unable to write to <file>: <reason>" when the file
+  // cannot be written; the object then keeps its previous contents. WriteString also
+  // refuses so, with nothing written, what would not read back as written: a
+  // section, key or value holding CR, LF or NUL, or a key holding "=" or
+  // opening with "[" or ";".
   void WriteString(const QString &section, const QString &key, const QString &value);
   void EraseSection(const QString &section);
   void DeleteKey(const QString &section, const QString &key);
@@ -34,7 +44,8 @@ class TIniFile {
   // or a rewritten list costs one write instead of one per key, and either
   // all of the run reaches the file or none of it. Commit() writes (raising
   // like any change); a batch left without Commit(), say by an exception,
-  // returns the object to what it held when the batch began.
+  // returns the object to what it held when the batch began. Inside a batch
+  // each change costs about as much as one look-up.
   class Batch;
 
  private:
@@ -49,14 +60,26 @@ class TIniFile {
     QString name;
     QString headerLine;
     std::vector<Line> lines;
+    // Look-ups go through an index, so a section of thousands of keys costs
+    // no scan per key: each key (upper-cased) gives its first entry line.
+    QHash<QString, std::size_t> keys;
+    std::size_t entriesEnd = 0;  // one past the last entry: where a new key goes
+  };
+  // What the file holds in file order, and each section name (upper-cased)
+  // with the first section of that name.
+  struct Content {
+    std::vector<Section> sections;
+    QHash<QString, std::size_t> index;
   };
 
+  static void indexKeys(Section &section);
+  void indexSections();
   const Section *findSection(const QString &name) const;
   const Line *findEntry(const QString &section, const QString &key) const;
-  void commit(std::vector<Section> changed);
+  void writeFile() const;
 
   QString fileName_;
-  std::vector<Section> sections_;
+  Content content_;
   bool inBatch_ = false;
   bool batchChanged_ = false;
 };
@@ -71,6 +94,6 @@ class TIniFile::Batch {
 
  private:
   TIniFile &file_;
-  std::vector<Section> before_;
+  Content before_;
   bool done_ = false;
 };

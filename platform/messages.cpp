@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -14,23 +15,44 @@ namespace {
 
 BoxHook *g_hook = nullptr;
 
+// Room the title bar takes besides the title: icon and window buttons.
+constexpr int kTitleBarControls = 160;
+
+// A box is only as wide as its text and buttons, and the title bar cuts a
+// caption that is wider ("No Session Na…e"). The box is widened to the
+// caption as the title bar shows it: followed by the application's name, in
+// a bold face, as title bars often use.
+int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
+           QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, caption, text, buttons, parent);
+  QString title = caption;
+  const QString app = QGuiApplication::applicationDisplayName();
+  if (!app.isEmpty() && app != caption) title += QStringLiteral(" \u2014 ") + app;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int room = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarControls;
+  if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  return box.exec();
+}
+
 BoxReply showReal(const ShownBox &box) {
   QWidget *parent = QApplication::activeWindow();
   BoxReply reply;
   switch (box.kind) {
     case BoxKind::Warning:
-      QMessageBox::warning(parent, box.caption, box.text);
+      runBox(QMessageBox::Warning, parent, box.caption, box.text, QMessageBox::Ok);
       break;
     case BoxKind::Question:
-      reply.yes = QMessageBox::question(parent, box.caption, box.text,
-                                        QMessageBox::Yes | QMessageBox::No,
-                                        QMessageBox::Yes) == QMessageBox::Yes;
+      reply.yes = runBox(QMessageBox::Question, parent, box.caption, box.text, QMessageBox::Yes | QMessageBox::No) ==
+                  QMessageBox::Yes;
       break;
     case BoxKind::Information:
-      QMessageBox::information(parent, box.caption, box.text);
+      runBox(QMessageBox::Information, parent, box.caption, box.text, QMessageBox::Ok);
       break;
     case BoxKind::Error:
-      QMessageBox::critical(parent, box.caption, box.text);
+      runBox(QMessageBox::Critical, parent, box.caption, box.text, QMessageBox::Ok);
       break;
     case BoxKind::OpenFile:
     case BoxKind::SaveFile: {

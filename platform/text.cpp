@@ -1,10 +1,47 @@
 #include "text.h"
 
+#include "cp1252.h"
+
 namespace text {
 
-QString fromBytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+namespace {
 
-QByteArray toBytes(const QString &text) { return text.toLatin1(); }
+// The code point at i and how many UTF-16 units it takes; a lone surrogate
+// is a character of its own (and has no byte).
+char32_t codePointAt(const QString &text, qsizetype i, qsizetype *units) {
+  const QChar c = text.at(i);
+  if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    *units = 2;
+    return QChar::surrogateToUcs4(c, text.at(i + 1));
+  }
+  *units = 1;
+  return c.unicode();
+}
+
+}  // namespace
+
+QString fromBytes(const QByteArray &bytes) {
+  QString out(bytes.size(), Qt::Uninitialized);
+  QChar *to = out.data();
+  for (const char b : bytes) *to++ = QChar(cp1252::toUnicode(static_cast<unsigned char>(b)));
+  return out;
+}
+
+QByteArray toBytes(const QString &text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+    const int byte = cp1252::fromUnicode(codePointAt(text, i, &units));
+    out += byte < 0 ? '?' : char(byte);
+  }
+  return out;
+}
+
+QString firstUnencodable(const QString &text) {
+  for (qsizetype i = 0, units = 1; i < text.size(); i += units)
+    if (cp1252::fromUnicode(codePointAt(text, i, &units)) < 0) return text.mid(i, units);
+  return {};
+}
 
 static QChar upperChar(QChar c) {
   const char16_t u = c.unicode();

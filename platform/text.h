@@ -1,7 +1,9 @@
 #pragma once
 // Byte-faithful text helpers. Data files, fetched pages and database keys are
-// 8-bit text: Latin-1 maps every byte to one character and back, so nothing is
-// lost, and upper-casing follows ASCII only so lengths never change.
+// 8-bit text in the program's code page (codepage/cp1252.h): every byte is
+// one character and comes back as the same byte, and typed quotes, dashes
+// and the euro sign have bytes of their own. Upper-casing follows ASCII only
+// so lengths never change.
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +12,15 @@
 namespace text {
 
 QString fromBytes(const QByteArray &bytes);
+// A character the code page cannot hold becomes "?"; text that may hold
+// such characters (typed by the user) is checked with firstUnencodable and
+// refused before it gets here.
 QByteArray toBytes(const QString &text);
+
+// The first character of text that the code page cannot hold (a whole
+// character, both halves of a surrogate pair), or an empty string when it
+// can hold all of them.
+QString firstUnencodable(const QString &text);
 
 QString asciiUpper(const QString &text);
 QByteArray asciiUpper(const QByteArray &bytes);

@@ -6,7 +6,8 @@
 
 class QLineEdit;
 
-// The user may not type the text beyond maxLength characters.
+// The user may not type the text beyond maxLength characters; a longer paste
+// is cut at the limit.
 void limitTyping(QLineEdit *edit, int maxLength);
 
 // No limit at all.

@@ -16,8 +16,15 @@ corvanti_install_deps() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
 }
 
+# corvanti_build <build folder> [target...]: everything, or only the targets
+# named (and what they need).
 corvanti_build() {
   local build_dir=$1
+  shift
   cmake -S "$corvanti_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" -j"$(nproc)"
+  if [ $# -eq 0 ]; then
+    cmake --build "$build_dir" -j"$(nproc)"
+  else
+    cmake --build "$build_dir" -j"$(nproc)" --target "$@"
+  fi
 }

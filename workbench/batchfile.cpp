@@ -1,5 +1,7 @@
 #include "batchfile.h"
 
+#include <QRegularExpression>
+
 #include "categorymap.h"
 #include "errors.h"
 #include "packedlist.h"
@@ -18,12 +20,24 @@ bool isPlainFileName(const QString &name) {
   return !name.isEmpty() && !hasBadNameChar(name) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
+// A count as batchCountValue takes it; AppError naming where it stands when
+// it is out of range.
+int checkedCount(const QString &value, const QString &where) {
+  const std::optional<int> n = batchCountValue(value);
+  if (!n)
+    throw AppError(QStringLiteral("%1 has a page count out of range: \"%2\" (from 0 to %3)")
+                       .arg(where, value.trimmed())
+                       .arg(MaxBatchPages));
+  return *n;
+}
+
 }  // namespace
 
 BatchFile::BatchFile(const QString &appPath) : file_(appPath + QStringLiteral("/data/batch.mvd")) {}
 
 int BatchFile::count() const {
-  return batchCountValue(file_.ReadString(QStringLiteral("count"), QStringLiteral("count"), QStringLiteral("0")));
+  return checkedCount(file_.ReadString(QStringLiteral("count"), QStringLiteral("count"), QStringLiteral("0")),
+                      QStringLiteral("The batch file \"%1\"").arg(file_.FileName()));
 }
 
 QStringList BatchFile::batchList() const { return file_.ReadSection(QStringLiteral("batchlist")); }
@@ -34,7 +48,8 @@ BatchSite BatchFile::site(const QString &name) const {
   auto key = [&](const char *k) { return file_.ReadString(name, QLatin1String(k), QString()); };
   BatchSite s;
   s.name = name;
-  s.count = batchCountValue(file_.ReadString(name, QStringLiteral("count"), QStringLiteral("0")));
+  s.count = checkedCount(file_.ReadString(name, QStringLiteral("count"), QStringLiteral("0")),
+                         QStringLiteral("The batch site \"%1\"").arg(name));
   s.site = key("site");
   s.parse = key("parse");
   s.title = key("title");
@@ -48,10 +63,14 @@ BatchSite BatchFile::site(const QString &name) const {
   return s;
 }
 
-int batchCountValue(const QString &value) {
+std::optional<int> batchCountValue(const QString &value) {
+  static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+  const QString trimmed = value.trimmed();
+  if (!wholeNumber.match(trimmed).hasMatch()) return 0;
   bool ok = false;
-  const int n = value.trimmed().toInt(&ok);
-  return ok ? n : 0;
+  const qlonglong n = trimmed.toLongLong(&ok);
+  if (!ok || n < 0 || n > MaxBatchPages) return std::nullopt;
+  return int(n);
 }
 
 QStringList loadBatchPages(const QString &appPath, const QString &name) {
@@ -69,6 +88,6 @@ QString batchBody(const BatchSite &site, const SessionRecord &session, const TIn
   addPair(body, site.catagory, categorymap::siteCategory(categoryMap, site.cattype, session[SessionKey::catagory]));
   addPair(body, site.email, session[SessionKey::email]);
   addPair(body, site.description, session[SessionKey::description]);
-  if (!site.pagename.isEmpty()) body += QStringLiteral("&pagename=") + site.pagename;
+  if (!site.pagename.isEmpty()) addPair(body, QStringLiteral("pagename"), site.pagename);
   return body;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "inifile.h"
 
 struct SessionRecord;
@@ -27,14 +29,22 @@ struct BatchSite {
   QString cgiur;     // action URL of the POST
 };
 
+// The most pages a count may give, one batch's or all batches' together; so
+// counts added to the database's sites cannot overflow.
+constexpr int MaxBatchPages = 1000000;
+
 class BatchFile {
  public:
-  // appPath + "/data/batch.mvd"; a missing file reads as empty.
+  // appPath + "/data/batch.mvd"; a missing file reads as empty, one that
+  // cannot be read raises AppError.
   explicit BatchFile(const QString &appPath);
 
-  int count() const;  // section "count", key count
+  // Section "count", key count. AppError naming the file when it is out of
+  // range (batchCountValue).
+  int count() const;
   QStringList batchList() const;
   QStringList batchSites() const;
+  // AppError naming the batch site when its count is out of range.
   BatchSite site(const QString &name) const;
 
  private:
@@ -42,8 +52,9 @@ class BatchFile {
 };
 
 // A count key as a number: a missing key or one that is not a whole number
-// counts 0, so a damaged file cannot strand a run half-way.
-int batchCountValue(const QString &value);
+// counts 0, so a damaged file cannot strand a run half-way. Nothing for a
+// whole number outside 0 to MaxBatchPages.
+std::optional<int> batchCountValue(const QString &value);
 
 // The pages of one batch site, read from appPath + "/data/" + name + ".mvc".
 // AppError when the name is not a plain file name or the list cannot be read.
@@ -51,5 +62,6 @@ QStringList loadBatchPages(const QString &appPath, const QString &name);
 
 // The POST body for one batch site: "&name=value" for each variable the site
 // names, in the order title, url, category, email, description, then
-// "&pagename=" with the site's page name. Values are form-encoded.
+// "&pagename=" with the site's page name when it has one. Values are
+// form-encoded.
 QString batchBody(const BatchSite &site, const SessionRecord &session, const TIniFile &categoryMap);

@@ -2,17 +2,20 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include "errors.h"
+#include "regularfile.h"
 #include "text.h"
 
 QByteArray readWholeFile(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw AppError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-  return bytes;
+  std::optional<QByteArray> bytes = readRegularFile(fileName, MaxDatabaseFileBytes);
+  if (!bytes) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+  }
+  return *std::move(bytes);
 }
 
 QStringList linesOfBytes(const QByteArray &bytes) {

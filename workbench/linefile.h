@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// The whole file; AppError naming the file when it cannot be read.
+// The whole file; AppError naming the file and the reason when it is
+// missing, cannot be read, is no regular file or is larger than
+// MaxDatabaseFileBytes.
 QByteArray readWholeFile(const QString &fileName);
 
 QStringList linesOfBytes(const QByteArray &bytes);

@@ -13,3 +13,14 @@ ProgramSettings readProgramSettings(const QString &appPath) {
   settings.ActionHostRewrites = ini.ReadString(section, QStringLiteral("ActionHostRewrites"), QString());
   return settings;
 }
+
+QList<HostRewrite> parseActionHostRewrites(const QString &setting) {
+  QList<HostRewrite> pairs;
+  for (const QString &item : setting.split(u',')) {
+    const qsizetype eq = item.indexOf(u'=');
+    if (eq < 0) continue;
+    HostRewrite pair{item.left(eq).trimmed(), item.mid(eq + 1).trimmed()};
+    if (!pair.pageHost.isEmpty() && !pair.host.isEmpty()) pairs << pair;
+  }
+  return pairs;
+}

@@ -5,6 +5,7 @@
 // application directory, section "Settings"; a missing file or key reads as
 // empty.
 
+#include <QList>
 #include <QString>
 
 struct ProgramSettings {
@@ -12,9 +13,24 @@ struct ProgramSettings {
   QString UpdateServer;
   // "http://" and the search engine's host (and path), without a final "/".
   QString EngineRoot;
-  // Pairs of page host and replacement host for relative form actions.
+  // Pairs of page host and replacement host for relative form actions,
+  // written "pagehost=replacementhost" and separated by ",", e.g.
+  // "ffa.example=ffa.example.net,www.ffa.example=www.ffa.example.net".
+  // Empty by default.
   QString ActionHostRewrites;
 };
+
+// One pair of ActionHostRewrites: a form on a page of pageHost (matched
+// exactly, case and all) posts to host instead.
+struct HostRewrite {
+  QString pageHost;
+  QString host;
+  bool operator==(const HostRewrite &) const = default;
+};
+
+// The pairs in the order written. Spaces around hosts are dropped; a pair
+// without "=" or with an empty side is passed over.
+QList<HostRewrite> parseActionHostRewrites(const QString &setting);
 
 QString programSettingsPath(const QString &appPath);
 ProgramSettings readProgramSettings(const QString &appPath);

@@ -56,8 +56,8 @@ QStringList header(const QString &caption) {
 }
 
 QString sessionLine(const QString &session, const QString &url) {
-  return QStringLiteral("<center><b>FFA submission report for <font color=\"#0000FF\">") + session +
-         QStringLiteral(": </b>") + url + QStringLiteral("</font></center>");
+  return QStringLiteral("<center><b>FFA submission report for <font color=\"#0000FF\">") + escape(session) +
+         QStringLiteral(": </b>") + escape(url) + QStringLiteral("</font></center>");
 }
 
 QString requestLine(const QDateTime &finished, const QString &siteName, const QString &result) {
@@ -75,8 +75,7 @@ QString filePath(const QString &appPath, const QString &session) {
 
 void save(const QString &appPath, const QString &session, const QStringList &lines) {
   const QString path = filePath(appPath, session);
-  if (hasBadNameChar(session))
-    throw AppError(QStringLiteral("Unable to write to ") + path);
+  if (hasBadNameChar(session)) throw AppError(QStringLiteral("Unable to write to %1: not a plain file name").arg(path));
   writeFileAtomically(path, text::toBytes(text::joinCrLf(lines)));
 }
 

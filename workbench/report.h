@@ -2,8 +2,9 @@
 // The HTML report of one submitted session. The window collects its lines
 // while the session runs and saves them when it ends; this module gives the
 // lines' exact texts and writes the file. Texts that come from elsewhere
-// (reason phrases from web servers, site names from database files) are
-// escaped, so they cannot change the page around them.
+// (reason phrases from web servers, site names from database files, session
+// names and URLs, which may come from fetched links) are escaped, so they
+// cannot change the page around them.
 
 #include <QDateTime>
 #include <QString>
@@ -27,8 +28,8 @@ QStringList footer(const QString &caption);
 QString filePath(const QString &appPath, const QString &session);
 
 // Writes the lines, each ended by CR LF, in place of any earlier report of the
-// session. AppError "Unable to write to <path>" when it cannot be written or
-// the session name is not a plain file name.
+// session. AppError "Unable to write to <path>: <reason>" when it cannot be
+// written or the session name is not a plain file name.
 void save(const QString &appPath, const QString &session, const QStringList &lines);
 
 }  // namespace report

@@ -19,8 +19,8 @@ struct SubmissionRequest {
 namespace requestbody {
 
 // application/x-www-form-urlencoded for one value, byte by byte over its
-// Latin-1 text: letters, digits and "*-._" stay, a space becomes "+",
-// everything else "%XX".
+// bytes in the program's code page: letters, digits and "*-._" stay, a
+// space becomes "+", everything else "%XX".
 QByteArray formEncode(const QString &value);
 
 // "&" name "=" value for every form variable the site names (an empty name

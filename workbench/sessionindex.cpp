@@ -19,10 +19,12 @@ QStringList read(const TIniFile &file) {
 void write(TIniFile &file, const QStringList &names) {
   TIniFile::Batch batch(file);
   file.EraseSection(kList);
-  for (qsizetype i = 0; i < names.size(); ++i) {
-    file.WriteString(QStringLiteral("Session"), QStringLiteral("Count"), QString::number(i));
-    file.WriteString(kList, QString::number(i), names.at(i));
-  }
+  // Count takes every index in turn and so ends at the last; only that last
+  // value is ever seen, so it is written once. It comes before the list, as
+  // a new "Session" section then stands before "List" in the file.
+  if (!names.isEmpty())
+    file.WriteString(QStringLiteral("Session"), QStringLiteral("Count"), QString::number(names.size() - 1));
+  for (qsizetype i = 0; i < names.size(); ++i) file.WriteString(kList, QString::number(i), names.at(i));
   batch.Commit();
 }
 

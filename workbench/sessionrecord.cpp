@@ -1,6 +1,8 @@
 #include "sessionrecord.h"
 
+#include "errors.h"
 #include "inifile.h"
+#include "sessionname.h"
 
 namespace {
 
@@ -16,7 +18,13 @@ const std::array<const char *, SessionRecord::KeyCount> kKeyNames = {
 QString SessionRecord::keyName(SessionKey k) { return QString::fromLatin1(kKeyNames[std::size_t(k)]); }
 
 QString SessionRecord::filePath(const QString &appPath, const QString &name) {
-  return appPath + QStringLiteral("/data/session/") + name + QStringLiteral(".mvd");
+  // Names come from the index too, which is a file anyone can edit.
+  if (hasBadNameChar(name)) throw AppError(QStringLiteral("The session name \"%1\" cannot name a file").arg(name));
+  return appPath + QStringLiteral("/data/session/") + indexedName(name) + QStringLiteral(".mvd");
+}
+
+TIniFile SessionRecord::openFile(const QString &appPath, const QString &name) {
+  return TIniFile(filePath(appPath, name), MaxFileBytes);
 }
 
 SessionRecord SessionRecord::read(const TIniFile &file, const QString &name) {

@@ -7,7 +7,7 @@
 
 #include <array>
 
-class TIniFile;
+#include "inifile.h"
 
 enum class SessionKey : int {
   url,
@@ -58,8 +58,16 @@ struct SessionRecord {
   // Keyword n, 1 to 16.
   static SessionKey keywordKey(int n) { return SessionKey(int(SessionKey::key1) + n - 1); }
 
-  // appPath + "/data/session/" + name + ".mvd".
+  // A record file is a few hundred bytes; one past this is no record.
+  static constexpr qint64 MaxFileBytes = qint64(1) << 20;
+
+  // appPath + "/data/session/" + name + ".mvd", the name as the index holds
+  // it (indexedName). AppError when the name holds "/", "\" or a control
+  // character, so no name read from the index leads outside the folder.
   static QString filePath(const QString &appPath, const QString &name);
+
+  // The record file of the name, read (at most MaxFileBytes).
+  static TIniFile openFile(const QString &appPath, const QString &name);
 
   // Reads the keys of the named section.
   static SessionRecord read(const TIniFile &file, const QString &name);

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "cp1252.h"
+
 namespace {
 
-char16_t foldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+// ASCII letters fold to upper case; every other character weighs as its byte
+// in the file, so the order is that of the stored bytes.
+int weight(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - 32;
+  if (c <= 0xFF) return c;
+  const int byte = cp1252::fromUnicode(c);
+  return byte < 0 ? c : byte;
+}
 
 bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compareNoCase(a, b) < 0; }
 
@@ -13,8 +22,8 @@ bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compa
 int SiteDatabase::compareNoCase(const QString &a, const QString &b) {
   const qsizetype n = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t ca = foldCase(a.at(i).unicode());
-    const char16_t cb = foldCase(b.at(i).unicode());
+    const int ca = weight(a.at(i).unicode());
+    const int cb = weight(b.at(i).unicode());
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -55,13 +64,17 @@ qsizetype SiteDatabase::replace(qsizetype i, const QString &line) {
   return at;
 }
 
+// The lines, sorted when the database loads and kept sorted through every
+// change, are the index: all lines of one name start with name + "=" and so
+// lie together, the first of them in list order where name + "=" would go.
+// A launch looks its site up by name; a scan from the top cost each launch
+// more the further down the database it ran.
 qsizetype SiteDatabase::indexOfName(const QString &name) const {
-  for (qsizetype i = 0; i < lines_.size(); ++i) {
-    const QString &line = lines_.at(i);
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq >= 0 && eq == name.size() && compareNoCase(line.left(eq), name) == 0) return i;
-  }
-  return -1;
+  const qsizetype at = lowerBound(name + u'=');
+  if (at == lines_.size()) return -1;
+  const QString &line = lines_.at(at);
+  const qsizetype eq = line.indexOf(u'=');
+  return eq == name.size() && compareNoCase(line.left(eq), name) == 0 ? at : -1;
 }
 
 SiteDefinition SiteDatabase::lookup(const QString &name) const {

@@ -13,7 +13,8 @@
 
 class SiteDatabase {
  public:
-  // <0, 0, >0 comparing with ASCII letters folded to upper case.
+  // <0, 0, >0 comparing with ASCII letters folded to upper case; other
+  // characters compare as their bytes in the file.
   static int compareNoCase(const QString &a, const QString &b);
 
   const QStringList &lines() const { return lines_; }
@@ -39,7 +40,8 @@ class SiteDatabase {
   void removeAt(qsizetype i) { lines_.removeAt(i); }
 
   // The first line, in list order, whose name equals name with case
-  // ignored; a line without "=" has no name here. -1 when none.
+  // ignored; a line without "=" has no name here. -1 when none. A binary
+  // search: the cost does not grow with the database.
   qsizetype indexOfName(const QString &name) const;
 
   // Definition of indexOfName(name), the empty definition when none.

@@ -1,8 +1,8 @@
 #include "bf_stream.h"
 
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <new>
 
@@ -17,10 +17,12 @@ constexpr std::size_t kMaxKeyLength = 255;
 // Room for the longest key with its zero byte and an integer.
 constexpr std::size_t kSmallestBuffer = kMaxKeyLength + 1 + 4 + 1;
 
-std::string NewTempName() {
-  std::string name = MakeTempFileName("RDT");
-  if (name.empty()) throw ERDBIndexError(kMsgNoTempFile);
-  return name;
+TTempLock NewTempFile(const std::string& targetName, const std::string& tag) {
+  try {
+    return MakeTempFileName(std::filesystem::path(targetName).parent_path().string(), "RDT", tag);
+  } catch (const EFileError&) {
+    throw ERDBIndexError(kMsgNoTempFile);
+  }
 }
 
 }  // namespace
@@ -129,18 +131,22 @@ void TBFStream::WritePending() {
   WriteBuffer(buffer_.get(), bufferPos_);
 }
 
-TTempBFStream::TTempBFStream(const std::string& targetName) : TTempBFStream(targetName, NewTempName()) {}
+TTempBFStream::TTempBFStream(const std::string& targetName, const std::string& tag)
+    : TTempBFStream(targetName, NewTempFile(targetName, tag)) {}
 
-TTempBFStream::TTempBFStream(const std::string& targetName, const std::string& tempName) try
-    : TBFStream(tempName, TFileMode::Create, 32768), TempName(tempName), TargetName(targetName) {
+TTempBFStream::TTempBFStream(const std::string& targetName, TTempLock lock) try
+    : TBFStream(lock.Name(), TFileMode::Create, 32768),
+      TempName(lock.Name()),
+      TargetName(targetName),
+      lock_(std::move(lock)) {
 } catch (...) {
-  ::unlink(tempName.c_str());
+  lock.Remove();
 }
 
 TTempBFStream::~TTempBFStream() {
   if (committed_) return;
   DiscardBuffer();
-  ::unlink(TempName.c_str());
+  lock_.Remove();
 }
 
 void TTempBFStream::Commit() {
@@ -148,6 +154,7 @@ void TTempBFStream::Commit() {
   Close();
   ReplaceFile(TempName, TargetName);
   committed_ = true;
+  lock_.Release();
 }
 
 }  // namespace rdb

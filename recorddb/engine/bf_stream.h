@@ -9,6 +9,7 @@
 
 #include "file_stream.h"
 #include "scramble.h"
+#include "temp_files.h"
 
 namespace rdb {
 
@@ -55,13 +56,14 @@ class TBFStream : public TFileStream {
   bool bufferDirty_ = false;
 };
 
-// Writes a fresh temporary file that takes the place of its target only on
-// Commit; without a commit the temporary file is deleted and the target left
-// as it was.
+// Writes a fresh temporary file, beside its target, that takes the target's
+// place only on Commit; without a commit the temporary file is deleted and
+// the target left as it was.
 class TTempBFStream : public TBFStream {
  public:
-  // Raises ERDBIndexError "Could not create a necessary temporary file".
-  explicit TTempBFStream(const std::string& targetName);
+  // The temporary file is "RDT" + tag + ... (temp_files.h). Raises
+  // ERDBIndexError "Could not create a necessary temporary file".
+  explicit TTempBFStream(const std::string& targetName, const std::string& tag = "");
   ~TTempBFStream() override;
 
   void Commit();
@@ -70,7 +72,8 @@ class TTempBFStream : public TBFStream {
   const std::string TargetName;
 
  private:
-  TTempBFStream(const std::string& targetName, const std::string& tempName);
+  TTempBFStream(const std::string& targetName, TTempLock lock);
+  TTempLock lock_;
   bool committed_ = false;
 };
 

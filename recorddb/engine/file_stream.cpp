@@ -21,7 +21,7 @@ TFileStream::TFileStream(const std::string& name, TFileMode mode) : name_(name) 
   handle_ = ::open(name.c_str(), flags, 0666);
   if (handle_ < 0) {
     const bool creating = mode == TFileMode::Create || mode == TFileMode::CreateNew;
-    throw EFileError(FormatMessage(creating ? "Cannot create file %s" : "Cannot open file %s", name), errno);
+    throw EFileError(creating ? "Cannot create file %s" : "Cannot open file %s", errno, name);
   }
 }
 
@@ -40,7 +40,36 @@ std::size_t TFileStream::Read(void* buffer, std::size_t n) {
   return done;
 }
 
+std::function<bool(const std::string& fileName)>& WriteFault() {
+  static std::function<bool(const std::string&)> fault;
+  return fault;
+}
+
+std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(handle_, static_cast<char*>(buffer) + done, n - done, position + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t TFileStream::WriteAt(std::int64_t position, const void* buffer, std::size_t n) {
+  if (WriteFault() && WriteFault()(name_)) return 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::pwrite(handle_, static_cast<const char*>(buffer) + done, n - done, position + done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
 std::size_t TFileStream::Write(const void* buffer, std::size_t n) {
+  if (WriteFault() && WriteFault()(name_)) return 0;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t put = ::write(handle_, static_cast<const char*>(buffer) + done, n - done);

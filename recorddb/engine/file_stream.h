@@ -2,19 +2,27 @@
 
 // A TStream on an operating-system file.
 
+#include <functional>
 #include <string>
 
+#include "rdb_errors.h"
 #include "rdb_stream.h"
 
 namespace rdb {
 
 // A file that could not be opened, created or put in place, with the
-// system's error number.
+// system's error number and the file's name.
 class EFileError : public EStreamError {
  public:
-  EFileError(const std::string& message, int error) : EStreamError(message), Errno(error) {}
+  EFileError(const char* format, int error, const std::string& path)
+      : EStreamError(FormatMessage(format, path)), Errno(error), Path(path) {}
   int Errno;
+  std::string Path;
 };
+
+// Fault injection for tests: while set, a write to a file for which it
+// returns true writes nothing and reports failure, as a full disk would.
+std::function<bool(const std::string& fileName)>& WriteFault();
 
 enum class TFileMode {
   OpenRead,       // an existing file, read only
@@ -33,6 +41,10 @@ class TFileStream : public TStream {
 
   std::size_t Read(void* buffer, std::size_t n) override;
   std::size_t Write(const void* buffer, std::size_t n) override;
+  // At a position, leaving the stream's position alone; the counts are as
+  // for Read and Write.
+  std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t n);
+  std::size_t WriteAt(std::int64_t position, const void* buffer, std::size_t n);
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override;
   void SetSize(std::int64_t size) override;

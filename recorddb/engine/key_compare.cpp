@@ -6,16 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "cp1252.h"
+
 namespace rdb {
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones keep their C1
-// control code point, so every byte has exactly one meaning.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
   std::array<unsigned char, 256> t{};
@@ -71,7 +65,7 @@ class DecodedKey {
     UChar* out = key.size() <= small_.size() ? small_.data() : (large_.resize(key.size()), large_.data());
     for (std::size_t i = 0; i < key.size(); ++i) {
       const auto byte = static_cast<unsigned char>(key[i]);
-      out[i] = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+      out[i] = cp1252::toUnicode(byte);
     }
     data_ = out;
     length_ = static_cast<int32_t>(key.size());

@@ -24,16 +24,19 @@ int ShiftForCapacity(std::int64_t n) {
   return r;
 }
 
-// A key is kept as a zero-terminated copy, so it ends at its first zero byte.
-std::string_view StoredForm(std::string_view key) { return key.substr(0, key.find('\0')); }
-
 }  // namespace
+
+std::string_view StoredKey(std::string_view key) {
+  constexpr std::size_t kMaxKeyLength = 255;
+  return key.substr(0, std::min(key.find('\0'), kMaxKeyLength));
+}
 
 TRDBList::TRDBList() { SetCapacity(0); }
 
 TRDBList::~TRDBList() {
   ReleasePages();
   delete[] directory_;
+  delete[] starts_;
 }
 
 void TRDBList::SetCapacity(std::int64_t n) {
@@ -47,18 +50,23 @@ void TRDBList::SetCapacity(std::int64_t n) {
   const std::int32_t pageSize = std::int32_t{1} << r;
   const std::int32_t pageCount = count_ == 0 ? 0 : ((count_ - 1) >> r) + 1;
   void*** directory = reinterpret_cast<void***>(AllocatePointers(pageSize));
+  std::int32_t* starts = new (std::nothrow) std::int32_t[pageSize]();
   try {
+    if (!starts) throw ERDBListError(kMsgNoMemory);
     for (std::int32_t p = 0; p < pageCount; ++p) directory[p] = AllocatePointers(pageSize);
   } catch (...) {
     for (std::int32_t p = 0; p < pageCount; ++p) delete[] directory[p];
     delete[] directory;
+    delete[] starts;
     throw;
   }
   for (std::int32_t i = 0; i < count_; ++i) directory[i >> r][i & (pageSize - 1)] = PointerAt(i);
 
   ReleasePages();
   delete[] directory_;
+  delete[] starts_;
   directory_ = directory;
+  starts_ = starts;
   pageCount_ = pageCount;
   capacity_ = static_cast<std::int32_t>(capacity);
   pageShift_ = r;
@@ -73,24 +81,41 @@ void TRDBList::InsertAt(std::int32_t i, void* p) {
   if ((count_ & pageMask_) == 0) AddPage();
   const std::int32_t page = i >> pageShift_;
   const std::int32_t slot = i & pageMask_;
-  const std::size_t last = static_cast<std::size_t>(pageSize_ - 1);
+  // Each following page takes the last entry of the one before it at its
+  // front: one step back of its start, which drops its own last entry (now
+  // on the next page) or fills a free slot of the last page.
   for (std::int32_t pg = pageCount_ - 1; pg > page; --pg) {
-    std::memmove(directory_[pg] + 1, directory_[pg], last * sizeof(void*));
-    directory_[pg][0] = directory_[pg - 1][last];
+    void* carried = At(pg - 1, pageSize_ - 1);
+    starts_[pg] = (starts_[pg] - 1) & pageMask_;
+    At(pg, 0) = carried;
   }
-  std::memmove(directory_[page] + slot + 1, directory_[page] + slot, (last - slot) * sizeof(void*));
-  directory_[page][slot] = p;
+  // Within the page the shorter side moves: the entries after the slot one
+  // up, or those before it one down with the start one back.
+  const std::int32_t filled = page < pageCount_ - 1 ? pageSize_ - 1 : count_ - page * pageSize_;
+  if (slot >= filled - slot) {
+    for (std::int32_t k = filled; k > slot; --k) At(page, k) = At(page, k - 1);
+  } else {
+    starts_[page] = (starts_[page] - 1) & pageMask_;
+    for (std::int32_t k = 0; k < slot; ++k) At(page, k) = At(page, k + 1);
+  }
+  At(page, slot) = p;
   ++count_;
 }
 
 void TRDBList::DeleteAt(std::int32_t i) {
   const std::int32_t page = i >> pageShift_;
   const std::int32_t slot = i & pageMask_;
-  const std::size_t last = static_cast<std::size_t>(pageSize_ - 1);
-  std::memmove(directory_[page] + slot, directory_[page] + slot + 1, (last - slot) * sizeof(void*));
+  const std::int32_t filled = Filled(page);
+  if (slot >= filled - 1 - slot) {
+    for (std::int32_t k = slot; k < filled - 1; ++k) At(page, k) = At(page, k + 1);
+  } else {
+    for (std::int32_t k = slot; k > 0; --k) At(page, k) = At(page, k - 1);
+    starts_[page] = (starts_[page] + 1) & pageMask_;
+  }
+  // Each following page gives its first entry to the end of the one before.
   for (std::int32_t pg = page + 1; pg < pageCount_; ++pg) {
-    directory_[pg - 1][last] = directory_[pg][0];
-    std::memmove(directory_[pg], directory_[pg] + 1, last * sizeof(void*));
+    At(pg - 1, pageSize_ - 1) = At(pg, 0);
+    starts_[pg] = (starts_[pg] + 1) & pageMask_;
   }
   --count_;
   if (count_ == 0 || ((count_ - 1) >> pageShift_) < pageCount_ - 1) ReleaseLastPage();
@@ -110,6 +135,7 @@ void TRDBList::ClearList() {
 
 void TRDBList::AddPage() {
   directory_[pageCount_] = AllocatePointers(pageSize_);
+  starts_[pageCount_] = 0;
   ++pageCount_;
 }
 
@@ -128,7 +154,7 @@ TRDBStringList::~TRDBStringList() {
 }
 
 std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
-  const std::string_view stored = StoredForm(key);
+  const std::string_view stored = StoredKey(key);
   std::int32_t index = entries_.Count();
   if (sorted_ && SearchKey(stored, index)) throw ERDBListError(kMsgDuplicateKey);
   auto* entry = new KeyEntry{std::string(stored), object};
@@ -142,7 +168,7 @@ std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
 }
 
 bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const {
-  const std::string_view wanted = StoredForm(key);
+  const std::string_view wanted = StoredKey(key);
   std::int32_t lo = 0;
   std::int32_t hi = entries_.Count() - 1;
   bool found = false;

@@ -9,10 +9,14 @@
 
 namespace rdb {
 
+// A key as the lists keep it: up to its first zero byte, at most 255 bytes.
+std::string_view StoredKey(std::string_view key);
+
 // A paged array of pointers. Capacity is always a power of 4, 4^r, held as up
-// to 2^r pages of 2^r entries, so inserting or deleting in the middle moves at
-// most one page plus one pointer per following page. The list owns its pages
-// and its directory, never what the pointers point to.
+// to 2^r pages of 2^r entries. Each page is a ring with its own start, so
+// inserting or deleting in the middle moves entries within one page and one
+// entry per following page, about 2 * 2^r moves in all. The list owns its
+// pages and its directory, never what the pointers point to.
 class TRDBList {
  public:
   // Growing past this is refused: a list holds at most 4^13 entries.
@@ -34,8 +38,8 @@ class TRDBList {
   void InsertAt(std::int32_t i, void* p);
   void DeleteAt(std::int32_t i);
   // No bounds checks: callers check.
-  void* PointerAt(std::int32_t i) const { return directory_[i >> pageShift_][i & pageMask_]; }
-  void SetPointerAt(std::int32_t i, void* p) { directory_[i >> pageShift_][i & pageMask_] = p; }
+  void* PointerAt(std::int32_t i) const { return Slot(i); }
+  void SetPointerAt(std::int32_t i, void* p) { Slot(i) = p; }
   void ExchangeAt(std::int32_t i, std::int32_t j);
   void ClearList();
 
@@ -45,6 +49,11 @@ class TRDBList {
   std::int32_t PageCount() const { return pageCount_; }
 
  private:
+  // Entry k of page pg, counted from the page's start.
+  void*& At(std::int32_t pg, std::int32_t k) const { return directory_[pg][(starts_[pg] + k) & pageMask_]; }
+  void*& Slot(std::int32_t i) const { return At(i >> pageShift_, i & pageMask_); }
+  // Entries on page pg.
+  std::int32_t Filled(std::int32_t pg) const { return pg < pageCount_ - 1 ? pageSize_ : count_ - pg * pageSize_; }
   void AddPage();
   void ReleaseLastPage();
   void ReleasePages();
@@ -52,6 +61,8 @@ class TRDBList {
   std::int32_t capacity_ = 0;
   std::int32_t count_ = 0;
   void*** directory_ = nullptr;
+  // Where each page's ring starts.
+  std::int32_t* starts_ = nullptr;
   int pageShift_ = 1;
   std::int32_t pageMask_ = 1;
   std::int32_t pageSize_ = 2;
@@ -59,7 +70,7 @@ class TRDBList {
 };
 
 // String keys, each with an attached object, kept in key order when Sorted.
-// Keys are stored up to their first zero byte. The list owns its keys, never
+// Keys are kept in their stored form (StoredKey). The list owns its keys, never
 // the objects: a subclass that owns them frees them.
 class TRDBStringList {
  public:

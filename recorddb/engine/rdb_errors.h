@@ -66,6 +66,22 @@ class ERDBNoFile : public ERDBIndexError {
  public:
   using ERDBIndexError::ERDBIndexError;
 };
+// A call made from a handler while the database is in the middle of a long
+// operation.
+class ERDBBusy : public ERDBIndexError {
+ public:
+  ERDBBusy() : ERDBIndexError("Illegal operation - the database is busy") {}
+};
+
+// Failures of the data-bound item; ERDBItemError is never raised itself.
+class ERDBItemError : public ERDBError {
+ public:
+  using ERDBError::ERDBError;
+};
+class ERDBKeyError : public ERDBItemError {
+ public:
+  ERDBKeyError() : ERDBItemError("Cannot store data unless an OnKey handler is assigned") {}
+};
 
 inline constexpr const char* kMsgListIndexOutOfBounds = "The list index is out of bounds";
 inline constexpr const char* kMsgDuplicateKey = "Duplicate keys are not allowed";

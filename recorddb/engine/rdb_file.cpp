@@ -92,11 +92,7 @@ bool CopyPart(TStream& from, TStream& to, std::int64_t length, const TSHA1Digest
   return true;
 }
 
-void RemoveFile(std::string& name) {
-  if (name.empty()) return;
-  ::unlink(name.c_str());
-  name.clear();
-}
+std::string FolderOf(const std::string& name) { return fs::path(name).parent_path().string(); }
 
 }  // namespace
 
@@ -113,27 +109,50 @@ TRDB::~TRDB() {
   try {
     CloseFile();
   } catch (...) {
-    // A destructor cannot report; the failed close already removed its
-    // temporary files and left the database file as it was.
+    // A destructor cannot report or keep the database open: the database
+    // file stays as it was and the temporary files go.
+    AbandonFile();
   }
 }
 
 void TRDB::SetFileName(const std::string& name) {
+  CheckIdle();
+  const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
+  if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
+  {
+    LongOperation busy(*this);
+    // A close that fails keeps the database open and bound with its changes,
+    // so that the caller can try again or save elsewhere.
+    if (!fileName_.empty()) WithFileErrors([this] { CloseFile(); });
+    try {
+      fileName_ = newName;
+      if (!fileName_.empty() && fs::path(fileName_).extension().empty()) fileName_ += ".RDB";
+      if (!fileName_.empty()) WithFileErrors([this] { OpenFile(); });
+    } catch (...) {
+      fileName_.clear();
+      throw;
+    }
+  }
+  NotifyFileAssigned();
+}
+
+template <class Work>
+void TRDB::WithFileErrors(Work work) {
   try {
-    const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
-    if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
-    if (!fileName_.empty()) CloseFile();
-    fileName_ = newName;
-    if (!fileName_.empty() && fs::path(fileName_).extension().empty()) fileName_ += ".RDB";
-    if (!fileName_.empty()) OpenFile();
-    NotifyFileAssigned();
-  } catch (...) {
-    fileName_.clear();
-    throw;
+    work();
+  } catch (const EFileError& e) {
+    RaiseOsError(e.Errno, e.Path);
+  } catch (const EStreamError&) {
+    RaiseFileError(-1, kMsgCannotExtend);
   }
 }
 
 void TRDB::SetReadOnly(bool readOnly) {
+  CheckIdle();
+  StoreReadOnly(readOnly);
+}
+
+void TRDB::StoreReadOnly(bool readOnly) {
   if (readOnly == readOnly_) return;
   readOnly_ = readOnly;
   UpdateNavState();
@@ -153,18 +172,18 @@ void TRDB::AskOverWrite(bool& ok) {
   if (BeforeOverWrite) BeforeOverWrite(*this, ok);
 }
 
-void TRDB::UpdateNavState() {
-  atFirst_ = count_ > 0 && itemIndex_ == 0;
-  atLast_ = count_ > 0 && itemIndex_ == count_ - 1;
-}
-
 std::int32_t TRDB::CacheSize() const { return cache_->Budget(); }
-void TRDB::SetCacheSize(std::int32_t size) { cache_->SetBudget(size); }
+void TRDB::SetCacheSize(std::int32_t size) {
+  CheckIdle();
+  cache_->SetBudget(size);
+}
 int TRDB::CacheFrequency() const { return cache_->HitPercentage(); }
 void TRDB::SetCacheFrequency(int) { cache_->ResetCounters(); }
 
 void TRDB::OpenFile() {
   try {
+    tag_ = TempTag(fileName_);
+    SweepStaleTempFiles(TempFolder(), FolderOf(fileName_), tag_);
     if (!FileExists(fileName_)) CreateEmptyFile();
     // Reset while the list is empty, so no key is dropped.
     itemList_->SetCaseSensitive(false);
@@ -192,7 +211,7 @@ void TRDB::CreateEmptyFile() {
 
 void TRDB::UnpackFile() {
   fileAgeAtOpen_ = FileStamp(fileName_);
-  if (NobodyMayWrite(fileName_)) SetReadOnly(true);
+  if (NobodyMayWrite(fileName_)) StoreReadOnly(true);
   auto file = OpenStream(fileName_, TFileMode::OpenRead);
   const std::int64_t fileSize = file->Size();
   const auto notValid = [this] { RaiseFileError(-1, kMsgNotValidFile); };
@@ -239,22 +258,30 @@ void TRDB::AskPassword() {
 
 void TRDB::MakeTempFiles() {
   // The index file's name follows from the data file's; both are created
-  // here, so neither can be someone else's file.
+  // here, so neither can be someone else's file. The data file stays locked
+  // while the database is open, and the index file lives with it.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string data = MakeTempFileName("RDB");
-    if (data.empty()) RaiseOsError(errno, TempDirectory());
-    const fs::path path(data);
-    const std::string index = (path.parent_path() / ("RIX" + path.filename().string().substr(3))).string();
+    auto data = std::make_unique<TTempLock>(MakeTempFileName(TempFolder(), "RDB", tag_));
+    const std::string index = IndexTempName(data->Name());
     const int error = CreateTempFile(index);
     if (error == 0) {
-      dataTempName_ = data;
+      dataTempName_ = data->Name();
       indexTempName_ = index;
+      dataLock_ = std::move(data);
       return;
     }
-    ::unlink(data.c_str());
+    data->Remove();
     if (error != EEXIST) RaiseOsError(error, index);
   }
-  RaiseOsError(EEXIST, TempDirectory());
+  RaiseOsError(EEXIST, TempFolder());
+}
+
+void TRDB::RemoveTempFiles() noexcept {
+  if (!indexTempName_.empty()) ::unlink(indexTempName_.c_str());
+  if (dataLock_) dataLock_->Remove();
+  dataLock_.reset();
+  dataTempName_.clear();
+  indexTempName_.clear();
 }
 
 void TRDB::LoadIndex() {
@@ -269,6 +296,8 @@ void TRDB::LoadIndex() {
     }
     const std::int64_t indexLength = reader->Size();
     const std::int64_t dataLength = dataStream_->Size();
+    dataLength_ = dataLength;
+    savedDataLength_ = dataLength;
 
     std::int32_t entries = 0;
     if (!reader->ReadInteger(entries) || entries < 0 || entries > (indexLength - 4) / kSmallestRecord)
@@ -332,15 +361,17 @@ void TRDB::SortItemsWhenOutOfOrder() {
 }
 
 void TRDB::SaveIndex() {
+  LongOperation busy(*this);
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_ || !modified_) return;
-  ProgressStart(count_, poSaving);
-  TTempBFStream out(indexTempName_);
-  WriteIndex(out);
-  out.Commit();
-  dataStream_->Close();
-  dataStream_ = OpenStream(dataTempName_, TFileMode::OpenReadWrite);
+  WithFileErrors([this] {
+    ProgressStart(count_, poSaving);
+    TTempBFStream out(indexTempName_, tag_);
+    WriteIndex(out);
+    out.Commit();
+  });
   modified_ = false;
+  savedDataLength_ = dataLength_;
   ProgressEnd();
 }
 
@@ -362,12 +393,7 @@ void TRDB::WriteIndex(TBFStream& out) {
 
 void TRDB::CloseFile() {
   if (!fileAssigned_) return;
-  try {
-    WriteBack();
-  } catch (...) {
-    AbandonFile();
-    throw;
-  }
+  WriteBack();
   itemIndex_ = 0;
   key_.clear();
   count_ = 0;
@@ -381,40 +407,42 @@ void TRDB::WriteBack() {
   if (readOnly_ || !saveOnClose_) {
     for (std::int32_t step = 0; step < itemList_->KeyCount(); ++step) ProgressStep(step);
   } else {
-    TTempBFStream out(indexTempName_);
+    TTempBFStream out(indexTempName_, tag_);
     WriteIndex(out);
     out.Commit();
+    modified_ = false;
+    savedDataLength_ = dataLength_;
   }
+  // Until the packed file is in place the database stays as it is.
+  PackFile();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   cache_->ClearCache();
-  dataStream_->Close();
   dataStream_.reset();
+  RemoveTempFiles();
   modified_ = false;
-  PackFile();
-  RemoveFile(dataTempName_);
-  RemoveFile(indexTempName_);
   ProgressEnd();
 }
 
 void TRDB::PackFile() {
   if (readOnly_) return;
-  if (fileAgeAtOpen_ != 0 && FileStamp(fileName_) != fileAgeAtOpen_) {
+  std::string target = fileName_;
+  if (fileAgeAtOpen_ != 0 && FileStamp(target) != fileAgeAtOpen_) {
     bool ok = false;
     AskOverWrite(ok);
     if (!ok) {
       // Someone else's file stays; ours goes beside it.
-      fs::path beside(fileName_);
+      fs::path beside(target);
       do beside = beside.parent_path() / ("1." + beside.filename().string());
       while (FileExists(beside.string()));
-      fileName_ = beside.string();
+      target = beside.string();
     }
   }
 
-  std::string output = MakeTempFileName("RDD");
-  if (output.empty()) RaiseOsError(errno, TempDirectory());
+  // Beside the database, so that putting it in place is one rename.
+  TTempLock output = MakeTempFileName(FolderOf(target), "RDD", tag_);
   try {
-    auto out = OpenStream(output, TFileMode::OpenReadWrite);
+    auto out = OpenStream(output.Name(), TFileMode::OpenReadWrite);
     out->WriteBuffer(kSignature, 4);
     std::optional<TSHA1Digest> key;
     if (!password_.empty()) {
@@ -423,28 +451,28 @@ void TRDB::PackFile() {
       out->WriteBuffer(kPasswordMark, 4);
       out->WriteBuffer(check.data(), check.size());
     }
-    WritePart(*out, dataTempName_, key ? &*key : nullptr);
+    WritePart(*out, dataTempName_, dataLength_, key ? &*key : nullptr);
     out->WriteBuffer(kIndexMarker, 4);
-    WritePart(*out, indexTempName_, key ? &*key : nullptr);
+    WritePart(*out, indexTempName_, -1, key ? &*key : nullptr);
     out->Close(true);
-    try {
-      ReplaceFile(output, fileName_);
-    } catch (const EFileError& e) {
-      RaiseOsError(e.Errno, fileName_);
-    }
+    ReplaceFile(output.Name(), target);
   } catch (...) {
-    RemoveFile(output);
+    output.Remove();
     throw;
   }
+  output.Release();
+  fileName_ = target;
   fileAgeAtOpen_ = FileStamp(fileName_);
 }
 
-void TRDB::WritePart(TFileStream& out, const std::string& name, const TSHA1Digest* scrambleKey) {
+void TRDB::WritePart(TFileStream& out, const std::string& name, std::int64_t length,
+                     const TSHA1Digest* scrambleKey) {
   auto part = OpenStream(name, TFileMode::OpenRead);
-  const std::int64_t length = part->Size();
+  const bool data = length >= 0;
+  if (!data) length = part->Size();
   if (length >= kLargestPart) RaiseFileError(-1, kMsgCannotExtend);
   // Only the data part's length can stand where the password mark would.
-  const bool pad = !scrambleKey && name == dataTempName_ && length == kLengthLikePasswordMark;
+  const bool pad = !scrambleKey && data && length == kLengthLikePasswordMark;
   WriteInteger(out, length + (pad ? 1 : 0));
   if (!CopyPart(*part, out, length, scrambleKey, ScrambleOnPack)) throw EStreamError("Stream read error");
   if (pad) out.WriteBuffer("", 1);
@@ -460,8 +488,7 @@ std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string& name, TFileMode
 
 void TRDB::AbandonFile() noexcept {
   dataStream_.reset();
-  RemoveFile(dataTempName_);
-  RemoveFile(indexTempName_);
+  RemoveTempFiles();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   itemList_->SetSorted(true);

@@ -7,7 +7,7 @@
 namespace rdb {
 
 void TStream::ReadBuffer(void* buffer, std::size_t n) {
-  if (Read(buffer, n) != n) throw EStreamError("Stream read error");
+  if (Read(buffer, n) != n) throw EReadError();
 }
 
 void TStream::WriteBuffer(const void* buffer, std::size_t n) {

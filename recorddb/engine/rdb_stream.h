@@ -6,8 +6,8 @@
 // position and advance it, Write past the end grows the stream. Read returns
 // fewer bytes than asked only at the end; Write returns fewer only when the
 // medium fails. ReadBuffer and WriteBuffer are the all-or-nothing forms and
-// raise EStreamError ("Stream read error" / "Stream write error") on a short
-// transfer. Positions and sizes are 64-bit and never negative.
+// raise EReadError ("Stream read error") or EStreamError ("Stream write
+// error") on a short transfer. Positions and sizes are 64-bit and never negative.
 //
 // TMemoryStream keeps its bytes in memory; a file-backed stream derives from
 // TStream the same way.
@@ -25,6 +25,12 @@ namespace rdb {
 class EStreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A read that could not deliver the bytes asked of it: "Stream read error".
+class EReadError : public EStreamError {
+ public:
+  EReadError() : EStreamError("Stream read error") {}
 };
 
 enum class SeekOrigin { Begin, Current, End };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rdbfuzz {
@@ -27,6 +28,17 @@ std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size);
 // with every item findable, closed without a temporary file left, and what the
 // close wrote opens again.
 std::string CheckOpenFile(const std::uint8_t* data, std::size_t size);
+
+// Byte 0: bit 0 case-sensitive, bit 1 whole words; byte 1: the pattern's
+// length n; then n bytes of pattern; the rest is the text. The matcher and the
+// reference evaluator agree.
+std::string CheckGrepMatch(const std::uint8_t* data, std::size_t size);
+bool ReferenceGrepMatch(std::string_view text, std::string_view pattern, bool caseSensitive, bool wholeWord);
+
+// Byte 0 mod 10 is a number of fields, the rest an item loaded into them:
+// either refused with every field empty, or the fields' stored form is the
+// start of the item.
+std::string CheckFetchFields(const std::uint8_t* data, std::size_t size);
 
 // First byte even: the item is the remaining bytes. Odd: the remaining bytes
 // are (count, byte) pairs, each standing for count * count / 2 + 1 copies of

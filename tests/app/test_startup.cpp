@@ -4,13 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "aboutpage.h"
+#include "colormemo.h"
 #include "crawlerwindow.h"
 #include "databasepage.h"
 #include "fakeserver.h"
@@ -29,6 +33,7 @@
 #include "sourceviewer.h"
 #include "submitpage.h"
 #include "updatebox.h"
+#include "windowof.h"
 #include "windows.h"
 #include "workbenchstate.h"
 
@@ -63,7 +68,7 @@ void layOut(const QString &root, const QStringList &skip = {}) {
   if (!skip.contains("qelico.ico")) writeFile(root + "/qelico.ico", picture("ICO"));
   if (!skip.contains("data/data.mvc")) writeFile(root + "/data/data.mvc", {});  // an empty database
   for (const char *dir : {"data/session", "data/custom", "data/meta", "data/html", "reports"})
-    QDir().mkpath(root + "/" + dir);
+    if (!skip.contains(dir)) QDir().mkpath(root + "/" + dir);
 }
 
 TOakhorn_FFA *mainWindow(const std::vector<std::unique_ptr<QWidget>> &windows) {
@@ -130,16 +135,23 @@ class TestStartup : public QObject {
 
   void missingFilesAreEachReportedOnce_data() {
     QTest::addColumn<QString>("missing");
+    QTest::addColumn<bool>("fifo");  // not missing but a FIFO, which no reader may open
     QTest::addColumn<QString>("message");
-    QTest::newRow("help page") << "help/help.htm" << "Can't locate file: %1/help/help.htm";
-    QTest::newRow("logo") << "qellogo.bmp" << "Cannot open file \"%1/qellogo.bmp\".";
-    QTest::newRow("icon") << "qelico.ico" << "Cannot open file \"%1/qelico.ico\".";
-    QTest::newRow("FFA database") << "data/data.mvc" << "Cannot open file \"%1/data/data.mvc\".";
+    QTest::newRow("help page") << "help/help.htm" << false << "Can't locate file: %1/help/help.htm";
+    QTest::newRow("logo") << "qellogo.bmp" << false << "Cannot open file \"%1/qellogo.bmp\".";
+    QTest::newRow("icon") << "qelico.ico" << false << "Cannot open file \"%1/qelico.ico\".";
+    QTest::newRow("FFA database") << "data/data.mvc" << false << "Cannot open file \"%1/data/data.mvc\".";
+    QTest::newRow("reports folder") << "reports" << false << "Cannot open folder \"%1/reports/\".";
+    const QString notRegular = "Cannot open file \"%1/%2\". Not a regular file";
+    for (const char *file : {"data/data.mvc", "data/session/session.mvd", "data/catagory.mvd", "data/batch.mvd"})
+      QTest::newRow(qPrintable(QString("FIFO as ") + file)) << file << true << notRegular.arg("%1", file);
   }
   void missingFilesAreEachReportedOnce() {
     QFETCH(QString, missing);
+    QFETCH(bool, fifo);
     QFETCH(QString, message);
     layOut(dir_.path(), {missing});
+    if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(dir_.path() + "/" + missing).constData(), 0600), 0);
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
@@ -230,6 +242,53 @@ class TestStartup : public QObject {
     w->help->Help1->clickLink("/help/submit.htm");
     QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
     QCOMPARE(w->help->Help1->ServerRoot(), dir_.path());
+  }
+
+  // "MetaTags" opens the creator on the application directory, with the
+  // main window's icon.
+  void metaTagsOpensTheCreator() {
+    layOut(dir_.path());
+    writeFile(dir_.path() + "/help/meta.htm", "<html><body><p>meta page</p></body></html>");
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    TOakhorn_FFA *w = mainWindow(windows);
+    TMeta_Creator *creator = windowOf<TMeta_Creator>(windows);
+    QVERIFY(!creator->isVisible());
+    w->siteInfo->Meta->click();
+    QVERIFY(creator->isVisible());
+    QCOMPARE(creator->Path2->text(), dir_.path());
+    QCOMPARE(creator->windowIcon().cacheKey(), w->windowIcon().cacheKey());
+    QCOMPARE(creator->Help1->CurrentFile(), dir_.path() + "/help/meta.htm");
+    QCOMPARE(answers.shown(), QStringList{});
+  }
+
+  // "Source" on "Engine Database" fetches the page of the site in the
+  // editor into the viewer, whose copy items write back into that editor.
+  void sourceButtonFetchesTheEditorsSite() {
+    layOut(dir_.path());
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/ffa.htm", fake::Reply::text(200, "OK", "<form method=post>\r\n<input name=\"kw\">"));
+    auto windows = createWindows();
+    TOakhorn_FFA *w = mainWindow(windows);
+    TSource *source = windowOf<TSource>(windows);
+    w->findChild<QLineEdit *>("Site_Name")->setText("Demo FFA");
+    w->findChild<QLineEdit *>("Site_Url")->setText(server.url("/ffa.htm"));
+    w->database->VSource->click();
+    QVERIFY(source->isVisible());
+    QCOMPARE(source->Label2->text(), "Demo FFA");
+    QCOMPARE(source->SourceBox->toPlainText(), "<form method=post>\n<input name=\"kw\">");
+
+    QTextCursor cursor = source->SourceBox->textCursor();
+    cursor.setPosition(32);
+    cursor.setPosition(34, QTextCursor::KeepAnchor);
+    source->SourceBox->setTextCursor(cursor);
+    source->CopySelectionTo("Key1_Name");
+    QCOMPARE(w->findChild<QLineEdit *>("Key1_Name")->text(), "kw");
+    QCOMPARE(answers.shown(), QStringList{});
   }
 };
 

@@ -133,8 +133,12 @@ class TestHttpCli : public QObject {
     QTest::newRow("empty phrase") << QByteArray("HTTP/1.0 200 ") << 200 << "";
     QTest::newRow("no phrase at all") << QByteArray("HTTP/1.0 200") << 200 << "";
     QTest::newRow("server error") << QByteArray("HTTP/1.0 500 Internal Error") << 500 << "Internal Error";
-    QTest::newRow("8-bit phrase") << QByteArray("HTTP/1.0 200 Caf\xe9 cr\xe8me") << 200
-                                  << text::fromBytes("Caf\xe9 cr\xe8me");
+    QTest::newRow("8-bit phrase") << QByteArray("HTTP/1.0 200 Caf\xe9 cr\xe8me \x80") << 200
+                                  << text::fromBytes("Caf\xe9 cr\xe8me \x80");
+    // A bare CR or other control would start a forged line in the log.
+    QTest::newRow("controls in the phrase")
+        << QByteArray("HTTP/1.0 200 OK\r9999. Submission Finished  Result = OK\x01\t\x8d\x7f.") << 200
+        << "OK 9999. Submission Finished  Result = OK    .";
   }
   void statusAndReasonComeThrough() {
     QFETCH(QByteArray, statusLine);
@@ -425,6 +429,10 @@ class TestHttpCli : public QObject {
                                   << 5;
     QTest::newRow("endless head") << "/hugehead" << THttpError::InvalidResponse << "Invalid response from server"
                                   << 0;
+    QTest::newRow("endless trailers") << "/trailers" << THttpError::InvalidResponse
+                                      << "Invalid response from server" << 5;
+    QTest::newRow("head and trailers over the cap together")
+        << "/headtrailers" << THttpError::InvalidResponse << "Invalid response from server" << 5;
   }
   void failuresWithoutAnswer() {
     QFETCH(QString, path);
@@ -445,6 +453,19 @@ class TestHttpCli : public QObject {
     Reply hugeHead = Reply::text(200, "OK", "x");
     hugeHead.headers.append(qMakePair(QByteArray("X-Filler"), QByteArray(70000, 'f')));
     server->route("GET", "/hugehead", hugeHead);
+    // Trailer lines each short, no end to them before the connection closes.
+    const auto trailers = [](int lines, qsizetype headFiller) {
+      QByteArray body = "5\r\nhello\r\n0\r\n";
+      for (int i = 0; i < lines; ++i)
+        body += "X-Trailer-" + QByteArray::number(i) + ": " + QByteArray(40, 't') + "\r\n";
+      Reply r = Reply::text(200, "OK", body);
+      r.sendLength = false;
+      r.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+      if (headFiller > 0) r.headers.append(qMakePair(QByteArray("X-Filler"), QByteArray(headFiller, 'f')));
+      return r;
+    };
+    server->route("GET", "/trailers", trailers(3000, 0));
+    server->route("GET", "/headtrailers", trailers(600, 40000));
     const QString url = path.startsWith("url:") ? path.mid(4) : server->url(path);
 
     Probe rec;
@@ -668,6 +689,29 @@ class TestHttpCli : public QObject {
       QCOMPARE(e.error(), THttpError::Timeout);
       QCOMPARE(e.message(), QString("Connection timed out"));
     }
+    QCOMPARE(client.ResponseCode(), 0);
+    QTRY_COMPARE(server->openConnections(), 0);
+  }
+
+  // A server that keeps the idle time at bay with a byte now and then still
+  // cannot hold a blocking fetch past its deadline.
+  void fetchEndsAtItsDeadline() {
+    Reply trickle = Reply::text(200, "OK", QByteArray(500, 'x'));
+    trickle.chunks = QList<qsizetype>(499, 1);
+    trickle.chunkDelayMs = 10;
+    server->route("GET", "/trickle", trickle);
+    THttpCli client;
+    client.FetchIdleTimeout = 1000;
+    client.FetchDeadline = 300;
+    client.URL = server->url("/trickle");
+    try {
+      client.FetchGet();
+      QFAIL("a trickling server must not hold the fetch");
+    } catch (const ESocketException &e) {
+      QCOMPARE(e.error(), THttpError::Timeout);
+      QCOMPARE(e.message(), QString("Connection timed out"));
+    }
+    QVERIFY(client.ReceivedBytes() > 0 && client.ReceivedBytes() < 500);
     QCOMPARE(client.ResponseCode(), 0);
     QTRY_COMPARE(server->openConnections(), 0);
   }

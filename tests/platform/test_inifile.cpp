@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "apperror.h"
 #include "errors.h"
 #include "filesizelimit.h"
 #include "inifile.h"
@@ -146,6 +147,88 @@ class TestIniFile : public QObject {
     QCOMPARE(back.ReadString("my site", "DESCRIPTION", "x"), value);
   }
 
+  void refusesWhatWouldReadBackDifferently_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in a value") << "S" << "description" << "Great shoes\n[Special offer] this week";
+    QTest::newRow("CR in a value") << "S" << "title" << "x\rurl=planted";
+    QTest::newRow("NUL in a value") << "S" << "title" << QString("a") + QChar(u'\0') + "b";
+    QTest::newRow("LF in a key") << "S" << "a\nb" << "v";
+    QTest::newRow("= in a key") << "S" << "a=b" << "v";
+    QTest::newRow("key opening with [") << "S" << "[T]" << "v";
+    QTest::newRow("key opening with [ after blanks") << "S" << " \t[T]" << "v";
+    QTest::newRow("key opening with ;") << "S" << ";note" << "v";
+    QTest::newRow("LF in a section") << "S\nT" << "k" << "v";
+  }
+  void refusesWhatWouldReadBackDifferently() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.mvd");
+    const QByteArray before = "[S]\r\ntitle=kept\r\n";
+    writeBytes(path, before);
+    TIniFile ini(path);
+    const QString message = appErrorOf([&] { ini.WriteString(section, key, value); });
+    QVERIFY2(message.startsWith("Unable to write to " + path + ": "), qPrintable(message));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(ini.ReadSections(), QStringList{"S"});
+    QCOMPARE(ini.ReadSection("S"), QStringList{"title"});
+    QCOMPARE(ini.ReadString("S", "title", ""), QString("kept"));
+  }
+
+  // Look-ups go through an index; it must give the first section and the
+  // first key of a name, case ignored, after every kind of change.
+  void lookUpsFollowEveryChange() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dup.mvd");
+    writeBytes(path, "[A]\r\nk=first\r\nK=second\r\n; note\r\n[a]\r\nk=other\r\nz=1\r\n[B]\r\nx=1\r\n");
+    TIniFile ini(path);
+    QCOMPARE(ini.ReadString("a", "K", ""), QString("first"));
+    QVERIFY(!ini.ValueExists("A", "z"));  // only in the second [a]
+
+    ini.WriteString("A", "k", "changed");
+    ini.WriteString("A", "new", "n");
+    QCOMPARE(ini.ReadString("A", "K", ""), QString("changed"));
+    QCOMPARE(ini.ReadSection("A"), QStringList({"k", "K", "new"}));
+
+    ini.DeleteKey("a", "K");  // every entry of the name in every [A]
+    QCOMPARE(ini.ReadSection("A"), QStringList({"new"}));
+    QCOMPARE(ini.ReadString("A", "new", ""), QString("n"));
+    ini.WriteString("A", "k", "again");
+    QCOMPARE(ini.ReadString("a", "k", ""), QString("again"));
+
+    ini.EraseSection("A");  // both of them
+    QCOMPARE(ini.ReadString("b", "X", ""), QString("1"));
+    ini.WriteString("a", "z", "2");
+    QCOMPARE(readBytes(path), QByteArray("[B]\r\nx=1\r\n[a]\r\nz=2\r\n"));
+    QCOMPARE(TIniFile(path).ReadString("A", "Z", ""), QString("2"));
+    QCOMPARE(ini.ReadString("A", "Z", ""), QString("2"));
+  }
+
+  // Only a missing file is an empty one; a file that cannot be read is an
+  // error, so it is never written over as if it were empty.
+  void unreadableFileIsAnError_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link loop") << "loop" << "Cannot open file \"%1\". Too many levels of symbolic links";
+    QTest::newRow("FIFO") << "fifo" << "Cannot open file \"%1\". Not a regular file";
+    QTest::newRow("over its cap") << "big"
+                                  << "Cannot read file \"%1\". The file is larger than 16 bytes, the most read here";
+  }
+  void unreadableFileIsAnError() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.mvd");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "loop") QCOMPARE(::symlink("session.mvd", name.constData()), 0);
+    if (kind == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == "big") writeBytes(path, "[List]\r\n0=seventeen\r\n");
+    QCOMPARE(appErrorOf([&] { TIniFile ini(path, 16); }), message.arg(path));
+  }
+
   void sectionKeyListHasNoLengthLimit() {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.mvd");
@@ -161,21 +244,24 @@ class TestIniFile : public QObject {
 
   void failedWriteLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("missing folder") << "missing folder";
-    QTest::newRow("folder in the way") << "folder in the way";
-    QTest::newRow("write cut short") << "write cut short";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "missing folder" << "No such file or directory";
+    QTest::newRow("folder in the way") << "folder in the way" << "Is a directory";
+    QTest::newRow("write cut short") << "write cut short" << "File too large";
   }
   void failedWriteLeavesEverythingAsItWas() {
     QFETCH(QString, how);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath("data.mvd");
     if (how == "missing folder") path = dir.filePath("nofolder/data.mvd");
-    else if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
-    else writeBytes(path, kSample);
+    else if (how == "write cut short") writeBytes(path, kSample);
+    TIniFile ini(path);
+    // A folder that takes the file's place after it was read.
+    if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
     const QStringList entriesBefore =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    TIniFile ini(path);
     QString message;
     try {
       FileSizeLimit limit(how == "write cut short" ? 16 : RLIM_INFINITY);
@@ -183,7 +269,7 @@ class TestIniFile : public QObject {
     } catch (const AppError &e) {
       message = e.message();
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": " + reason);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              entriesBefore);
     QVERIFY(!QDir(dir.filePath("nofolder")).exists());
@@ -236,7 +322,7 @@ class TestIniFile : public QObject {
         message = e.message();
       }
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": File too large");
     QVERIFY(!ini.ValueExists("List", "1"));
     QCOMPARE(readBytes(path), committed);
   }

@@ -78,6 +78,39 @@ class TestMessages : public QObject {
     QCOMPARE(messages::qtFilter(filter), qt);
   }
 
+  // A title bar cuts a caption wider than its window; every kind of box is
+  // at least as wide as its caption as the title bar shows it.
+  void realBoxesHaveRoomForTheirCaption_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("warning") << int(BoxKind::Warning);
+    QTest::newRow("question") << int(BoxKind::Question);
+    QTest::newRow("information") << int(BoxKind::Information);
+    QTest::newRow("error") << int(BoxKind::Error);
+  }
+  void realBoxesHaveRoomForTheirCaption() {
+    QFETCH(int, kind);
+    const QString caption = "Sorry the Session Name is being used by this program already";
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, this, [&] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      QCOMPARE(box->windowTitle(), caption);
+      QFont bold = box->font();
+      bold.setBold(true);
+      titleWidth = QFontMetrics(bold).horizontalAdvance(caption + " \u2014 " + QApplication::applicationDisplayName());
+      width = box->width();
+      box->done(0);
+    });
+    switch (BoxKind(kind)) {
+      case BoxKind::Warning: messages::warning("Short.", caption); break;
+      case BoxKind::Question: messages::question("Short?", caption); break;
+      case BoxKind::Information: messages::information("Short.", caption); break;
+      default: messages::error("Short.", caption); break;
+    }
+    QVERIFY2(titleWidth > 0 && width > titleWidth, qPrintable(QString("%1 <= %2").arg(width).arg(titleWidth)));
+  }
+
   // Without an answerer the real Qt boxes come up; a timer plays the user.
   void realQuestionAndDialogWithoutAnswerer() {
     QTimer::singleShot(0, this, [] {

@@ -8,11 +8,14 @@
 #include <QFile>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+
+#include "temp_files.h"
 
 namespace fixture {
 
@@ -65,6 +68,16 @@ inline bool WriteAll(const QString& name, const QByteArray& bytes) {
 }
 
 inline std::string Std(const QString& text) { return text.toStdString(); }
+
+// A folder for database files and one that is the engine's TempDirectory
+// while this lives.
+struct Folders {
+  QTemporaryDir files;
+  QTemporaryDir temps;
+  Folders() { rdb::TempDirectory() = temps.path().toStdString(); }
+  ~Folders() { rdb::TempDirectory().clear(); }
+  QString Path(const QString& name) const { return files.filePath(name); }
+};
 
 // The permission bits of a file, or -1.
 inline int ModeOf(const QString& path) {

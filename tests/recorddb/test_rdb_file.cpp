@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "expect_error.h"
+#include "file_stream.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fixture.h"
@@ -405,12 +407,8 @@ class TestRdbFile : public QObject {
     WriteAll(Path("big.RDB"), SmallFile());
     TRDB db;
     db.SetFileName(Std(Path("big.RDB")));
-    // Items appended later would grow the data file to this length.
-    const QString data = temps_->filePath(Temps().filter(QRegularExpression("^RDB")).value(0));
-    QFile grow(data);
-    QVERIFY(grow.open(QIODevice::Append));
-    QVERIFY(grow.write(QByteArray(5722194 - SmallData().size(), 'z')) > 0);
-    grow.close();
+    TMemoryStream item(std::vector<std::uint8_t>(5722194 - SmallData().size(), 'z'));
+    db.AddItem(item, "filler");
     db.SetFileName("");
 
     const QByteArray file = ReadAll(Path("big.RDB"));
@@ -419,7 +417,7 @@ class TestRdbFile : public QObject {
     QCOMPARE(file.at(8 + 5722194), '\0');
     QCOMPARE(file.mid(8 + 5722195, 4), QByteArray("RIX", 4));
     db.SetFileName(Std(Path("big.RDB")));
-    QCOMPARE(db.Count(), 3);
+    QCOMPARE(db.Count(), 4);
     db.SetFileName("");
   }
 
@@ -539,12 +537,15 @@ class TestRdbFile : public QObject {
   }
 
   // The pack's output cannot be written whole: the database file stays as it
-  // was and the partial output goes.
-  void aFailedPackLeavesTheFileAlone() {
+  // was, the partial output goes, and the database stays open with every
+  // change, so a second close can still save them.
+  void aFailedPackKeepsTheDatabaseOpen() {
     const QByteArray bytes = PlainFile(QByteArray(200000, 'd'), IndexPart({{"a", 0, 200000}}));
     WriteAll(Path("big.RDB"), bytes);
     TRDB db;
     db.SetFileName(Std(Path("big.RDB")));
+    TMemoryStream item(std::vector<std::uint8_t>{'n', 'e', 'w'});
+    db.AddItem(item, "b");
 
     struct rlimit old;
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
@@ -555,17 +556,90 @@ class TestRdbFile : public QObject {
     QString failure;
     try {
       db.SetFileName("");
-    } catch (const std::exception& e) {
+    } catch (const ERDBFileError& e) {
       failure = e.what();
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(failure, QString("Stream write error"));
-    QVERIFY(db.FileName().empty());
-    QVERIFY(!db.FileAssigned());
+    QCOMPARE(failure, QString("Unable to extend the file %1").arg(Path("big.RDB")));
+    QCOMPARE(QString::fromStdString(db.FileName()), Path("big.RDB"));
+    QVERIFY(db.FileAssigned());
+    QCOMPARE(db.Count(), 2);
+    QCOMPARE(Temps().size(), 2);
     QCOMPARE(ReadAll(Path("big.RDB")), bytes);
     QCOMPARE(FilesIn(files_->path()), QStringList{"big.RDB"});
+
+    db.SetFileName("");
+    QVERIFY(!db.FileAssigned());
+    db.SetFileName(Std(Path("big.RDB")));
+    QVERIFY(db.FindKey("b"));
+    QCOMPARE(db.Count(), 2);
+  }
+
+  // A process killed while it works on a database leaves its temporary files
+  // behind; the next open of that database sweeps them, and the database
+  // file is whole.
+  void aKilledProcessLeavesNothingBehind_data() {
+    QTest::addColumn<QString>("killedWriting");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("opening") << "" << false;
+    QTest::newRow("saving the index") << "RDT" << true;
+    QTest::newRow("writing the index on close") << "RDT" << false;
+    QTest::newRow("packing") << "RDD" << false;
+  }
+  void aKilledProcessLeavesNothingBehind() {
+    QFETCH(QString, killedWriting);
+    QFETCH(bool, save);
+    const std::string path = Std(Path("small.RDB"));
+    WriteAll(Path("small.RDB"), SmallFile());
+    const std::string prefix = Std(killedWriting);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      try {
+        TRDB db;
+        if (prefix.empty()) db.ProgressUpdate = [](TRDB&, int, TProgressOrigin) { ::raise(SIGKILL); };
+        db.SetFileName(path);
+        TMemoryStream item(std::vector<std::uint8_t>(100, 'x'));
+        db.AddItem(item, "added");
+        WriteFault() = [prefix](const std::string& name) {
+          if (QFileInfo(QString::fromStdString(name)).fileName().startsWith(QString::fromStdString(prefix))) ::raise(SIGKILL);
+          return false;
+        };
+        if (save) db.SaveIndex();
+        db.SetFileName("");
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QVERIFY(Temps().size() >= 2);
+
+    TRDB db;
+    db.SetFileName(path);
+    QCOMPARE(Temps().size(), 2);
+    QCOMPARE(FilesIn(files_->path()), QStringList{"small.RDB"});
+    db.SetFileName("");
+    QCOMPARE(Temps(), QStringList());
+    QCOMPARE(ReadAll(Path("small.RDB")), SmallFile());
+  }
+
+  // A failed index save raises an engine error and changes nothing.
+  void aFailedSaveIsAnEngineError() {
+    WriteAll(Path("small.RDB"), SmallFile());
+    TRDB db;
+    db.SetFileName(Std(Path("small.RDB")));
+    db.WriteHiddenString("RF.0002", "x");
+    WriteFault() = [](const std::string& name) { return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDT"); };
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SaveIndex(), QString("Unable to extend the file %1").arg(Path("small.RDB")));
+    WriteFault() = nullptr;
+    QVERIFY(db.Modified());
+    QCOMPARE(Temps().size(), 2);
+    db.SetFileName("");
+    db.SetFileName(Std(Path("small.RDB")));
+    QVERIFY(db.FindHiddenEntry("RF.0002"));
   }
 
   void fileErrorsTakeTheirTexts_data() {

@@ -42,6 +42,20 @@ class TestRdbFuzzSeeds : public QObject {
              QString());
   }
 
+  void grepMatch_data() { addSeeds("grep"); }
+  void grepMatch() {
+    QFETCH(QString, path);
+    const QByteArray data = read(path);
+    QCOMPARE(QString::fromStdString(rdbfuzz::CheckGrepMatch(bytes(data), std::size_t(data.size()))), QString());
+  }
+
+  void fetchFields_data() { addSeeds("fields"); }
+  void fetchFields() {
+    QFETCH(QString, path);
+    const QByteArray data = read(path);
+    QCOMPARE(QString::fromStdString(rdbfuzz::CheckFetchFields(bytes(data), std::size_t(data.size()))), QString());
+  }
+
   void openFile_data() { addSeeds("open"); }
   void openFile() {
     QFETCH(QString, path);

@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "bf_stream.h"
 #include "rdb_errors.h"
@@ -13,6 +16,14 @@ using namespace rdb;
 using namespace fixture;
 
 namespace {
+
+// Whether nobody holds the file's lock.
+bool Unlocked(const QString& name) {
+  const int handle = ::open(name.toLocal8Bit().constData(), O_RDONLY);
+  const bool free = handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+  if (handle >= 0) ::close(handle);
+  return free;
+}
 
 // Many records, keys of every length up to the longest: more than one
 // 32768-byte buffer of index.
@@ -123,10 +134,8 @@ class TestRdbStreams : public QObject {
   }
 
   void tempStreamWithoutATemporaryFile() {
-    TempDirectory() = "/proc";
-    QVERIFY(TempDirValid());
     try {
-      TTempBFStream out(Std(Path("target")));
+      TTempBFStream out("/proc/target");
       QFAIL("a temporary file in /proc");
     } catch (const ERDBIndexError& e) {
       QCOMPARE(QString(e.what()), QString("Could not create a necessary temporary file"));
@@ -154,25 +163,63 @@ class TestRdbStreams : public QObject {
     QCOMPARE(QString::fromStdString(TempDirectory()), after.replace("%1", dir_->path()));
   }
 
-  void tempFilesAreNewAndPrivate() {
-    const QString a = QString::fromStdString(MakeTempFileName("RDB"));
-    const QString b = QString::fromStdString(MakeTempFileName("RDB"));
-    QVERIFY(a != b);
-    for (const QString& name : {a, b}) {
+  void tempFilesAreNewAndPrivateAndLocked() {
+    TTempLock a = MakeTempFileName(TempFolder(), "RDB", "0123ABCD");
+    TTempLock b = MakeTempFileName(TempFolder(), "RDB", "0123ABCD");
+    QVERIFY(a.Name() != b.Name());
+    for (const TTempLock* lock : {&a, &b}) {
+      const QString name = QString::fromStdString(lock->Name());
       QCOMPARE(QFileInfo(name).path(), dir_->path());
-      QVERIFY(QRegularExpression("^RDB[0-9A-F]{4}\\.TMP$").match(QFileInfo(name).fileName()).hasMatch());
+      QVERIFY(QRegularExpression("^RDB0123ABCD-[0-9A-F]{4}\\.TMP$").match(QFileInfo(name).fileName()).hasMatch());
       QCOMPARE(ModeOf(name), 0600);
       QCOMPARE(QFileInfo(name).size(), 0);
+      QVERIFY(!Unlocked(name));
     }
+    a.Release();
+    QVERIFY(Unlocked(QString::fromStdString(a.Name())));
+    QCOMPARE(IndexTempName(b.Name()), Std(Path("RIX" + QFileInfo(QString::fromStdString(b.Name())).fileName().mid(3))));
     // Without a usable setting: the system's temporary folder.
     QTemporaryDir system;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", system.path().toLocal8Bit());
     TempDirectory() = Std(Path("missing"));
-    const QString c = QString::fromStdString(MakeTempFileName("RDD"));
+    const std::string folder = TempFolder();
     qputenv("TMPDIR", oldTmp);
-    QCOMPARE(QFileInfo(c).path(), system.path());
-    QVERIFY(QFileInfo(c).fileName().startsWith("RDD"));
+    QCOMPARE(QString::fromStdString(folder), system.path());
+  }
+
+  // Files of the database whose owner died (unlocked, or an index file
+  // without its data file) go; those in use and those of other databases stay.
+  void sweepRemovesOnlyStaleFilesOfItsDatabase() {
+    const std::string tag = "0123ABCD";
+    const std::string temps = Std(dir_->path());
+    QVERIFY(QDir(dir_->path()).mkdir("db"));
+    const std::string db = Std(Path("db"));
+    auto make = [](const std::string& folder, const char* prefix, const std::string& tag) {
+      return MakeTempFileName(folder, prefix, tag);
+    };
+    auto withIndex = [](TTempLock lock) {
+      CreateTempFile(IndexTempName(lock.Name()));
+      return lock;
+    };
+    TTempLock liveData = withIndex(make(temps, "RDB", tag));
+    TTempLock liveWriting = make(temps, "RDT", tag);
+    TTempLock livePacked = make(db, "RDD", tag);
+    withIndex(make(temps, "RDB", tag)).Release();
+    make(temps, "RDT", tag).Release();
+    make(db, "RDD", tag).Release();
+    make(temps, "RDB", "FFFFFFFF").Release();
+    WriteAll(Path("RIX0123ABCD-0000.TMP"), "");
+    WriteAll(Path("RDB0123ABCD.txt"), "");
+    QCOMPARE(FilesIn(dir_->path()).size(), 9);
+
+    SweepStaleTempFiles(temps, db, tag);
+    const auto name = [](const TTempLock& lock) { return QFileInfo(QString::fromStdString(lock.Name())).fileName(); };
+    QStringList kept{name(liveData), "RIX" + name(liveData).mid(3), name(liveWriting), "RDB0123ABCD.txt"};
+    kept += FilesIn(dir_->path()).filter("FFFFFFFF");
+    kept.sort();
+    QCOMPARE(FilesIn(dir_->path()), kept);
+    QCOMPARE(FilesIn(Path("db")), QStringList{name(livePacked)});
   }
 
   void replaceFile() {

@@ -104,6 +104,7 @@ class FakeServer::Connection : public QObject {
       at += size;
     }
     if (at < body.size()) pieces << body.mid(at);
+    holdOpen_ = reply.holdOpen;
     sendPieces(pieces, reply.chunkDelayMs);
   }
 
@@ -143,13 +144,9 @@ class FakeServer::Connection : public QObject {
   }
 
   void sendPieces(QList<QByteArray> pieces, int delayMs) {
+    if (!pieces.isEmpty()) socket_->write(pieces.takeFirst());
     if (pieces.isEmpty()) {
-      socket_->disconnectFromHost();
-      return;
-    }
-    socket_->write(pieces.takeFirst());
-    if (pieces.isEmpty()) {
-      socket_->disconnectFromHost();
+      if (!holdOpen_) socket_->disconnectFromHost();
       return;
     }
     QTimer::singleShot(delayMs, this, [this, pieces, delayMs] {
@@ -166,6 +163,7 @@ class FakeServer::Connection : public QObject {
   qsizetype bodyLength_ = 0;
   bool headParsed_ = false;
   bool dispatched_ = false;
+  bool holdOpen_ = false;
 };
 
 FakeServer::FakeServer(QObject *parent) : QObject(parent), server_(new QTcpServer(this)) {
@@ -177,6 +175,8 @@ FakeServer::~FakeServer() {
   const QList<Connection *> open = connections_;
   qDeleteAll(open);
 }
+
+QString FakeServer::errorString() const { return server_->errorString(); }
 
 bool FakeServer::listen(quint16 port) {
   // The submission engine keeps up to 300 requests open at once.
@@ -227,6 +227,12 @@ void FakeServer::dispatch(Connection *connection, const Request &request) {
   QPointer<Connection> alive(connection);
   emit requestReceived(request);
   if (alive) connection->send(reply);
+}
+
+quint16 closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost);
+  return probe.serverPort();
 }
 
 }  // namespace fake

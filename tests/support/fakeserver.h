@@ -57,6 +57,9 @@ struct Reply {
   // Close the connection after this many body bytes, the announced length
   // still being the whole body; -1 sends it all.
   qsizetype closeAfter = -1;
+  // Keep the connection open after the last piece instead of closing it, so
+  // a body without a length never ends (a stalled rest).
+  bool holdOpen = false;
 
   static Reply text(int status, const QByteArray &reason, const QByteArray &body,
                     const QByteArray &contentType = "text/html");
@@ -76,6 +79,8 @@ class FakeServer : public QObject {
 
   // Listens on 127.0.0.1; port 0 picks a free one.
   bool listen(quint16 port = 0);
+  // Why listen failed, in the system's words.
+  QString errorString() const;
   quint16 port() const;
   // "http://127.0.0.1:<port>" followed by path.
   QString url(const QString &path = QString()) const;
@@ -114,5 +119,8 @@ class FakeServer : public QObject {
   QList<Request> log_;
   QList<Connection *> connections_;
 };
+
+// A port on 127.0.0.1 that nothing listens on, for refused connections.
+quint16 closedPort();
 
 }  // namespace fake

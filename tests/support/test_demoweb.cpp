@@ -1,10 +1,18 @@
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "demosite.h"
 #include "fakeserver.h"
 #include "httpcli.h"
+#include "packedlist.h"
+#include "trar.h"
 
 // The demo web as the program meets it: through THttpCli, with form bodies as
 // the submission engine builds them.
@@ -60,6 +68,17 @@ class TestDemoWeb : public QObject {
                                  << QStringList{"method=\"POST\" action=\"/classifieds/12/post.cgi\"", "name=\"name\"",
                                                 "name=\"email\"", "name=\"url\"", "name=\"title\"",
                                                 "name=\"description\"", "name=\"phone\"", "<select name=\"section\">"};
+    QTest::newRow("ffa exchange links") << "/ffa/7/"
+                                        << QStringList{"<a href=\"" + server.url("/ffa-links/7/links.htm") + "\">",
+                                                       "<a href=\"" + server.url("/ffa-pages/7/ffa.htm") + "\">"};
+    QTest::newRow("ffa-links") << "/ffa-links/7/links.htm"
+                               << QStringList{"<FORM METHOD=POST ACTION=add.cgi>",
+                                              "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>", "NAME=URL", "NAME=TITLE", "<SELECT NAME=SECTION>", "<OPTION>Web_Stuff",
+                                              "No links yet."};
+    QTest::newRow("ffa-pages") << "/ffa-pages/7/ffa.htm"
+                               << QStringList{"<form method=\"get\" action=\"../ffa-pages/7/add.cgi?\">",
+                                              "name=\"newurl\"", "name=\"sitetitle\"", "<textarea name=\"description\"",
+                                              "<select name=\"selection\">", "<option>Web Stuff", "No links yet."};
     QTest::newRow("engine") << "/engines/4/addurl.html"
                             << QStringList{"method=\"GET\" action=\"/engines/4/add\"", "name=\"url\"",
                                            "name=\"email\""};
@@ -86,6 +105,16 @@ class TestDemoWeb : public QObject {
                                        "&name=Ann&email=ann%40my.example")
                          << 302 << "/ffa/3/" << "/ffa/3/"
                          << "<a href=\"http://my.example/\">My &lt;site&gt;</a> (Travel) from Ann";
+    QTest::newRow("ffa-links") << QByteArray("POST") << "/ffa-links/3/add.cgi"
+                               << QByteArray("&TITLE=Linked&URL=http%3A%2F%2Fl.example%2F&SECTION=Travel&NAME=Lee"
+                                             "&page=links3")
+                               << 302 << "/ffa-links/3/links.htm" << "/ffa-links/3/links.htm"
+                               << "<a href=\"http://l.example/\">Linked</a> (Travel) from Lee";
+    QTest::newRow("ffa-pages") << QByteArray("GET")
+                               << "/ffa-pages/3/add.cgi?&sitetitle=Paged&newurl=http%3A%2F%2Fp.example%2F"
+                                  "&selection=Web+Stuff&email=p%40p.example"
+                               << QByteArray() << 302 << "/ffa-pages/3/ffa.htm" << "/ffa-pages/3/ffa.htm"
+                               << "<a href=\"http://p.example/\">Paged</a> (Web Stuff) from p@p.example";
     QTest::newRow("classifieds") << QByteArray("POST") << "/classifieds/5/post.cgi"
                                  << QByteArray("&title=Bike&url=http%3A%2F%2Fb.example%2F&name=Bo&email=b%40b.example"
                                                "&description=Red+bike&phone=555&section=For+Sale")
@@ -125,12 +154,86 @@ class TestDemoWeb : public QObject {
     QVERIFY(!index.contains("/ffa/41/"));
   }
 
+  void indexShowsTheLatestSubmissionsNewestFirst() {
+    DemoSite fresh;
+    const auto send = [&fresh](const QByteArray &method, const QByteArray &target, const QByteArray &body) {
+      fake::Request r;
+      r.method = method;
+      r.target = target;
+      r.body = body;
+      return fresh.handle(r);
+    };
+    QVERIFY(send("GET", "/", "").body.contains("<h2>Latest submissions</h2>\r\n<p>Nothing submitted yet.</p>"));
+    send("POST", "/ffa/3/add.cgi", "&title=My+%3Csite%3E&url=http%3A%2F%2Fmy.example%2F");
+    send("POST", "/classifieds/5/post.cgi", "&title=Bike&url=http%3A%2F%2Fb.example%2F");
+    send("GET", "/engines/2/add?&url=http%3A%2F%2Fe.example%2F", "");
+    send("POST", "/batch/linkhub/submit.cgi", "&sitetitle=Hub+entry&siteurl=http%3A%2F%2Fh.example%2F");
+    QByteArray index = send("GET", "/", "").body;
+    const QByteArray shown[] = {
+        "<p><a href=\"/batch/linkhub/submit.cgi\">/batch/linkhub/submit.cgi</a>: Hub entry (http://h.example/)</p>",
+        "<p><a href=\"/engines/2/addurl.html\">Demo engine 2</a>: http://e.example/</p>",
+        "<p><a href=\"/classifieds/5/\">Demo classifieds 5</a>: Bike (http://b.example/)</p>",
+        "<p><a href=\"/ffa/3/\">Demo FFA page 3</a>: My &lt;site&gt; (http://my.example/)</p>"};
+    qsizetype at = index.indexOf("<h2>Latest submissions</h2>");
+    for (const QByteArray &line : shown) {
+      const qsizetype next = index.indexOf(line, at);
+      QVERIFY2(next > at, line.constData());
+      at = next;
+    }
+
+    for (int i = 0; i < DemoSite::LatestShown; ++i)
+      send("POST", "/ffa/1/add.cgi", "&title=Later+" + QByteArray::number(i) + "&url=u");
+    index = send("GET", "/", "").body;
+    QVERIFY(index.contains("Later 0 (u)") && index.contains("Later 19 (u)"));
+    QVERIFY(!index.contains("Hub entry"));
+  }
+
+  // ./run starts the demo web through this script function: a port that is
+  // taken is said on the terminal, and the program still starts.
+  void startScriptSaysWhenThePortIsTaken_data() {
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("port taken") << true;
+    QTest::newRow("port free") << false;
+  }
+  void startScriptSaysWhenThePortIsTaken() {
+    QFETCH(bool, taken);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = holder.serverPort();
+    if (!taken) holder.close();
+    QTemporaryDir dir;
+    QProcess bash;
+    bash.start("bash", {"-c", "set -euo pipefail; source \"$0\"; corvanti_start_demoweb \"$1\" \"$2\" \"$3\"; "
+                              "echo \"pid=$corvanti_demoweb_pid\"",
+                        CORVANTI_SCRIPTS "/demoweb.sh", DEMOWEB_PROGRAM, QString::number(port), dir.filePath("log")});
+    QVERIFY(bash.waitForFinished(20000));
+    QCOMPARE(bash.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bash.exitCode(), 0);
+    const QString out = QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
+    const QString err = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(out.startsWith("pid="), qPrintable(out));
+    const qint64 pid = out.mid(4).toLongLong();
+    if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+    if (taken) {
+      QCOMPARE(pid, 0);
+      const QString said = QString("The demo web did not start: demoweb: cannot listen on 127.0.0.1:%1: ").arg(port);
+      QVERIFY2(err.startsWith(said), qPrintable(err));
+      QVERIFY2(err.contains(QString("Is port %1 taken? The program starts without the demo web.").arg(port)),
+               qPrintable(err));
+    } else {
+      QVERIFY(pid > 0);
+      QCOMPARE(err, QString());
+    }
+  }
+
   void unknownPagesAreNotFound_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/engines/1/", "/batch/x"})
+    for (const char *p : {"/nothing", "/ffa/abc/", "/ffa/0/", "/ffa/1/add.cgi", "/ffa-links/1/",
+                          "/ffa-pages/1/links.htm", "/engines/1/", "/batch/x"})
       QTest::newRow(p) << QByteArray("GET") << QString(p);
     QTest::newRow("post to a page") << QByteArray("POST") << "/ffa/1/";
+    QTest::newRow("post to a GET form") << QByteArray("POST") << "/ffa-pages/1/add.cgi";
   }
   void unknownPagesAreNotFound() {
     QFETCH(QByteArray, method);
@@ -138,6 +241,34 @@ class TestDemoWeb : public QObject {
     const Answer a = fetch(method, path);
     QCOMPARE(a.code, 404);
     QCOMPARE(a.reason, QString("Not Found"));
+  }
+
+  // The update archive built with the program is served as given, and
+  // unpacks to databases the program loads, with the demo's new sites.
+  void servesTheDatabaseUpdate() {
+    QCOMPARE(fetch("GET", "/morvane/ultrane.mvc").code, 404);
+    QFile built(QStringLiteral(DEMO_UPDATE_ARCHIVE));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    site.setUpdateArchive(built.readAll());
+    const Answer a = fetch("GET", "/morvane/ultrane.mvc");
+    QCOMPARE(a.code, 200);
+    QCOMPARE(a.body.size(), built.size());
+
+    QTemporaryDir dir;
+    QFile archive(dir.filePath("ultrane.mvc"));
+    QVERIFY(archive.open(QIODevice::WriteOnly) && archive.write(a.body) == a.body.size());
+    archive.close();
+    TRAR rar;
+    rar.ArchiveName = archive.fileName();
+    rar.TargetDir = dir.path();
+    QVERIFY(rar.Test() && rar.Extract());
+    QStringList sites, engines;
+    LoadPackedList(dir.filePath("data/data.mvc"), sites, packedlist::StartKey);
+    LoadPackedList(dir.filePath("data/engines.mvc"), engines, packedlist::StartKey);
+    QCOMPARE(sites.size(), 21);
+    QVERIFY(sites.last().startsWith("Demo FFA Links 16=http://127.0.0.1:8741/ffa/16/|"));
+    QCOMPARE(engines.size(), 6);
+    QVERIFY(engines.last().startsWith("Demo Search Engine 06="));
   }
 };
 

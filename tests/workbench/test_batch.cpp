@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "apperror.h"
 #include "batchfile.h"
 #include "errors.h"
 #include "httpcli.h"
@@ -105,6 +106,16 @@ class TestBatch : public QObject {
     QVERIFY(missing.batchList().isEmpty() && missing.batchSites().isEmpty());
   }
 
+  void countsOutOfRangeAreRefusedNamingWhere() {
+    TempAppDir app;
+    app.writeFile("data/batch.mvd", "[count]\r\ncount=-500\r\n[batchsites]\r\nhub=\r\n[hub]\r\ncount=2147483647\r\n");
+    const BatchFile file(app.path());
+    QCOMPARE(appErrorOf([&] { file.count(); }), "The batch file \"" + app.filePath("data/batch.mvd") +
+                                                 "\" has a page count out of range: \"-500\" (from 0 to 1000000)");
+    QCOMPARE(appErrorOf([&] { file.site("hub"); }),
+             QString("The batch site \"hub\" has a page count out of range: \"2147483647\" (from 0 to 1000000)"));
+  }
+
   void countValues_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("count");
@@ -113,11 +124,18 @@ class TestBatch : public QObject {
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("word") << "many" << 0;
     QTest::newRow("fraction") << "2.5" << 0;
+    QTest::newRow("the most") << "1000000" << 1000000;
+    QTest::newRow("plus sign") << "+3" << 3;
+    // Refused (-1): a count that would overflow the engine count or make no sense.
+    QTest::newRow("one too many") << "1000001" << -1;
+    QTest::newRow("int max") << "2147483647" << -1;
+    QTest::newRow("past any int") << "99999999999999999999999" << -1;
+    QTest::newRow("negative") << "-500" << -1;
   }
   void countValues() {
     QFETCH(QString, value);
     QFETCH(int, count);
-    QCOMPARE(batchCountValue(value), count);
+    QCOMPARE(batchCountValue(value), count < 0 ? std::nullopt : std::optional<int>(count));
   }
 
   void body_data() {
@@ -129,8 +147,8 @@ class TestBatch : public QObject {
                                    "&e=me%40my.example&d=caf%E9+50%25&pagename=main";
     QTest::newRow("no pagename, no url name") << QStringList{"t", "", "c", "e", "d", ""} << "Cat1"
                                               << "&t=Big+Deal+%26+Co&c=Business&e=me%40my.example&d=caf%E9+50%25";
-    QTest::newRow("category missing from the map") << QStringList{"", "", "c", "", "", "p q"} << "Cat9"
-                                                   << "&c=&pagename=p q";
+    QTest::newRow("category missing from the map") << QStringList{"", "", "c", "", "", "p q&x=1"} << "Cat9"
+                                                   << "&c=&pagename=p+q%26x%3D1";
     QTest::newRow("nothing named") << QStringList{"", "", "", "", "", ""} << "Cat1" << "";
   }
   void body() {

@@ -57,7 +57,7 @@ class TestReports : public QObject {
   void linesAndFile() {
     const QDateTime at(QDate(2001, 3, 14), QTime(13, 2, 3));
     QStringList lines = report::header("Morvane");
-    lines << report::sessionLine("My Site", "http://my.example/?a=1&b=2")
+    lines << report::sessionLine("My <b>Site</b>", "http://my.example/?a=1&b=<i>")
           << report::requestLine(at, "Demo FFA <01> & Co", "OK")
           << report::requestLine(at, "Plain", "Submission Paused \"Aborted\"")
           << report::requestLine(at, "Plain", "Bad <Gateway> & more");
@@ -71,8 +71,8 @@ class TestReports : public QObject {
                         "<body bgcolor=\"#ffffff\">\r\n"
                         "<h3><Center><font color=\"blue\">Morvane</font></center></h3>\r\n"
                         "<center><b>Submission Software</b></center>\r\n"
-                        "<center><b>FFA submission report for <font color=\"#0000FF\">My Site: </b>"
-                        "http://my.example/?a=1&b=2</font></center>\r\n"
+                        "<center><b>FFA submission report for <font color=\"#0000FF\">My &lt;b&gt;Site&lt;/b&gt;: </b>"
+                        "http://my.example/?a=1&amp;b=&lt;i&gt;</font></center>\r\n"
                         "<br>3/14/01 1:02:03 PM: Demo FFA &lt;01&gt; &amp; Co Status: OK\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Submission Paused \"Aborted\"\r\n"
                         "<br>3/14/01 1:02:03 PM: Plain Status: Bad &lt;Gateway&gt; &amp; more\r\n"
@@ -91,20 +91,22 @@ class TestReports : public QObject {
   void saveFailures_data() {
     QTest::addColumn<QString>("session");
     QTest::addColumn<bool>("folderMissing");
-    QTest::newRow("no reports folder") << "s" << true;
-    QTest::newRow("slash in name") << "../s" << false;
-    QTest::newRow("backslash in name") << "a\\b" << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no reports folder") << "s" << true << "No such file or directory";
+    QTest::newRow("slash in name") << "../s" << false << "not a plain file name";
+    QTest::newRow("backslash in name") << "a\\b" << false << "not a plain file name";
   }
   void saveFailures() {
     QFETCH(QString, session);
     QFETCH(bool, folderMissing);
+    QFETCH(QString, reason);
     TempAppDir app;
     if (folderMissing) QVERIFY(QDir(app.filePath("reports")).removeRecursively());
     try {
       report::save(app.path(), session, {"x"});
       QFAIL("saved");
     } catch (const AppError &e) {
-      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm");
+      QCOMPARE(e.message(), "Unable to write to " + app.path() + "/reports/" + session + ".htm: " + reason);
     }
     QCOMPARE(app.entries(), QStringList({"data", "help"}) + (folderMissing ? QStringList{} : QStringList{"reports"}));
     if (!folderMissing) QCOMPARE(app.entries("reports"), QStringList{});
@@ -164,8 +166,9 @@ class TestReports : public QObject {
     SubmissionRun &run = bench.open({"one", "two"}, 1, true);
     bench.runToEnd();
 
-    QCOMPARE(bench.errors, QStringList({"Unable to write to " + bench.app.filePath("reports/one.htm"),
-                                        "Unable to write to " + bench.app.filePath("reports/two.htm")}));
+    QCOMPARE(bench.errors,
+             QStringList({"Unable to write to " + bench.app.filePath("reports/one.htm") + ": Not a directory",
+                          "Unable to write to " + bench.app.filePath("reports/two.htm") + ": Not a directory"}));
     QCOMPARE(bench.queued.count(), 0);
     QCOMPARE(run.counters().successful, 2);
     QCOMPARE(bench.lastReport, QString());

@@ -4,12 +4,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <sys/time.h>
+
+#include "atomicfile.h"
 #include "categorymap.h"
+#include "errors.h"
 #include "filebytes.h"
 #include "inifile.h"
 #include "sessionindex.h"
 #include "sessionname.h"
 #include "sessionrecord.h"
+#include "stalewrites.h"
+#include "tempappdir.h"
 
 class TestSessions : public QObject {
   Q_OBJECT
@@ -84,6 +91,21 @@ class TestSessions : public QObject {
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList());
   }
 
+  void fileNamesFollowTheIndexBytes() {
+    QTemporaryDir dir;
+    TIniFile index(dir.filePath("session.mvd"));
+    const QStringList typed{QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac"),
+                            QString::fromUtf8("\u03a9mega site")};
+    sessionindex::write(index, typed);
+    QCOMPARE(readBytes(index.FileName()),
+             QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=\x93Smart\x94 \x97 5 \x80\r\n1=?mega site\r\n"));
+    const QStringList listed = sessionindex::read(TIniFile(index.FileName()));
+    QCOMPARE(listed.at(0), typed.at(0));
+    for (int i = 0; i < typed.size(); ++i)
+      QCOMPARE(SessionRecord::filePath(dir.path(), typed.at(i)), SessionRecord::filePath(dir.path(), listed.at(i)));
+    QCOMPARE(SessionRecord::filePath(dir.path(), typed.at(1)), dir.path() + "/data/session/?mega site.mvd");
+  }
+
   void indexReadTakesKeysByNumber() {
     QTemporaryDir dir;
     const QString file = dir.filePath("meta.mvd");
@@ -111,14 +133,60 @@ class TestSessions : public QObject {
     QTest::newRow("line feed") << "a\nb" << bad;
     QTest::newRow("NUL") << QString("a") + QChar(0) << bad;
     QTest::newRow("DEL") << "a\x7f" << bad;
-    QTest::newRow("dots are a plain name") << ".." << none;
     QTest::newRow("empty") << "" << empty;
+    // Refused like a bad char, though no character is bad in itself.
+    QTest::newRow("dots") << ".." << bad;
+    QTest::newRow("hidden") << ".site" << bad;
+    QTest::newRow("dot inside") << "my.site" << none;
+    // 255 bytes a file name; ".mvd" and the temporary file's 21 take 25.
+    QTest::newRow("longest") << QString(230, u'n') << none;
+    QTest::newRow("one too long") << QString(231, u'n') << bad;
+    QTest::newRow("long in bytes on disk") << QString(116, QChar(0xE9)) << bad;  // two bytes each
   }
   void nameCheck() {
     QFETCH(QString, name);
     QFETCH(int, refusal);
     QCOMPARE(int(checkSessionName(name)), refusal);
-    QCOMPARE(hasBadNameChar(name), refusal == int(SessionNameRefusal::BadChar));
+    QCOMPARE(isUsableSessionFileName(name),
+             refusal == int(SessionNameRefusal::None) || refusal == int(SessionNameRefusal::Reserved));
+    const bool badChar = name.contains('/') || name.contains('\\') ||
+                         std::any_of(name.begin(), name.end(), [](QChar c) { return c < ' ' || c == QChar(0x7F); });
+    QCOMPARE(hasBadNameChar(name), badChar);
+  }
+
+  // The longest name that passes is a file that can be written, temporary
+  // file and all; names that would lead out of the folder name no file.
+  void namesThatPassMakeFiles() {
+    TempAppDir app;
+    SessionRecord record;
+    record.name = QString(230, u'n');
+    TIniFile file = SessionRecord::openFile(app.path(), record.name);
+    record.write(file);
+    QCOMPARE(app.entries("data/session"), QStringList{record.name + ".mvd"});
+    QCOMPARE(SessionRecord::read(SessionRecord::openFile(app.path(), record.name), record.name).values, record.values);
+    // A record is small: a file of more than 1 MB in its place is refused.
+    QFile big(SessionRecord::filePath(app.path(), "big"));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(SessionRecord::MaxFileBytes + 1));
+    big.close();
+    QVERIFY_THROWS_EXCEPTION(AppError, SessionRecord::openFile(app.path(), "big"));
+    for (const QString name : {"../../x", "a\\b", "a\tb"}) {
+      QVERIFY_THROWS_EXCEPTION(AppError, SessionRecord::filePath(app.path(), name));
+      QVERIFY_THROWS_EXCEPTION(AppError, SessionRecord::openFile(app.path(), name));
+    }
+  }
+
+  void startUpSweepTakesStaleTemporaryFilesFromEveryDataFolder() {
+    TempAppDir app;
+    const QStringList folders{"data", "data/session", "data/custom", "data/meta", "data/html", "reports"};
+    const QString stale = QString::fromLatin1(TemporaryFilePrefix) + "x.mvd.AbC123";
+    for (const QString &folder : folders) {
+      app.writeFile(folder + "/" + stale, "half");
+      const timeval old{::time(nullptr) - 3600, 0};
+      const timeval times[2] = {old, old};
+      QCOMPARE(::utimes(QFile::encodeName(app.filePath(folder + "/" + stale)).constData(), times), 0);
+    }
+    sweepStaleWrites(app.path());
+    for (const QString &folder : folders) QVERIFY2(!app.entries(folder).contains(stale), qPrintable(folder));
   }
 
   void categoryMapLookups() {

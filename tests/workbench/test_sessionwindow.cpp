@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <unistd.h>
 
 #include "inifile.h"
 #include "sessionindex.h"
@@ -256,6 +257,33 @@ class TestSessionWindow : public QObject {
     QCOMPARE(texts(w->siteInfo->SesList), QStringList({"a", "b", "c", "B"}));
   }
 
+  // An index that exists but cannot be read is told at start-up and at
+  // Add/Edit, and never written over with the one new name.
+  void unreadableIndexIsToldAndKept() {
+    WorkbenchWindow bench;
+    const QString index = bench.app.filePath("data/session/session.mvd");
+    QCOMPARE(::symlink("session.mvd", QFile::encodeName(index).constData()), 0);
+    const QString message = "Cannot open file \"" + index + "\". Too many levels of symbolic links";
+    const auto texts = [](const ScriptedAnswerer &answers) {
+      QStringList out;
+      for (const messages::ShownBox &box : answers.boxes()) out << box.text;
+      return out;
+    };
+    // Opened by hand: open() drops what start-up told.
+    QDir::setCurrent(bench.app.path());
+    bench.window = std::make_unique<TOakhorn_FFA>();
+    TOakhorn_FFA *w = bench.window.get();
+    QVERIFY(texts(bench.answers).contains(message));
+    bench.answers.clear();
+
+    w->siteInfo->Session_Name->setText("x");
+    w->siteInfo->SiteAdd->click();
+    QCOMPARE(texts(bench.answers), QStringList{message});
+    QVERIFY(QFileInfo(index).isSymLink());
+    QCOMPARE(bench.app.entries("data/session"), QStringList{"session.mvd"});
+    QCOMPARE(w->siteInfo->SesList->count(), 0);
+  }
+
   void missingSessionFolderListsNothing() {
     WorkbenchWindow bench;
     TempAppDir &dir = bench.app;
@@ -266,7 +294,8 @@ class TestSessionWindow : public QObject {
     w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
-    QCOMPARE(answers.boxes()[0].text, "Unable to write to " + dir.path() + "/data/session/x.mvd");
+    QCOMPARE(answers.boxes()[0].text,
+             "Unable to write to " + dir.path() + "/data/session/x.mvd: No such file or directory");
     QCOMPARE(w->siteInfo->SesList->count(), 0);
     QCOMPARE(w->sessions->SesList2->count(), 0);
     QVERIFY(!QDir(dir.filePath("data/session")).exists());

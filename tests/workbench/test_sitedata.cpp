@@ -2,9 +2,13 @@
 // custom database files.
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include "apperror.h"
 #include "customdatabase.h"
 #include "errors.h"
 #include "filebytes.h"
@@ -12,6 +16,7 @@
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
+#include "text.h"
 
 namespace {
 
@@ -137,6 +142,9 @@ class TestSiteData : public QObject {
     // Bytes above 127 keep their own value: no case folding for them.
     QCOMPARE(db.add(QString::fromLatin1("\xe9=")), 5);
     QCOMPARE(db.add(QString::fromLatin1("\xc9=")), 5);
+    // Order is that of the bytes in the file: the euro sign (0x80) sorts
+    // before the e acute (0xE9).
+    QCOMPARE(db.add(text::fromBytes("\x80=")), 5);
   }
 
   void namesStayAlignedThroughChanges() {
@@ -196,6 +204,36 @@ class TestSiteData : public QObject {
     QVERIFY(!none.isPost());
   }
 
+  // Names that are prefixes of one another, differ in case or in bytes that
+  // sort around "=", through changes: each look-up gives the first line of
+  // that name in list order, as a scan from the top would.
+  void lookupAgreesWithAScanFromTheTop() {
+    SiteDatabase db;
+    db.assign({"Sit=1|", "Site=2|", "SITE=3|", "Site2=4|", "Site =5|", "Site!=6|", "Site==7|",
+               text::fromBytes("Site\x80=8|"), "site=0|", "Sitf=9|", "plain|", "a=b=c|",
+               text::fromBytes("\xe9t\xe9=10|")});
+    const auto scan = [&db](const QString &name) {
+      for (qsizetype i = 0; i < db.size(); ++i) {
+        const qsizetype eq = db.at(i).indexOf(u'=');
+        if (eq == name.size() && SiteDatabase::compareNoCase(db.at(i).left(eq), name) == 0) return i;
+      }
+      return qsizetype(-1);
+    };
+    const QStringList names{"Sit",  "site",  "SITE", "Site2", "Site ", "Site!", "Site", text::fromBytes("Site\x80"),
+                            "Sitf", "Sitg",  "plain", "a",   "a=b",   "",      "S",    text::fromBytes("\xc9t\xe9"),
+                            text::fromBytes("\xe9t\xe9")};
+    const auto agree = [&] {
+      for (const QString &name : names) QCOMPARE(db.indexOfName(name), scan(name));
+    };
+    agree();
+    QVERIFY(db.lookup("site")[SiteField::Site_Url] == "0");
+    db.add("SIT=11|");
+    db.replace(db.indexOfName("Site2"), "site=12|");
+    db.removeAt(db.indexOfName("Sitf"));
+    agree();
+    QCOMPARE(db.lookup("SITE")[SiteField::Site_Url], "0");
+  }
+
   void scramblerFollowsTheRunningKey() {
     // Worked by hand from the key rule: the key advances on the stored byte.
     QCOMPARE(packedlist::pack(QByteArray("Ab\0", 3)), QByteArray("\x33\x5b\x9e"));
@@ -221,7 +259,7 @@ class TestSiteData : public QObject {
     QStringList lines{"old"};
     LoadPackedList(path, lines, packedlist::StartKey);
     QCOMPARE(lines, QStringList({"one", "two", "three", "four", "",
-                                 QString::fromLatin1("high \xe9\xff\x80 bytes"), "after"}));
+                                 text::fromBytes("high \xe9\xff\x80 bytes"), "after"}));
   }
 
   void packedListIntoSiteDatabase() {
@@ -237,16 +275,26 @@ class TestSiteData : public QObject {
     QVERIFY(db.isEmpty());
   }
 
-  void missingFileLeavesTheTarget() {
+  // A missing file, and one that is no regular file (a FIFO would block the
+  // program in its open), raise with the reason and leave the target.
+  void unreadableFileLeavesTheTarget_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << false << "Cannot open file \"%1\". No such file or directory";
+    QTest::newRow("FIFO") << true << "Cannot open file \"%1\". Not a regular file";
+  }
+  void unreadableFileLeavesTheTarget() {
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
+    const QString path = dir.filePath("data.mvc");
+    if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QStringList lines{"kept"};
     SiteDatabase db;
     db.assign({"kept="});
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             LoadPackedList(dir.filePath("none.mvc"), lines, packedlist::StartKey));
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             LoadPackedList(dir.filePath("none.mvc"), db, packedlist::StartKey));
-    QVERIFY_THROWS_EXCEPTION(AppError, readCustomDatabase(dir.filePath("none.mvd")));
+    QCOMPARE(appErrorOf([&] { LoadPackedList(path, lines, packedlist::StartKey); }), reason.arg(path));
+    QCOMPARE(appErrorOf([&] { LoadPackedList(path, db, packedlist::StartKey); }), reason.arg(path));
+    QCOMPARE(appErrorOf([&] { readCustomDatabase(path); }), reason.arg(path));
     QCOMPARE(lines, QStringList{"kept"});
     QCOMPARE(db.lines(), QStringList{"kept="});
   }
@@ -278,7 +326,7 @@ class TestSiteData : public QObject {
     } catch (const AppError &e) {
       message = e.message();
     }
-    QCOMPARE(message, "Unable to write to " + path);
+    QCOMPARE(message, "Unable to write to " + path + ": File too large");
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"custom.mvd"});
   }

@@ -258,8 +258,8 @@ class TestSubmitPages : public QObject {
     QTest::newRow("on") << true << true << QStringList{};
     QTest::newRow("off") << false << true << QStringList{};
     QTest::newRow("unwritable") << true << false
-                                << QStringList{"Unable to write to %1/reports/one.htm",
-                                               "Unable to write to %1/reports/two.htm"};
+                                << QStringList{"Unable to write to %1/reports/one.htm: Not a directory",
+                                               "Unable to write to %1/reports/two.htm: Not a directory"};
   }
   void reportsOfARun() {
     QFETCH(bool, reports);

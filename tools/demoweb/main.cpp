@@ -1,8 +1,11 @@
-// demoweb: serves the demo web on 127.0.0.1 so that submissions can be tried
-// without the internet. Usage: demoweb [port] (default 8741). Every request
-// is logged in one line on stdout; SIGINT or SIGTERM ends it.
+// demoweb: serves the demo web on 127.0.0.1 so that submissions and the
+// database update can be tried without the internet.
+// Usage: demoweb [port [update-archive]] (port 8741 by default; without an
+// archive there is no update to fetch). Every request is logged in one line
+// on stdout; SIGINT or SIGTERM ends it.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -31,10 +34,19 @@ int main(int argc, char **argv) {
     bool ok = false;
     const uint value = QByteArray(argv[1]).toUInt(&ok);
     if (!ok || value == 0 || value > 65535) {
-      std::fprintf(stderr, "usage: demoweb [port]   (port 1-65535, default 8741)\n");
+      std::fprintf(stderr, "usage: demoweb [port [update-archive]]   (port 1-65535, default 8741)\n");
       return 2;
     }
     port = quint16(value);
+  }
+  DemoSite site;
+  if (argc > 2) {
+    QFile archive(QFile::decodeName(argv[2]));
+    if (!archive.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "demoweb: cannot read the update archive %s\n", argv[2]);
+      return 1;
+    }
+    site.setUpdateArchive(archive.readAll());
   }
 
   // Signals only write to a socket; the event loop reads it and quits.
@@ -48,7 +60,6 @@ int main(int argc, char **argv) {
   std::signal(SIGTERM, onSignal);
 
   fake::FakeServer server;
-  DemoSite site;
   server.setFallback([&site](const fake::Request &request) {
     const fake::Reply reply = site.handle(request);
     std::printf("%s %s -> %d %s\n", request.method.constData(), request.target.constData(), reply.status,
@@ -57,7 +68,8 @@ int main(int argc, char **argv) {
     return reply;
   });
   if (!server.listen(port)) {
-    std::fprintf(stderr, "demoweb: cannot listen on 127.0.0.1:%u\n", unsigned(port));
+    std::fprintf(stderr, "demoweb: cannot listen on 127.0.0.1:%u: %s\n", unsigned(port),
+                 qPrintable(server.errorString()));
     return 1;
   }
   std::printf("Demo web at %s/\n", qPrintable(server.url()));

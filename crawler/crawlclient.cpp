@@ -1,0 +1,47 @@
+#include "crawlclient.h"
+
+#include "httpcli.h"
+
+namespace {
+
+class HttpCrawlClient : public CrawlClient {
+ public:
+  explicit HttpCrawlClient(bool noCache) {
+    http_.NoCache = noCache;
+    http_.MaxBodyBytes = THttpCli::PageBodyCap;
+    // The client reports every line of the request head; the first one stands for the request.
+    http_.OnCommand = [this](THttpCli *, const QString &) {
+      if (commandSeen_) return;
+      commandSeen_ = true;
+      if (events_.command) events_.command();
+    };
+    http_.OnHeaderEnd = [this](THttpCli *) {
+      if (events_.headerEnd) events_.headerEnd();
+    };
+    http_.OnDocBegin = [this](THttpCli *) {
+      if (events_.docBegin) events_.docBegin();
+    };
+    http_.OnDocData = [this](THttpCli *, const char *buffer, qsizetype len) {
+      if (events_.docData) events_.docData(QByteArrayView(buffer, len));
+    };
+    http_.OnRequestDone = [this](THttpCli *, THttpRequest, THttpError) {
+      if (events_.requestDone) events_.requestDone();
+    };
+  }
+
+  void startGet(const QString &url) override {
+    http_.URL = url;
+    http_.StartGet();
+    commandSeen_ = false;
+  }
+  void cancelRequest() override { http_.CancelRequest(); }
+  bool busy() const override { return http_.Busy(); }
+
+ private:
+  THttpCli http_;
+  bool commandSeen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CrawlClient> makeHttpCrawlClient(bool noCache) { return std::make_unique<HttpCrawlClient>(noCache); }

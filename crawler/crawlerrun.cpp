@@ -1,0 +1,303 @@
+#include "crawlerrun.h"
+
+#include <limits>
+#include <optional>
+
+#include "errors.h"
+#include "errorsink.h"
+#include "httpcli.h"
+#include "text.h"
+
+const QString CrawlerRun::DoneText = QStringLiteral("All Done crawling please try another custom search");
+
+namespace {
+
+const QString HttpErrorText = QStringLiteral("Http Error!!");
+const QString NoDnsText = QStringLiteral("No Dns Aborting!!");
+const QString HungText = QStringLiteral(
+    "Robot hung on URL.... Can Not abort automaticaly please manualy abort or wait 30 seconds for retry!!");
+const QString EnginePausedText = QStringLiteral("Engine paused.. Waiting to restart when needed.");
+const QString QueueFullText = QStringLiteral("Links to Crawl is full: further links were dropped");
+
+// Starts a GET; on failure returns the status text to show.
+std::optional<QString> tryStart(CrawlClient &client, const QString &url) {
+  try {
+    client.startGet(url);
+  } catch (const ESocketException &) {
+    return NoDnsText;
+  } catch (const EHttpException &) {
+    return HttpErrorText;
+  }
+  return std::nullopt;
+}
+
+QString chunkPrefix(const QString &text, qint64 received) { return text + QString::number(received); }
+
+}  // namespace
+
+CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<CrawlClient> pages,
+                       SettingsSource settings, QObject *parent)
+    : QObject(parent), engine_(std::move(engine)), pageClient_(std::move(pages)), settings_(std::move(settings)) {
+  // Every event runs inside the error sink's guard, as a handler of the loop.
+  auto guarded = [](auto handler) {
+    return [handler](auto &&...args) { guard([&] { handler(args...); }); };
+  };
+  engine_->setEvents({
+      .command = guarded([this] { Http2Command(); }),
+      .headerEnd = {},
+      .docBegin = guarded([this] { Http2DocBegin(); }),
+      .docData = guarded([this](QByteArrayView chunk) { Http2DocData(chunk); }),
+      .requestDone = guarded([this] { Http2RequestDone(); }),
+  });
+  pageClient_->setEvents({
+      .command = guarded([this] { Http1Command(); }),
+      .headerEnd = guarded([this] { Http1HeaderEnd(); }),
+      .docBegin = guarded([this] { Http1DocBegin(); }),
+      .docData = guarded([this](QByteArrayView chunk) { Http1DocData(chunk); }),
+      .requestDone = guarded([this] { Http1RequestDone(); }),
+  });
+  Timer1.setSingleShot(true);
+  Timer1.setInterval(30000);
+  Timer2.setInterval(PollInterval);
+  connectGuarded(&Timer1, &QTimer::timeout, this, &CrawlerRun::Timer1Timer);
+  connectGuarded(&Timer2, &QTimer::timeout, this, &CrawlerRun::Timer2Timer);
+}
+
+CrawlerRun::CrawlerRun(SettingsSource settings, QObject *parent)
+    : CrawlerRun(makeHttpCrawlClient(false), makeHttpCrawlClient(true), std::move(settings), parent) {}
+
+CrawlerRun::~CrawlerRun() {
+  // The clients go first, so no event of theirs reaches a half-destroyed run.
+  engine_.reset();
+  pageClient_.reset();
+}
+
+CrawlerRun::StartResult CrawlerRun::Start() {
+  if (running_) return StartResult::AlreadyRunning;
+  const CrawlerSettings settings = settings_();
+  const std::optional<qint64> timeOut = readThousands(settings.Csec, std::numeric_limits<int>::max());
+  if (!timeOut) return StartResult::BadTimeOut;
+  const std::optional<qint64> limit = readThousands(settings.Ckb, std::numeric_limits<qint64>::max());
+  if (!limit) return StartResult::BadSizeLimit;
+  const qint64 interval = *timeOut / 1000 * secondLength_;
+  Timer1.setInterval(int(qMin<qint64>(interval, std::numeric_limits<int>::max())));
+  sizeLimit_ = *limit;
+  sizeLimitNoted_ = false;
+  if (StringNumber < 1) StringNumber = 1;
+  setRunning(true);
+  // A page still in flight from before a Stop carries the crawl on when it ends.
+  if (!page_) Timer2.start();
+  EngineStep();
+  return StartResult::Started;
+}
+
+void CrawlerRun::Stop() {
+  Timer2.stop();
+  setRunning(false);
+}
+
+void CrawlerRun::setRunning(bool running) {
+  if (running_ == running) return;
+  running_ = running;
+  emit runningChanged(running);
+}
+
+void CrawlerRun::finish() {
+  Timer2.stop();
+  setRunning(false);
+  emit urlShown(DoneText);
+}
+
+// --- engine ----------------------------------------------------------------
+
+void CrawlerRun::EngineStep() {
+  if (!running_) return;
+  // The request in flight takes the next step when it ends.
+  if (engine_->busy()) return;
+  const KeywordLists keywords = settings_().keywords;
+  const bool queriesLeft = StringNumber >= 1 && StringNumber <= searchStringCount(keywords);
+  if (!queriesLeft && pages_.AltaUrls.isEmpty()) {
+    if (queue_.isEmpty() && !page_)
+      finish();
+    else
+      EngineDeferred = true;  // the crawl comes back here as it drains
+    return;
+  }
+  EngineDeferred = false;
+  if (pages_.AltaUrls.isEmpty()) {
+    QString query = QueryText;
+    BuildQuery(keywords, StringNumber, query);
+    if (!StartEngine(engineQueryUrl(EngineRoot, query))) return;
+    QueryText = query;
+    pages_.AltaDups.clear();
+    emit currentStringChanged(StringNumber);
+    ++StringNumber;
+  } else if (EngContact && !queue_.isEmpty()) {
+    EngineDeferred = true;
+  } else {
+    NextEnginePage();
+  }
+}
+
+void CrawlerRun::NextEnginePage() {
+  if (!StartEngine(pages_.AltaUrls.first())) return;
+  pages_.AltaUrls.removeFirst();
+  emit currentStringChanged(StringNumber);
+  emit queriesLeftChanged(pages_.AltaUrls.size());
+}
+
+bool CrawlerRun::StartEngine(const QString &url) {
+  if (engine_->busy()) return false;
+  if (const std::optional<QString> failure = tryStart(*engine_, url)) {
+    emit engineStatus(*failure);
+    return false;
+  }
+  engineUrl_ = url;
+  answer_.begin(url, EngineRoot);
+  emit engineQueriesChanged(++engineQueries_);
+  return true;
+}
+
+void CrawlerRun::Http2Command() { emit engineStatus(QStringLiteral("Contacting: ") + engineUrl_); }
+
+void CrawlerRun::Http2DocBegin() { emit engineStatus(QStringLiteral("Loading")); }
+
+void CrawlerRun::Http2DocData(QByteArrayView chunk) {
+  const EngineAnswerParser::Chunk got = answer_.feed(chunk, queue_, pages_, settings_().ignore);
+  emit engineStatus(chunkPrefix(QStringLiteral("Loading: "), got.received));
+  if (got.tooLong) {
+    emit engineStatus(chunkPrefix(QStringLiteral("To long have to move on: "), got.received));
+    engine_->cancelRequest();
+  }
+  queued(got.queued.links);
+  if (got.pagesQueued > 0) emit queriesLeftChanged(pages_.AltaUrls.size());
+  if (got.queued.queueFull) emit engineStatus(QueueFullText);
+}
+
+void CrawlerRun::Http2RequestDone() {
+  answer_.begin(QString(), EngineRoot);
+  EngineStep();
+}
+
+void CrawlerRun::queued(const QStringList &links) {
+  for (const QString &link : links) emit foundUrlAdded(link);
+  if (!links.isEmpty()) emit linksToCrawlChanged(queue_.size());
+}
+
+// --- page crawl ------------------------------------------------------------
+
+void CrawlerRun::Timer2Timer() {
+  if (running_ && !queue_.isEmpty()) CrawlNext();
+}
+
+void CrawlerRun::CrawlNext() {
+  Timer2.stop();
+  StartCrawl();
+}
+
+void CrawlerRun::StartCrawl() {
+  if (queue_.isEmpty() || pageClient_->busy()) return;
+  const QString url = queue_.FoundUrls().first();
+  if (const std::optional<QString> failure = tryStart(*pageClient_, url)) {
+    emit crawlerStatus(*failure);
+    return;
+  }
+  queue_.take();
+  emit foundUrlTaken(url);
+  emit linksToCrawlChanged(queue_.size());
+  page_ = std::make_unique<CrawlPage>();
+  page_->url = url;
+  Timer1.start();
+  emit crawledChanged(++crawled_);
+  emit barsReset();
+  emit urlShown(url);
+}
+
+void CrawlerRun::Http1Command() {
+  if (page_) emit crawlerStatus(QStringLiteral("Connecting: ") + page_->url);
+}
+
+void CrawlerRun::Http1HeaderEnd() {
+  if (page_ && page_->url.contains(QStringLiteral("altavista")))
+    emit crawlerStatus(QStringLiteral("Hmmm... Have to do some more searching!!"));
+}
+
+void CrawlerRun::Http1DocBegin() { emit crawlerStatus(QStringLiteral("Loading")); }
+
+qint64 CrawlerRun::sizeLimit(const CrawlerSettings &settings) {
+  if (const std::optional<qint64> limit = readThousands(settings.Ckb, std::numeric_limits<qint64>::max())) {
+    sizeLimit_ = *limit;
+    sizeLimitNoted_ = false;
+  } else if (!sizeLimitNoted_) {
+    sizeLimitNoted_ = true;
+    emit crawlerStatus(QStringLiteral("Load Max Size: Kb is not a whole number; the limit stays at ") +
+                       QString::number(sizeLimit_ / 1000) + QStringLiteral(" Kb"));
+  }
+  return sizeLimit_;
+}
+
+void CrawlerRun::Http1DocData(QByteArrayView chunk) {
+  if (!page_) return;
+  CrawlPage &page = *page_;
+  const CrawlerSettings settings = settings_();
+  page.body += chunk;
+  page.received += chunk.size();
+  page.extractor.append(chunk);
+  emit crawlerStatus(chunkPrefix(QStringLiteral("Loading: "), page.received));
+  if (page.received > sizeLimit(settings)) {
+    emit crawlerStatus(chunkPrefix(QStringLiteral("To long have to move on: "), page.received));
+    Timer1.stop();
+    pageClient_->cancelRequest();
+  } else if (!ExOn_Off && text::findNoCase(text::fromBytes(chunk.toByteArray()), QStringLiteral("</FORM>")) >= 0) {
+    Timer1.stop();
+    pageClient_->cancelRequest();
+  }
+  if (ExOn_Off) {
+    const QueuedLinks got = page.extractor.extract(queue_, settings.extract, settings.ignore);
+    queued(got.links);
+    if (got.queueFull && !page.queueFullNoted) {
+      page.queueFullNoted = true;
+      emit crawlerStatus(QueueFullText);
+    }
+  }
+  emit extractorBarChanged(page.extractor.barPosition(), page.extractor.barMaximum());
+}
+
+void CrawlerRun::Timer1Timer() {
+  Timer1.stop();
+  try {
+    pageClient_->cancelRequest();
+  } catch (const EHttpException &) {
+    emit crawlerStatus(HungText);
+  } catch (const ESocketException &) {
+    emit crawlerStatus(HungText);
+  }
+}
+
+void CrawlerRun::Http1RequestDone() {
+  Timer1.stop();
+  const std::unique_ptr<CrawlPage> page = std::move(page_);
+  bool saved = false;
+  if (page && recognise_) {
+    try {
+      saved = recognise_(*page);
+    } catch (const AppError &e) {
+      emit crawlerStatus(e.message());
+    } catch (const std::exception &e) {
+      emit crawlerStatus(QString::fromLatin1(e.what()));
+    }
+  }
+  if (page && !saved) emit rejectedChanged(++rejected_);
+  if (!running_) return;
+  if (EngContact) {
+    emit engineStatus(EnginePausedText);
+    if (queue_.isEmpty()) EngineStep();
+  } else if (EngineDeferred) {
+    EngineStep();
+  }
+  if (!running_) return;
+  if (!queue_.isEmpty())
+    CrawlNext();
+  else
+    Timer2.start();
+}

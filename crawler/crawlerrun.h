@@ -1,0 +1,138 @@
+#pragma once
+// A crawl run without widgets: queries the search engine combination by
+// combination, walks its further result pages, fetches the queued pages one
+// at a time under a time-out and a size limit, and queues the links it finds.
+// It reports everything the crawler window shows through signals.
+//
+// A run is going from Start until Stop or its end. Requests in flight when it
+// stops finish, but nothing new is requested. The run ends once every
+// combination from StringNumber on was queried (each exactly once), no
+// result page waits, the crawl queue is empty and no page is in flight.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "crawlclient.h"
+#include "crawlersettings.h"
+#include "crawlpage.h"
+#include "crawlqueue.h"
+#include "engineanswer.h"
+
+class CrawlerRun : public QObject {
+  Q_OBJECT
+ public:
+  // Looks at a page that has arrived; true when it added a site to the open
+  // list. An exception is shown as the crawl's status and the page counts as
+  // rejected.
+  using FormRecognition = std::function<bool(CrawlPage &page)>;
+  using SettingsSource = std::function<CrawlerSettings()>;
+
+  enum class StartResult { Started, AlreadyRunning, BadTimeOut, BadSizeLimit };
+
+  static constexpr int PollInterval = 5000;  // ms
+  static const QString DoneText;             // "All Done crawling please try another custom search"
+
+  CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<CrawlClient> pages, SettingsSource settings,
+             QObject *parent = nullptr);
+  // Over two THttpCli clients.
+  explicit CrawlerRun(SettingsSource settings, QObject *parent = nullptr);
+  ~CrawlerRun() override;
+
+  void setEngineRoot(const QString &root) { EngineRoot = root; }
+  void setEngContact(bool on) { EngContact = on; }
+  void setExOn_Off(bool on) { ExOn_Off = on; }
+  void setFormRecognition(FormRecognition recognise) { recognise_ = std::move(recognise); }
+  // Opening or creating a site list sets the number of the next combination.
+  void setStringNumber(qint64 number) { StringNumber = number; }
+  // Tests shorten the timers: the poll, and how long one second of Csec lasts.
+  void setPollInterval(int ms) { Timer2.setInterval(ms); }
+  void setSecondLength(int ms) { secondLength_ = ms; }
+
+  // "Start Crawler": checks Csec and Ckb first and starts nothing when either
+  // is not a whole number.
+  StartResult Start();
+  // "Stop Crawler".
+  void Stop();
+
+  bool running() const { return running_; }
+  qint64 stringNumber() const { return StringNumber; }
+  const QString &queryText() const { return QueryText; }
+  bool engineDeferred() const { return EngineDeferred; }
+  const CrawlQueue &queue() const { return queue_; }
+  const ResultPages &resultPages() const { return pages_; }
+  bool pageInFlight() const { return page_ != nullptr; }
+  bool pollOn() const { return Timer2.isActive(); }
+  int timeOutInterval() const { return Timer1.interval(); }
+
+ signals:
+  void runningChanged(bool running);        // running look / idle look
+  void engineStatus(const QString &text);   // the engine's status bar
+  void crawlerStatus(const QString &text);  // the crawl's status bar
+  void urlShown(const QString &text);       // "Crawling Url:"
+  void foundUrlAdded(const QString &url);   // appended to the crawl queue
+  void foundUrlTaken(const QString &url);   // the first queued URL went to the crawl
+  void linksToCrawlChanged(qsizetype count);
+  void engineQueriesChanged(int count);
+  void queriesLeftChanged(qsizetype count);
+  void currentStringChanged(qint64 number);
+  void crawledChanged(int count);
+  void rejectedChanged(int count);
+  void barsReset();  // both parsing bars back to 0
+  void extractorBarChanged(qsizetype position, qsizetype maximum);
+
+ private:
+  void EngineStep();
+  void NextEnginePage();
+  bool StartEngine(const QString &url);
+  void CrawlNext();
+  void StartCrawl();
+  void Timer1Timer();
+  void Timer2Timer();
+
+  void Http2Command();
+  void Http2DocBegin();
+  void Http2DocData(QByteArrayView chunk);
+  void Http2RequestDone();
+  void Http1Command();
+  void Http1HeaderEnd();
+  void Http1DocBegin();
+  void Http1DocData(QByteArrayView chunk);
+  void Http1RequestDone();
+
+  void setRunning(bool running);
+  void finish();
+  qint64 sizeLimit(const CrawlerSettings &settings);
+  void queued(const QStringList &links);
+
+  std::unique_ptr<CrawlClient> engine_;
+  std::unique_ptr<CrawlClient> pageClient_;
+  SettingsSource settings_;
+  FormRecognition recognise_;
+
+  QString EngineRoot;
+  bool EngContact = true;
+  bool ExOn_Off = true;
+  bool running_ = false;
+
+  qint64 StringNumber = 0;
+  QString QueryText;
+  bool EngineDeferred = false;
+  QString engineUrl_;
+  EngineAnswerParser answer_;
+  ResultPages pages_;
+  CrawlQueue queue_;
+  std::unique_ptr<CrawlPage> page_;  // the page being fetched
+
+  QTimer Timer1;  // page time-out
+  QTimer Timer2;  // poll
+  int secondLength_ = 1000;
+  qint64 sizeLimit_ = 0;  // the last valid Ckb, in bytes
+  bool sizeLimitNoted_ = false;
+
+  int engineQueries_ = 0;
+  int crawled_ = 0;
+  int rejected_ = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Everything one page fetch of the crawl owns, from the start of its request
+// to its end; a later request never sees or changes it.
+
+#include <QByteArray>
+#include <QString>
+
+#include "linkextractor.h"
+
+struct CrawlPage {
+  QString url;            // as the request was started for it
+  QByteArray body;        // every byte that arrived
+  QString formBuffer;  // the form recognition's working text for this page: its forms so far
+  LinkExtractor extractor;
+  qint64 received = 0;
+  bool queueFullNoted = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The crawl queue (URLs still to fetch, first one next) and the crawled list
+// (every URL ever taken from the queue in this program run), with the rules
+// by which the engine answers and the crawled pages add links to the queue.
+// "Occurs in a list" means: is a substring of one of its entries.
+
+#include <QString>
+#include <QStringList>
+
+class CrawlQueue {
+ public:
+  // The queue holds at most this many URLs; further links are dropped.
+  static constexpr qsizetype Cap = 5000;
+  // Links at least this long are not taken from crawled pages.
+  static constexpr qsizetype PageLinkLimit = 100;
+
+  enum class Admission { Queued, Refused, Full };
+
+  const QStringList &FoundUrls() const { return queue_; }
+  const QStringList &crawled() const { return crawled_; }
+  bool isEmpty() const { return queue_.isEmpty(); }
+  qsizetype size() const { return queue_.size(); }
+
+  bool inQueue(const QString &link) const;
+  bool wasCrawled(const QString &link) const;
+
+  // Moves the first queued URL to the crawled list and returns it.
+  QString take();
+
+  // A result link of an engine answer: it holds "http://", was not crawled
+  // and is not ignored. It may stand in the queue already.
+  Admission admitResultLink(const QString &link, const QStringList &ignoreLines);
+  // A link of a crawled page whose path holds an extract line: it holds
+  // "http://", is neither queued nor crawled, is not ignored, is shorter than
+  // PageLinkLimit and its path holds ".".
+  Admission admitPageLink(const QString &link, const QString &path, const QStringList &ignoreLines);
+
+  // True when a non-empty ignore line occurs in the link (case significant).
+  static bool ignored(const QString &link, const QStringList &ignoreLines);
+  // True when a non-empty extract line occurs in the path, both upper-cased.
+  static bool extractMatch(const QString &path, const QStringList &extractLines);
+
+ private:
+  Admission append(const QString &link);
+
+  QStringList queue_;
+  QStringList crawled_;
+  QString crawledText_;  // the crawled list joined with line breaks, for substring tests
+};
+
+// The links that one chunk added to the queue, in order, and whether any was
+// dropped because the queue was full.
+struct QueuedLinks {
+  QStringList links;
+  bool queueFull = false;
+  void record(CrawlQueue::Admission admission, const QString &link);
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Finds the submission forms of FFA pages on a crawled page and saves each
+// usable one as a site of the crawler's open list. It plugs into the crawl
+// as its form recognition:
+//   run.setFormRecognition([&](CrawlPage &page) { return forms.FindForms(page); });
+//
+// A form block qualifies when it holds a variable named URL... or NEWURL...
+// It is analysed with the crawler variant of the form analyser into the
+// form variable table, unless the page is already in the list, and saved
+// when it has an action, a url variable and a category list. Nothing is
+// kept between pages but the list itself.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "crawlpage.h"
+#include "programsettings.h"
+
+class CrawlerSiteList;
+
+class FfaFormRecognition : public QObject {
+  Q_OBJECT
+ public:
+  explicit FfaFormRecognition(CrawlerSiteList &list, QObject *parent = nullptr);
+
+  void setActionHostRewrites(const QList<HostRewrite> &rewrites) { rewrites_ = rewrites; }
+
+  // Every qualifying form block of the page that has arrived, in document
+  // order, against the URL its request was started for; true when the page
+  // added a site to the list.
+  bool FindForms(CrawlPage &page);
+
+ signals:
+  // "Links Saved": the number of names in the list.
+  void linksSavedChanged(qsizetype count);
+  // "Form Parser": how far the tag walk of the form being parsed has come.
+  void formParserChanged(qsizetype position, qsizetype maximum);
+
+ private:
+  void ParseForm(const QString &formText, CrawlPage &page);
+  // The name a form of this page is saved under, or none when the page
+  // already is in the list (its site is then shown).
+  std::optional<QString> nameForPage(const QString &pageUrl);
+
+  CrawlerSiteList &list_;
+  QList<HostRewrite> rewrites_;
+};

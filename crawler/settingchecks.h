@@ -1,0 +1,36 @@
+#pragma once
+// The settings window's three numbers, checked where the crawler takes them:
+// "Start" takes the time-out (Csec) and the page size limit (Ckb), opening
+// or creating a site list takes the first string number (Cstring). A text
+// that is not a whole number in its range is refused with one warning that
+// names the field, and the crawler then goes no further.
+//
+// Ckb and Csec are read as their text followed by "000" (so an empty text
+// reads as 0): digits only, the result within 32 bits. Cstring is digits
+// only, at least 1.
+
+#include <QString>
+#include <optional>
+
+enum class NumericSetting { Ckb, Csec, Cstring };
+
+// The largest crawled page in bytes: Ckb x 1000, 0 to 2147483647.
+std::optional<qint64> pageSizeLimit(const QString &Ckb);
+// The page time-out in milliseconds: Csec x 1000, 1000 to 2147483647.
+std::optional<int> pageTimeOut(const QString &Csec);
+// The number of the first keyword combination, from 1.
+std::optional<qint64> firstStringNumber(const QString &Cstring);
+
+// The warning for a refused field, naming it by its label.
+QString numericSettingWarning(NumericSetting field);
+extern const QString NumericSettingCaption;  // "Invalid Setting"
+
+struct StartSettings {
+  int timeOutMs = 0;
+  qint64 pageBytes = 0;
+};
+
+// For "Start": Csec, then Ckb; shows the warning for the first that fails.
+std::optional<StartSettings> checkStartSettings(const QString &Ckb, const QString &Csec);
+// For opening or creating a site list; shows the warning when it fails.
+std::optional<qint64> checkStringNumber(const QString &Cstring);

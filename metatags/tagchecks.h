@@ -1,0 +1,20 @@
+#pragma once
+// What a tag set may hold. Its name becomes a file name and an INI section
+// name; its values become INI lines of 8-bit text.
+
+#include <QString>
+
+#include "sessionname.h"
+
+// Checked like a session name; a name starting with "." is refused as a bad
+// character too, since its file would be hidden and ".." names no tag.
+SessionNameRefusal checkTagName(const QString &name);
+
+// The first character of `value` that the code page can not hold (it would
+// come back as another), or an empty text.
+QString charOutsideCodePage(const QString &value);
+
+// Empty when `value` can be stored in a tag set; otherwise the warning to
+// show, naming the field by its label: a line break or NUL would split or
+// cut the INI line.
+QString unstorableText(const QString &label, const QString &value);

@@ -1,0 +1,280 @@
+// Items: the current item, look-up by key, storing and reading item data.
+//
+// Every change writes its data first, then touches the key lists, then the
+// cache, then fires its events: a write that fails leaves the database as it
+// was.
+
+#include <limits>
+#include <new>
+
+#include "compress_stream.h"
+#include "file_stream.h"
+#include "item_cache.h"
+#include "key_lists.h"
+#include "rdb.h"
+
+namespace rdb {
+namespace {
+
+// Rewinds the stream when the scope ends, whatever happened.
+class Rewind {
+ public:
+  explicit Rewind(TStream& stream) : stream_(stream) {}
+  ~Rewind() {
+    try {
+      stream_.SetPosition(0);
+    } catch (...) {
+    }
+  }
+
+ private:
+  TStream& stream_;
+};
+
+}  // namespace
+
+void TRDB::Notify(const TNotifyEvent& event) {
+  if (event) event(*this);
+}
+
+void TRDB::ReadOnlyViolation() {
+  if (!WarnReadOnly) throw ERDBReadOnly(FormatMessage("%s is marked as read-only", fileName_));
+  WarnReadOnly(*this);
+}
+
+void TRDB::NoDataViolation() {
+  if (!WarnNoData) throw ERDBNoData(FormatMessage("File %s is empty", fileName_));
+  WarnNoData(*this);
+}
+
+void TRDB::OutOfBoundsViolation() {
+  if (!WarnOutOfBounds) throw ERDBOutOfBounds(kMsgListIndexOutOfBounds);
+  WarnOutOfBounds(*this);
+}
+
+void TRDB::GoToIndex(std::int32_t index) {
+  CheckIdle();
+  if (count_ == 0) return NoDataViolation();
+  if (index < 0 || index >= count_) return OutOfBoundsViolation();
+  itemIndex_ = index;
+  key_ = itemList_->KeyAt(index);
+  Notify(OnNavigate);
+}
+
+TKey TRDB::GetKey(std::int32_t index) {
+  CheckIdle();
+  if (count_ == 0) {
+    NoDataViolation();
+    return {};
+  }
+  if (index < 0 || index >= count_) {
+    OutOfBoundsViolation();
+    return {};
+  }
+  return itemList_->KeyAt(index);
+}
+
+bool TRDB::FindKey(const TKey& key) {
+  CheckIdle();
+  std::int32_t index = 0;
+  if (!itemList_->SearchKey(key, index)) return false;
+  GoToIndex(index);
+  Notify(OnFound);
+  return true;
+}
+
+bool TRDB::IsCompressed(std::int32_t index) {
+  CheckIdle();
+  if (count_ == 0) {
+    NoDataViolation();
+    return false;
+  }
+  if (index < 0 || index >= count_) {
+    OutOfBoundsViolation();
+    return false;
+  }
+  return (itemList_->IndexAt(index)->Flags & TIndex::kCompressed) != 0;
+}
+
+bool TRDB::IsCaseSensitive() const { return itemList_->CaseSensitive(); }
+
+std::vector<std::uint8_t> TRDB::StoredBytes(TStream& stream, bool compress) const {
+  if (compress) {
+    TMemoryStream compressed;
+    CompressStream(stream, compressed);
+    return compressed.Bytes();
+  }
+  stream.SetPosition(0);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void TRDB::CutData(std::int64_t length) noexcept {
+  dataLength_ = length;
+  try {
+    dataStream_->SetSize(length);
+  } catch (const EStreamError&) {
+    // The length in memory still says where the data part ends; the next
+    // append writes over what is left beyond it.
+  }
+}
+
+std::int32_t TRDB::AppendData(const std::vector<std::uint8_t>& bytes, bool indexError) {
+  const std::int64_t position = dataLength_;
+  const bool fits = std::int64_t(bytes.size()) <= std::numeric_limits<std::int32_t>::max() - position;
+  if (!fits || dataStream_->WriteAt(position, bytes.data(), bytes.size()) != bytes.size()) {
+    CutData(position);
+    if (indexError) RaiseIndexError(kMsgCannotExtend);
+    RaiseFileError(-1, kMsgCannotExtend);
+  }
+  dataLength_ = position + static_cast<std::int64_t>(bytes.size());
+  return static_cast<std::int32_t>(position);
+}
+
+std::int32_t TRDB::AddEntry(TIndexList& list, const std::string& key, const std::vector<std::uint8_t>& bytes,
+                           std::uint32_t flags) {
+  const std::int64_t lengthBefore = dataLength_;
+  auto record = std::make_unique<TIndex>();
+  record->Position = AppendData(bytes, flags & TIndex::kHidden);
+  record->Size = static_cast<std::int32_t>(bytes.size());
+  record->Flags = flags;
+  std::int32_t index = 0;
+  try {
+    index = list.AddKey(key, record.get());
+  } catch (...) {
+    CutData(lengthBefore);
+    RaiseIndexError(kMsgIndexNoMemory);
+  }
+  record.release();
+  return index;
+}
+
+void TRDB::ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, bool compressed) {
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  std::int32_t position = record.Position;
+  if (record.Size >= size && record.Position >= savedDataLength_) {
+    if (dataStream_->WriteAt(position, bytes.data(), bytes.size()) != bytes.size())
+      RaiseFileError(-1, kMsgCannotExtend);
+  } else {
+    position = AppendData(bytes, false);
+  }
+  record.Position = position;
+  record.Size = static_cast<std::int32_t>(size);
+  record.Flags = compressed ? record.Flags | TIndex::kCompressed : record.Flags & ~TIndex::kCompressed;
+}
+
+std::vector<std::uint8_t> TRDB::ReadData(const TIndex& record) {
+  if (record.Position < 0 || record.Size < 0 || std::int64_t{record.Position} + record.Size > dataLength_)
+    RaiseIndexError(kMsgNotValidFile);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record.Size));
+  if (dataStream_->ReadAt(record.Position, bytes.data(), bytes.size()) != bytes.size())
+    RaiseIndexError(kMsgNotValidFile);
+  return bytes;
+}
+
+void TRDB::AddItem(TStream& stream, const TKey& key) {
+  CheckIdle();
+  if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
+  Rewind rewind(stream);
+  stream.SetPosition(0);
+  if (readOnly_) return ReadOnlyViolation();
+  const std::string stored(StoredKey(key));
+  std::int32_t index = 0;
+  if (itemList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
+
+  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  itemIndex_ = AddEntry(*itemList_, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  key_ = itemList_->KeyAt(itemIndex_);
+  cache_->AddToCache(stream, key_);
+  count_ = itemList_->KeyCount();
+  modified_ = true;
+  Notify(OnAdded);
+  Notify(OnNavigate);
+}
+
+void TRDB::ChangeItem(TStream& stream) {
+  CheckIdle();
+  if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
+  if (count_ == 0) return NoDataViolation();
+  if (readOnly_) return ReadOnlyViolation();
+  Rewind rewind(stream);
+  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  ReplaceData(*itemList_->IndexAt(itemIndex_), bytes, compression_);
+  cache_->RemoveFromCache(key_);
+  cache_->AddToCache(stream, key_);
+  count_ = itemList_->KeyCount();
+  modified_ = true;
+  stream.SetPosition(0);
+  Notify(OnChanged);
+}
+
+void TRDB::ExpandItem(const TIndex& record, TStream& stream) {
+  std::vector<std::uint8_t> bytes = ReadData(record);
+  if (record.Flags & TIndex::kCompressed) {
+    TMemoryStream stored(std::move(bytes));
+    ExpandStream(stored, stream, record.Size);
+  } else {
+    stream.WriteBuffer(bytes.data(), bytes.size());
+  }
+}
+
+void TRDB::ReadItem(TStream& stream) {
+  CheckIdle();
+  if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
+  if (count_ == 0) return NoDataViolation();
+  try {
+    stream.SetSize(0);
+    stream.SetPosition(0);
+    std::int32_t cached = 0;
+    if (cache_->SearchKey(key_, cached)) {
+      cache_->FetchFromCache(stream, cached);
+    } else {
+      ExpandItem(*itemList_->IndexAt(itemIndex_), stream);
+      stream.SetPosition(0);
+      cache_->AddToCache(stream, key_);
+    }
+    stream.SetPosition(0);
+  } catch (const ERDBNoCompress&) {
+    throw;
+  } catch (const ERDBIndexError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw ERDBNoCompress();
+  } catch (const std::exception&) {
+    RaiseIndexError(kMsgNotValidFile);
+  }
+}
+
+void TRDB::RenameItem(TStream& stream, const TKey& newKey) {
+  CheckIdle();
+  if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
+  if (readOnly_) return ReadOnlyViolation();
+  if (count_ == 0) {
+    NoDataViolation();
+    return AddItem(stream, newKey);
+  }
+  const std::string stored(StoredKey(newKey));
+  std::int32_t at = 0;
+  if (itemList_->SearchKey(stored, at)) RaiseIndexError(kMsgDuplicateKey);
+
+  Rewind rewind(stream);
+  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  const TKey oldKey = key_;
+  const std::int32_t added = AddEntry(*itemList_, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  const std::int32_t old = added <= itemIndex_ ? itemIndex_ + 1 : itemIndex_;
+  cache_->RemoveFromCache(oldKey);
+  delete itemList_->IndexAt(old);
+  itemList_->DeleteKey(old);
+  itemIndex_ = old < added ? added - 1 : added;
+  key_ = itemList_->KeyAt(itemIndex_);
+  cache_->AddToCache(stream, key_);
+  count_ = itemList_->KeyCount();
+  modified_ = true;
+  LeaveEditStates();
+  Notify(OnDeleted);
+  Notify(OnAdded);
+  Notify(OnNavigate);
+}
+
+}  // namespace rdb

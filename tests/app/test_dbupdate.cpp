@@ -1,0 +1,103 @@
+// "DB Update" on the main window, as the program wires it: the update box
+// fetches the archive from the update server named in the settings file,
+// and Yes loads the updated databases into the workbench.
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "databasepage.h"
+#include "databaseupdate.h"
+#include "fakeserver.h"
+#include "mainwindow.h"
+#include "packedlist.h"
+#include "rarbuilder.h"
+#include "scriptedanswerer.h"
+#include "sessionpage.h"
+#include "sitedefinition.h"
+#include "tempappdir.h"
+#include "updatebox.h"
+#include "windowof.h"
+#include "windows.h"
+
+namespace {
+
+QByteArray packedSites(const QStringList &names) {
+  QByteArray text;
+  for (const QString &name : names) {
+    SiteDefinition def;
+    def.name = name;
+    def[SiteField::Site_Url] = QStringLiteral("http://127.0.0.1/") + name;
+    text += def.format().toLatin1() + "\r\n";
+  }
+  return packedlist::pack(text);
+}
+
+QStringList listed(const QListWidget *list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+}  // namespace
+
+class TestDbUpdate : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Yes loads "All Engines" whether or not it was the choice already.
+  void updateAndLoad_data() {
+    QTest::addColumn<bool>("allEnginesChosen");
+    QTest::newRow("FFA database loaded") << false;
+    QTest::newRow("All Engines already chosen") << true;
+  }
+  void updateAndLoad() {
+    QFETCH(bool, allEnginesChosen);
+    const QString startDir = QDir::currentPath();
+    TempAppDir app;
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    app.writeFile("help/help.htm", "<html><body>help</body></html>");
+    app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n");
+    app.writeFile("data/data.mvc", packedSites({"Old FFA"}));
+    app.writeFile("data/engines.mvc", packedSites({"Old Engine"}));
+    app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + server.url().toLatin1() + "\r\n");
+    using rarbuild::Entry;
+    server.route("GET", "/morvane/ultrane.mvc",
+                 fake::Reply::text(200, "OK",
+                                   rarbuild::rar5({Entry::file("data/data.mvc", packedSites({"New FFA 1", "New FFA 2"})),
+                                                   Entry::file("data/engines.mvc", packedSites({"New Engine"}))}),
+                                   "application/octet-stream"));
+
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    answers.clear();  // start-up's complaints (no logo, no icon)
+    TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    TUpdateBox *updateBox = windowOf<TUpdateBox>(windows);
+    if (allEnginesChosen) w->sessions->RadioButton1->click();
+    QCOMPARE(listed(w->database->KeyList), allEnginesChosen ? QStringList({"Old Engine", "Old FFA"}) : QStringList{"Old FFA"});
+
+    QList<bool> buttonWhileLoading;
+    QObject::connect(updateBox->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) {
+      if (text == "Status: Loading")
+        buttonWhileLoading << w->database->UpdateButton->isEnabled() << updateBox->isVisible();
+    });
+    answers.answerYes();
+    w->database->UpdateButton->click();
+    QDir::setCurrent(startDir);
+
+    QCOMPARE(buttonWhileLoading, (QList<bool>{false, true}));
+    QCOMPARE(answers.shown(),
+             QStringList{"Update Complete: Update Complete.\n Do you wish to Load the updated database  ?"});
+    QVERIFY(w->database->UpdateButton->isEnabled());
+    QVERIFY(updateBox->isHidden());
+    QVERIFY(w->sessions->RadioButton1->isChecked());
+    QCOMPARE(listed(w->database->KeyList), (QStringList{"New Engine", "New FFA 1", "New FFA 2"}));
+    QCOMPARE(server.requests().size(), 1);
+  }
+};
+
+QTEST_MAIN(TestDbUpdate)
+#include "test_dbupdate.moc"

@@ -1,0 +1,253 @@
+#include <QBuffer>
+#include <QTest>
+
+#include "categorysets.h"
+#include "crawlerrun.h"
+#include "crawlersitelist.h"
+#include "customdatabase.h"
+#include "demosite.h"
+#include "fakeserver.h"
+#include "ffaformrecognition.h"
+#include "httpcli.h"
+#include "requestbody.h"
+#include "tempappdir.h"
+
+namespace {
+
+constexpr int Poll = 20;  // ms
+
+QStringList targets(const fake::FakeServer &server, const QByteArray &prefix) {
+  QStringList out;
+  for (const fake::Request &r : server.requests())
+    if (r.target.startsWith(prefix)) out << QString::fromLatin1(r.target);
+  return out;
+}
+
+// A run over the HTTP client with the engine under the server's
+// "/altavista" and the form recognition saving into a site list, recording
+// what "Crawling Url:" shows.
+struct HttpRun {
+  CrawlerSettings settings;
+  CrawlerRun run;
+  CrawlerSiteList list;
+  FfaFormRecognition forms{list};
+  QStringList shown, status;
+  int crawled = 0, rejected = 0;
+
+  HttpRun(const fake::FakeServer &server, const KeywordLists &keywords, const QString &Ckb, const QString &Csec)
+      : run([this] { return settings; }) {
+    settings.keywords = keywords;
+    settings.extract = {"links.htm", "ffa.htm"};
+    settings.ignore = {"?", "="};
+    settings.Ckb = Ckb;
+    settings.Csec = Csec;
+    run.setEngineRoot(server.url("/altavista"));
+    run.setPollInterval(Poll);
+    run.setStringNumber(1);
+    QObject::connect(&run, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
+    QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
+    QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
+    QObject::connect(&run, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
+    run.setFormRecognition([this](CrawlPage &page) { return forms.FindForms(page); });
+  }
+  bool done() const { return shown.contains(CrawlerRun::DoneText); }
+};
+
+// Sends a site the submission the workbench would send it, as the workbench
+// sends it; the status that came back.
+int submit(const SiteDefinition &site) {
+  SessionRecord session;
+  session[SessionKey::url] = "http://mine.example/";
+  session[SessionKey::title] = "Mine";
+  session[SessionKey::email] = "me@mine.example";
+  session[SessionKey::name] = "Me";
+  session[SessionKey::description] = "My site";
+  const SubmissionRequest request = requestbody::submission(site, session, "Business");
+  THttpCli client;
+  QByteArray body, sent = request.body;
+  QBuffer bodyStream(&body), postStream(&sent);
+  bodyStream.open(QIODevice::WriteOnly);
+  postStream.open(QIODevice::ReadOnly);
+  client.URL = request.url;
+  client.BodyStream = &bodyStream;
+  client.PostStream = &postStream;
+  try {
+    request.post ? client.FetchPost() : client.FetchGet();
+  } catch (const EHttpException &) {
+  }
+  return client.ResponseCode();
+}
+
+}  // namespace
+
+// Whole runs over the HTTP client against a local server.
+class TestCrawlerHttp : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A whole crawl from the keyword lists to the saved list: each query once,
+  // further result pages only while the crawl queue is empty, every page
+  // once, nothing after the end; the sites are saved in the order found and
+  // the file holds them sorted, each as the exact line of its form.
+  void aWholeCrawlSavesTheSitesItFinds() {
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    const QByteArray site = server.url().toLatin1();
+    auto q = [](const QByteArray &t1, const QByteArray &b2) {
+      return "/altavista/cgi-bin/query?pg=aq&q=(" + t1 + ")+and+(links)+and+(ffa)+and+(" + b2 + ")";
+    };
+    auto result = [&](const QByteArray &path) { return "<dt><b>1.</b><a href=\"" + site + path + "\">x</a>\n"; };
+    const QByteArray first = q("free", "add+url");
+    server.route("GET", "/altavista/cgi-bin/query", [&](const fake::Request &r) {
+      QByteArray body = "<html><dl>\n";
+      if (r.target == first + "&r=ffa&stq=0&c9k")
+        body += "<dt><b>1.</b>\n<a href=\"" + site + "/site/1/links.htm\">One</a>\n"
+                "<p><a href=\"" + first.mid(10) + "&r=ffa&stq=10\">[2]</a></p>\n";
+      else if (r.target == first + "&r=ffa&stq=10")
+        body += result("/site/3/links.htm") + result("/site/6/ffa.htm");
+      else if (r.target == q("free", "submit") + "&r=ffa&stq=0&c9k")
+        body += result("/site/1/links.htm");  // crawled already
+      else if (r.target == q("cheap", "add+url") + "&r=ffa&stq=0&c9k")
+        body += result("/site/4/ffa.htm");
+      return fake::Reply::text(200, "OK", body + "</dl></html>\n");
+    });
+    auto options = [](const QStringList &names) {
+      QByteArray out;
+      for (const QString &n : names) out += "<option>" + n.toLatin1() + "\r\n";
+      return out;
+    };
+    const QStringList &set1 = categorysets::names(1), &set2 = categorysets::names(2), &set3 = categorysets::names(3);
+    auto form = [&](const QByteArray &tag, const QStringList &categories, const QByteArray &extra = {}) {
+      return tag + "\r\n<input name=\"url\"><input name=\"title\"><input name=\"email\">" + extra +
+             "\r\n<select name=\"catagory\">\r\n" + options(categories) + "</select>\r\n</form>\r\n";
+    };
+    // A form in POST style, and links on: one queued, one ignored, one relative.
+    server.route("GET", "/site/1/links.htm",
+                 fake::Reply::text(200, "OK",
+                                   "<html>" + form("<form method=\"post\" action=\"add.cgi\">", set1) + "<a href=\"" +
+                                       site + "/site/2/links.htm\">Two</a> <a href=\"" + site +
+                                       "/site/7/links.htm?x=1\">ignored</a> <a href=\"links.htm\">relative</a> "
+                                       "<a href=\"" + site + "/site/5/links.htm\">Five</a></html>"));
+    server.route("GET", "/site/2/links.htm", fake::Reply::text(200, "OK", "<p>no form</p>"));
+    // Sends its form, then stalls until the time-out.
+    fake::Reply stalling =
+        fake::Reply::text(200, "OK", "<html>" + form("<form method=post action=/site/5/add.cgi>", set2));
+    stalling.sendLength = false;
+    stalling.holdOpen = true;
+    server.route("GET", "/site/5/links.htm", stalling);
+    server.route("GET", "/site/3/links.htm",
+                 fake::Reply::text(200, "OK",
+                                   form("<form method=post action=\"/site/3/add.cgi\">", {"Business", "Sports"},
+                                        "<input type=hidden name=list value=3>")));
+    // Longer than the size limit; what arrived is parsed.
+    server.route("GET", "/site/6/ffa.htm",
+                 fake::Reply::text(200, "OK",
+                                   form("<FORM METHOD=POST ACTION=/site/6/add.cgi>", set3) + QByteArray(60000, ' ')));
+    server.route("GET", "/site/4/ffa.htm",
+                 fake::Reply::text(200, "OK",
+                                   "<form action=\"/search\" method=get><input name=q></form>\r\n"
+                                   "<form method=get action=\"../site/4/add.cgi?\">\r\n<input name=NEWURL>"
+                                   "<input name=title><textarea name=description></textarea>\r\n"
+                                   "<select name=section>" + options(set3) + "</select></form>"));
+
+    TempAppDir app;
+    HttpRun h(server, {{"free", "cheap"}, {"links"}, {"ffa"}, {"add url", "submit"}}, "50", "2");
+    h.run.setSecondLength(50);
+    QStringList queueAtResultPage;
+    connect(&server, &fake::FakeServer::requestReceived, [&](const fake::Request &r) {
+      if (r.target.contains("&stq=10")) queueAtResultPage << h.run.queue().FoundUrls();
+    });
+    QCOMPARE(h.list.Create(app.filePath("data/custom/found"), QString(), {}), CrawlerSiteList::Result::Done);
+    QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
+    const qsizetype seen = server.requests().size();
+    QTest::qWait(3 * Poll);
+    QCOMPARE(server.requests().size(), seen);
+
+    QCOMPARE(targets(server, "/altavista/"),
+             (QStringList{first + "&r=ffa&stq=0&c9k", first + "&r=ffa&stq=10", q("free", "submit") + "&r=ffa&stq=0&c9k",
+                          q("cheap", "add+url") + "&r=ffa&stq=0&c9k", q("cheap", "submit") + "&r=ffa&stq=0&c9k"}));
+    QVERIFY(queueAtResultPage.isEmpty());
+    QCOMPARE(targets(server, "/site/"), (QStringList{"/site/1/links.htm", "/site/2/links.htm", "/site/5/links.htm",
+                                                     "/site/3/links.htm", "/site/6/ffa.htm", "/site/4/ffa.htm"}));
+    for (const fake::Request &r : server.requests())
+      QCOMPARE(r.header("Pragma"), r.target.startsWith("/site/") ? QByteArray("no-cache") : QByteArray());
+    QCOMPARE(h.shown.last(), CrawlerRun::DoneText);
+    QVERIFY(!h.run.running());
+    QCOMPARE(h.crawled, 6);
+    QCOMPARE(h.rejected, 1);
+    QCOMPARE(h.status.filter("To long have to move on: ").size(), 1);
+    QCOMPARE(h.list.KeyList(), (QStringList{"127", "1271", "1272", "1273", "1274"}));
+
+    QVERIFY(h.list.Save());
+    const QByteArray bars9(9, '|'), bars17(17, '|');
+    QCOMPARE(app.readFile("data/custom/found.mvd"),
+             "1271=" + site + "/site/5/links.htm|" + site + "/site/5/add.cgi|title|url|email||catagory|Cat2|||" +
+                 bars9 + "POST|" + bars17 + "\r\n" +
+             "1272=" + site + "/site/3/links.htm|" + site +
+                 "/site/3/add.cgi|title|url|email|||||&list=3&catagory=Business|" +
+                 bars9 + "POST|" + bars17 + "\r\n" +
+             "1273=" + site + "/site/6/ffa.htm|" + site + "/site/6/add.cgi|title|url|email||catagory|Cat3|||" +
+                 bars9 + "POST|" + bars17 + "\r\n" +
+             "1274=" + site + "/site/4/ffa.htm|" + site + "/site/4/add.cgi?|title|NEWURL||description|section|Cat3|||" +
+                 bars9 + "GET|" + bars17 + "\r\n" +
+             "127=" + site + "/site/1/links.htm|" + site + "/site/1/add.cgi|title|url|email||catagory|Cat1|||" +
+                 bars9 + "POST|" + bars17 + "\r\n");
+  }
+
+  // The demo web's engine lists demo FFA pages over several result pages,
+  // and each of those links to two exchange pages; a run crawls every page
+  // once and saves each one's form, and every saved site takes a
+  // submission that its page then shows.
+  void crawlTheDemoWebAndSubmit() {
+    fake::FakeServer server;
+    DemoSite demo;
+    server.setFallback([&](const fake::Request &r) { return demo.handle(r); });
+    QVERIFY(server.listen());
+
+    TempAppDir app;
+    HttpRun h(server, {{"free"}, {"links"}, {"ffa"}, {"submit"}}, "200", "30");
+    h.settings.extract = {"links.shtm", "link.shtm", "links.htm", "link.htm", "ffa.htm", "ffa.shtm"};
+    h.settings.ignore = {">", "?", "=", "&", "%", "#", "+", ".exe", ".gif", ".cgi", "mailto:"};
+    QCOMPARE(h.list.Create(app.filePath("data/custom/demo"), QString(), {}), CrawlerSiteList::Result::Done);
+    QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(h.done(), 15000);
+
+    const QList<int> hits = DemoSite::searchHits("(free)+and+(links)+and+(ffa)+and+(submit)");
+    QVERIFY2(hits.size() > DemoSite::ResultsPerPage, "the query must find more than one result page");
+    // Each result page's FFA pages first, then the exchange pages they link to.
+    QStringList pages;
+    for (qsizetype from = 0; from < hits.size(); from += DemoSite::ResultsPerPage) {
+      const QList<int> listed = hits.mid(from, DemoSite::ResultsPerPage);
+      for (int n : listed) pages << server.url(QString("/ffa/%1/").arg(n));
+      for (int n : listed)
+        pages << server.url(QString("/ffa-links/%1/links.htm").arg(n))
+              << server.url(QString("/ffa-pages/%1/ffa.htm").arg(n));
+    }
+    QCOMPARE(h.run.queue().crawled(), pages);
+    const qsizetype resultPages = (hits.size() + DemoSite::ResultsPerPage - 1) / DemoSite::ResultsPerPage;
+    QCOMPARE(targets(server, "/altavista/").size(), resultPages);
+    QCOMPARE(h.rejected, 0);
+
+    QVERIFY(h.list.Save());
+    const QStringList lines = readCustomDatabase(app.filePath("data/custom/demo.mvd"));
+    QCOMPARE(lines.size(), pages.size());
+    QStringList types;
+    for (const QString &line : lines) {
+      const SiteDefinition def = SiteDefinition::parse(line);
+      types << def[SiteField::Cat_Type];
+      QCOMPARE(submit(def), 302);
+      const QByteArray path = def[SiteField::Site_Url].mid(server.url().size()).toLatin1();
+      QVERIFY2(demo.handle({"GET", path, {}, {}}).body.contains("<a href=\"http://mine.example/\">Mine</a> (Business)"),
+               path.constData());
+    }
+    // Exchange pages of both category kinds, and the FFA pages' own list
+    // through its fixed category.
+    QCOMPARE(types.count("Cat3"), hits.size());
+    QCOMPARE(types.count("Cat2"), hits.size());
+    QCOMPARE(types.count(""), hits.size());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCrawlerHttp)
+#include "test_crawlerhttp.moc"

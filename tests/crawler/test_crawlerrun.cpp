@@ -1,0 +1,435 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "crawlerrun.h"
+#include "errors.h"
+#include "scriptedclient.h"
+
+Q_DECLARE_METATYPE(CrawlerRun::StartResult)
+Q_DECLARE_METATYPE(ScriptedClient::Failure)
+
+namespace {
+
+const QString Root = "http://127.0.0.1:8741/altavista";
+constexpr int Poll = 30;  // ms
+
+QString query(const QString &t1, const QString &b2) {
+  return engineQueryUrl(Root, "(" + t1 + ")+and+(x)+and+(y)+and+(" + b2 + ")");
+}
+const QString P2 = Root + "/cgi-bin/query?pg=aq&q=(a)+and+(x)+and+(y)+and+(p)&r=ffa&stq=10";
+
+QByteArray result(const QString &link) { return "<b>1.</b><a href=\"" + link.toLatin1() + "\">Site</a>\r\n"; }
+QByteArray pageLink(const QString &url) {
+  return "<a href=\"" + url.mid(Root.size()).toLatin1() + "\">[2]</a>\r\n";
+}
+
+// A run over two scripted clients, with every signal it gives recorded.
+struct Fixture {
+  QStringList log;
+  ScriptedClient *engine = nullptr;
+  ScriptedClient *page = nullptr;
+  CrawlerSettings settings;
+  std::unique_ptr<CrawlerRun> run;
+  QStringList engineStatus, crawlerStatus, shown, added;
+  QList<bool> looks;
+  QList<qint64> currentString;
+  int engineQueries = 0, crawled = 0, rejected = 0;
+
+  Fixture() {
+    settings.keywords = {{"a", "b"}, {"x"}, {"y"}, {"p", "q"}};
+    settings.extract = {"links.htm", "ffa.htm"};
+    settings.ignore = {"?", "=", "&"};
+    settings.Ckb = "200";
+    settings.Csec = "30";
+    auto e = std::make_unique<ScriptedClient>("engine", log);
+    auto p = std::make_unique<ScriptedClient>("page", log);
+    engine = e.get();
+    page = p.get();
+    run = std::make_unique<CrawlerRun>(std::move(e), std::move(p), [this] { return settings; });
+    run->setEngineRoot(Root);
+    run->setPollInterval(Poll);
+    run->setStringNumber(1);
+    CrawlerRun *r = run.get();
+    QObject::connect(r, &CrawlerRun::engineStatus, [this](const QString &t) { engineStatus << t; });
+    QObject::connect(r, &CrawlerRun::crawlerStatus, [this](const QString &t) { crawlerStatus << t; });
+    QObject::connect(r, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
+    QObject::connect(r, &CrawlerRun::foundUrlAdded, [this](const QString &t) { added << t; });
+    QObject::connect(r, &CrawlerRun::runningChanged, [this](bool on) { looks << on; });
+    QObject::connect(r, &CrawlerRun::currentStringChanged, [this](qint64 n) { currentString << n; });
+    QObject::connect(r, &CrawlerRun::engineQueriesChanged, [this](int n) { engineQueries = n; });
+    QObject::connect(r, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
+    QObject::connect(r, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
+  }
+
+  // Nothing more is requested for this long.
+  bool quietFor(int ms) {
+    const QStringList before = log;
+    QTest::qWait(ms);
+    return log == before;
+  }
+};
+
+}  // namespace
+
+class TestCrawlerRun : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // With "Contact Engine only when needed", a further result page waits
+  // until the crawl queue is empty; new queries go out at once.
+  void requestLogWithEngineContact() {
+    Fixture f;
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
+    QCOMPARE(f.looks, QList<bool>{true});
+    QCOMPARE(f.log, QStringList{"engine " + query("a", "p")});
+
+    f.engine->reply(result("http://s1.example/links.htm") + pageLink(P2));
+    QVERIFY(f.run->engineDeferred());
+    QCOMPARE(f.log.size(), 1);
+    QTRY_COMPARE(f.log.size(), 2);  // the poll starts the crawl
+    QCOMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+
+    f.page->reply("<html>no links here</html>");
+    QCOMPARE(f.log.last(), "engine " + P2);
+    f.engine->reply(result("http://s2.example/ffa.htm"));
+    QCOMPARE(f.log.last(), "engine " + query("a", "q"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/ffa.htm"));
+    f.engine->reply("<html>nothing found</html>");
+    QCOMPARE(f.log.last(), "engine " + query("b", "p"));
+    f.engine->reply("<html>nothing found</html>");
+    QCOMPARE(f.log.last(), "engine " + query("b", "q"));
+    f.engine->reply("<html>nothing found</html>");
+    QVERIFY(f.run->running());  // the last page is still in flight
+    QCOMPARE(f.shown.last(), QString("http://s2.example/ffa.htm"));
+
+    f.page->reply("<html></html>");
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+    QCOMPARE(f.looks, (QList<bool>{true, false}));
+    QVERIFY(!f.run->pollOn());
+    QVERIFY(f.quietFor(2 * Poll + 20));
+    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "page http://s1.example/links.htm", "engine " + P2,
+                                 "engine " + query("a", "q"), "page http://s2.example/ffa.htm",
+                                 "engine " + query("b", "p"), "engine " + query("b", "q")}));
+    QCOMPARE(f.currentString, (QList<qint64>{1, 2, 2, 3, 4}));
+    QCOMPARE(f.run->stringNumber(), qint64(5));
+    QCOMPARE(f.run->queryText(), QString("(b)+and+(x)+and+(y)+and+(q)"));
+    QCOMPARE(f.engineQueries, 5);
+    QCOMPARE(f.crawled, 2);
+    QCOMPARE(f.rejected, 2);  // no form recognition: no page adds a site
+  }
+
+  void pageDoneDuringAQuerySkipsNoNumber() {
+    Fixture f;
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QCOMPARE(f.log.last(), "engine " + query("a", "q"));  // no result page: the next query at once
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    f.page->reply("");  // the queue is empty, but the engine is busy
+    QCOMPARE(f.log.size(), 3);
+    f.engine->reply("");
+    f.engine->reply("");
+    f.engine->reply("");
+    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "engine " + query("a", "q"),
+                                 "page http://s1.example/links.htm", "engine " + query("b", "p"),
+                                 "engine " + query("b", "q")}));
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+    QVERIFY(f.quietFor(2 * Poll + 20));
+  }
+
+  void stopLetsRequestsFinishAndStartsNothing() {
+    Fixture f;
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    QCOMPARE(f.log.size(), 3);  // query 2 and a page in flight
+    f.run->Stop();
+    QCOMPARE(f.looks, (QList<bool>{true, false}));
+    QVERIFY(!f.run->pollOn());
+    f.engine->reply(result("http://s3.example/links.htm"));  // still parsed
+    f.page->reply("");
+    QVERIFY(f.quietFor(3 * Poll + 20));
+    QCOMPARE(f.log.size(), 3);
+    QCOMPARE(f.run->queue().FoundUrls(), (QStringList{"http://s2.example/links.htm", "http://s3.example/links.htm"}));
+    QVERIFY(!f.shown.contains(CrawlerRun::DoneText));
+
+    // A new run goes on where this one stopped.
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
+    QCOMPARE(f.log.last(), "engine " + query("b", "p"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+  }
+
+  void startWhileAPageIsInFlightLeavesThePollOff() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    f.run->Stop();
+    f.run->Start();
+    QVERIFY(!f.run->pollOn());
+    QVERIFY(f.quietFor(2 * Poll + 20));
+    f.page->reply("");  // the page in flight carries the crawl on
+    QCOMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    f.page->reply("");
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  void withoutEngineContactResultPagesGoOutAtOnce() {
+    Fixture f;
+    f.run->setEngContact(false);
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + pageLink(P2));
+    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "engine " + P2}));
+    QCOMPARE(f.run->resultPages().AltaDups, QStringList{P2});
+    QVERIFY(!f.engineStatus.contains("Engine paused.. Waiting to restart when needed."));
+  }
+
+  void startChecksTheNumbers_data() {
+    QTest::addColumn<QString>("Csec");
+    QTest::addColumn<QString>("Ckb");
+    QTest::addColumn<CrawlerRun::StartResult>("result");
+    QTest::newRow("good") << "2" << "200" << CrawlerRun::StartResult::Started;
+    QTest::newRow("time-out not a number") << "2s" << "200" << CrawlerRun::StartResult::BadTimeOut;
+    QTest::newRow("time-out too long") << "9999999" << "200" << CrawlerRun::StartResult::BadTimeOut;
+    QTest::newRow("size not a number") << "2" << "1.5" << CrawlerRun::StartResult::BadSizeLimit;
+  }
+  void startChecksTheNumbers() {
+    QFETCH(QString, Csec);
+    QFETCH(QString, Ckb);
+    QFETCH(CrawlerRun::StartResult, result);
+    Fixture f;
+    f.run->setSecondLength(7);
+    f.run->setStringNumber(0);  // below 1 counts from 1
+    f.settings.Csec = Csec;
+    f.settings.Ckb = Ckb;
+    QCOMPARE(f.run->Start(), result);
+    const bool started = result == CrawlerRun::StartResult::Started;
+    QCOMPARE(f.run->running(), started);
+    QCOMPARE(f.run->pollOn(), started);
+    QCOMPARE(f.log, started ? QStringList{"engine " + query("a", "p")} : QStringList{});
+    QCOMPARE(f.run->timeOutInterval(), started ? 14 : 30000);
+    if (started) QCOMPARE(f.run->Start(), CrawlerRun::StartResult::AlreadyRunning);
+  }
+
+  void noCombinationEndsAtOnce() {
+    Fixture f;
+    f.settings.keywords.Bonus2.clear();
+    f.run->Start();
+    QVERIFY(f.log.isEmpty());
+    QCOMPARE(f.shown, QStringList{CrawlerRun::DoneText});
+    QCOMPARE(f.looks, (QList<bool>{true, false}));
+  }
+
+  void aFailedQueryStartTakesNoNumber_data() {
+    QTest::addColumn<ScriptedClient::Failure>("failure");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("http") << ScriptedClient::Failure::Http << "Http Error!!";
+    QTest::newRow("socket") << ScriptedClient::Failure::Socket << "No Dns Aborting!!";
+  }
+  void aFailedQueryStartTakesNoNumber() {
+    QFETCH(ScriptedClient::Failure, failure);
+    QFETCH(QString, status);
+    Fixture f;
+    f.engine->failNextStart = failure;
+    f.run->Start();
+    QCOMPARE(f.engineStatus, QStringList{status});
+    QVERIFY(f.log.isEmpty());
+    QCOMPARE(f.run->stringNumber(), qint64(1));
+    QCOMPARE(f.engineQueries, 0);
+    f.run->Stop();
+    f.run->Start();
+    QCOMPARE(f.log, QStringList{"engine " + query("a", "p")});
+  }
+
+  void statusTexts() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();
+    const QByteArray answer = result("http://127.0.0.1:8741/altavista/links.htm");
+    f.engine->begin();
+    f.engine->data(answer);
+    f.engine->finish();
+    QCOMPARE(f.engineStatus,
+             (QStringList{"Contacting: " + query("a", "p"), "Loading", "Loading: " + QString::number(answer.size())}));
+    QTRY_COMPARE(f.crawled, 1);
+    QCOMPARE(f.shown.last(), QString("http://127.0.0.1:8741/altavista/links.htm"));
+    f.page->begin();
+    f.page->data("12345");
+    f.page->data("678");
+    f.page->finish();
+    QCOMPARE(f.crawlerStatus, (QStringList{"Connecting: http://127.0.0.1:8741/altavista/links.htm",
+                                           "Hmmm... Have to do some more searching!!", "Loading", "Loading: 5",
+                                           "Loading: 8"}));
+    QCOMPARE(f.engineStatus.last(), QString("Engine paused.. Waiting to restart when needed."));
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  void tooLongAnEngineAnswerIsCutOff() {
+    Fixture f;
+    f.run->Start();
+    f.engine->begin();
+    f.engine->data(QByteArray(EngineAnswerParser::AnswerLimit, ' '));
+    QVERIFY(!f.engine->cancelled);
+    const QByteArray last = result("http://s1.example/links.htm");
+    f.engine->data(last);
+    QVERIFY(f.engine->cancelled);
+    const QString count = QString::number(EngineAnswerParser::AnswerLimit + last.size());
+    QCOMPARE(f.engineStatus.mid(f.engineStatus.size() - 2),
+             (QStringList{"Loading: " + count, "To long have to move on: " + count}));
+    QCOMPARE(f.added, QStringList{"http://s1.example/links.htm"});
+    QTRY_COMPARE(f.log.size(), 2);  // the cancelled query ends and the next one follows
+    QCOMPARE(f.log.last(), "engine " + query("a", "q"));
+  }
+
+  // A page that stalls is cancelled after Csec; what arrived goes to the
+  // form recognition with the URL the request was started for.
+  void pageTimeOut() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.settings.Csec = "1";
+    f.run->setSecondLength(40);
+    QStringList seen;
+    f.run->setFormRecognition([&](CrawlPage &page) {
+      seen << page.url + " " + QString::fromLatin1(page.body);
+      page.formBuffer += "used";
+      return page.url.contains("s2");
+    });
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    // The second page answers at once, before its own time-out.
+    QObject::connect(f.run.get(), &CrawlerRun::crawledChanged, [&](int n) {
+      if (n == 2) QTimer::singleShot(0, [&] { f.page->reply("<form></form>"); });
+    });
+    f.page->begin();
+    f.page->data("<form action=\"/add.cgi\"><input name=url>");
+    QTRY_COMPARE(f.shown.last(), CrawlerRun::DoneText);
+    QCOMPARE(f.page->cancels, 1);
+    QCOMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    QCOMPARE(seen, (QStringList{"http://s1.example/links.htm <form action=\"/add.cgi\"><input name=url>",
+                                "http://s2.example/links.htm <form></form>"}));
+    QCOMPARE(f.rejected, 1);  // the second page saved a site
+    QCOMPARE(f.crawled, 2);
+  }
+
+  void aTimeOutThatCannotAbortSaysSo() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.settings.Csec = "1";
+    f.run->setSecondLength(20);
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->cancelFails = true;
+    const QString hung =
+        "Robot hung on URL.... Can Not abort automaticaly please manualy abort or wait 30 seconds for retry!!";
+    QTRY_VERIFY(f.crawlerStatus.contains(hung));
+    QVERIFY(f.run->pageInFlight());
+    f.page->finish();  // the client ends it after all
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  void aPageThatCannotStartStaysQueued() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.page->failNextStart = ScriptedClient::Failure::Socket;
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawlerStatus, QStringList{"No Dns Aborting!!"});
+    QCOMPARE(f.crawled, 0);
+    QCOMPARE(f.run->queue().FoundUrls(), QStringList{"http://s1.example/links.htm"});
+    QVERIFY(!f.run->pollOn());
+    f.run->Stop();
+    f.run->Start();
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+  }
+
+  void pageSizeLimit_data() {
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("200000 bytes read whole") << 0 << false;
+    QTest::newRow("200001 bytes cut off") << 1 << true;
+  }
+  void pageSizeLimit() {
+    QFETCH(int, extra);
+    QFETCH(bool, cancelled);
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    qsizetype parsed = -1;
+    f.run->setFormRecognition([&](CrawlPage &page) {
+      parsed = page.body.size();
+      return false;
+    });
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    const QByteArray link = "<a href=\"http://s9.example/ffa.htm\">more</a>";
+    f.page->begin();
+    f.page->data(QByteArray(150000, ' '));
+    f.page->data(QByteArray(50000 + extra - link.size(), ' ') + link);
+    QCOMPARE(f.page->cancelled, cancelled);
+    QCOMPARE(f.crawlerStatus.last(), cancelled ? QString("To long have to move on: 200001")
+                                               : QString("Loading: 200000"));
+    QCOMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
+    f.page->finish();
+    QCOMPARE(parsed, qsizetype(200000 + extra));
+  }
+
+  void invalidSizeLimitDuringARunKeepsTheLastOne() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.settings.Ckb = "1";
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.settings.Ckb = "1,5";
+    f.page->begin();
+    f.page->data(QByteArray(600, ' '));
+    f.page->data(QByteArray(400, ' '));
+    QVERIFY(!f.page->cancelled);
+    f.page->data(" ");
+    QVERIFY(f.page->cancelled);
+    const QString note = "Load Max Size: Kb is not a whole number; the limit stays at 1 Kb";
+    QCOMPARE(f.crawlerStatus.count(note), 1);
+  }
+
+  void extractorOffCutsAtTheFirstFormEnd() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->setExOn_Off(false);
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->begin();
+    f.page->data("<a href=\"http://s9.example/links.htm\">x</a><form>");
+    QVERIFY(!f.page->cancelled);
+    f.page->data("<input name=url></FoRm>");
+    QVERIFY(f.page->cancelled);
+    f.page->data("<a href=\"http://s8.example/links.htm\">x</a>");  // not delivered after the cancel
+    QCOMPARE(f.added, QStringList{"http://s1.example/links.htm"});
+    QTRY_COMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  void aFormRecognitionErrorRejectsThePageAndGoesOn() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->setFormRecognition([](CrawlPage &page) -> bool {
+      if (page.url.contains("s1")) throw AppError("The form went wrong");
+      return true;
+    });
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->reply("<form>");
+    QVERIFY(f.crawlerStatus.contains("The form went wrong"));
+    QCOMPARE(f.rejected, 1);
+    QCOMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    f.page->reply("<form>");
+    QCOMPARE(f.rejected, 1);
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestCrawlerRun)
+#include "test_crawlerrun.moc"

@@ -1,0 +1,337 @@
+// The crawler settings window with the crawler window, driven through their
+// controls in a throw-away application directory: the setting sets in
+// "setting.set", byte for byte, and the handlers around them.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "crawlerwindow.h"
+#include "errorsink.h"
+#include "memotext.h"
+#include "rdb_fixture.h"
+#include "rdbview.h"
+#include "scriptedanswerer.h"
+#include "settingswindow.h"
+#include "tempappdir.h"
+#include "workbenchlink.h"
+
+using fixture::Le32;
+
+namespace {
+
+class FakeLink : public WorkbenchLink {
+ public:
+  QString path;
+  QStringList helpPages;
+
+  QString appPath() const override { return path; }
+  QIcon appIcon() const override { return {}; }
+  void showHelpPage(const QString &relativePath) override { helpPages << relativePath; }
+  QString loadedDatabasePath() const override { return {}; }
+  void openCustomDatabase(const QString &) override {}
+  void loadAllEngines() override {}
+  bool submissionActive() const override { return false; }
+  QString siteEditorField(const QString &) const override { return {}; }
+  void setSiteEditorField(const QString &, const QString &) override {}
+};
+
+// The two windows as app/ wires them.
+struct Windows {
+  TFFA_Crawler crawler;
+  TCustomQ settings;
+
+  explicit Windows(FakeLink &link) : crawler(link), settings(link, crawler) { crawler.setSettingsLink(&settings); }
+
+  // The main window's "Crawler".
+  void open() {
+    guard([this] { crawler.ShowFromWorkbench(); });
+  }
+
+  QStringList names() const {
+    QStringList out;
+    for (int i = 0; i < settings.CkeyList->count(); ++i) out << settings.CkeyList->itemText(i);
+    return out;
+  }
+
+  // New, the name and Load Max Size typed, Save.
+  void saveSet(const QString &name, const QString &ckb) {
+    settings.Button1->click();
+    settings.Ckb->setText(ckb);
+    settings.CkeyList->setEditText(name);
+    settings.Button2->click();
+  }
+
+  // The user picks a name from the list.
+  void choose(const QString &name) {
+    const int index = settings.CkeyList->findText(name);
+    settings.CkeyList->setCurrentIndex(index);
+    emit settings.CkeyList->activated(index);
+  }
+};
+
+const QByteArray kEmptyDatabase = QByteArray::fromHex("52444200 00000000 52495800 05000000 00000000 00");
+
+QByteArray Text(const QByteArray &text) { return Le32(text.size() + 1) + text + '\0'; }
+
+}  // namespace
+
+class TestSettingsWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TempAppDir> dir_;
+  FakeLink link_;
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<TempAppDir>();
+    link_ = FakeLink();
+    link_.path = dir_->path();
+  }
+  void cleanup() { dir_.reset(); }
+
+  void savesASetByteForByte() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      QVERIFY(w.crawler.isVisible());
+      QVERIFY(!w.settings.isVisible());
+      QCOMPARE(w.crawler.Pathtxt->text(), dir_->path());
+      QCOMPARE(dir_->readFile("setting.set"), kEmptyDatabase);
+      QCOMPARE(w.names(), QStringList());
+      QCOMPARE(w.settings.CkeyList->currentText(), "CkeyList");
+      QCOMPARE(w.settings.Ckb->text(), "200");
+
+      w.crawler.Customize->click();
+      QVERIFY(w.settings.isVisible());
+      QCOMPARE(w.settings.Label5->text(), "1");
+
+      const QColor window = QPalette().color(QPalette::Base);
+      const QColor silver(192, 192, 192);
+      QCOMPARE(w.settings.Terms1->palette().color(QPalette::Base), silver);
+      QVERIFY(w.settings.Terms1->isReadOnly());
+      w.settings.Button1->click();
+      QCOMPARE(w.settings.Ckb->text(), "");
+      QCOMPARE(w.settings.CkeyList->currentText(), "");
+      QCOMPARE(w.settings.Terms1->palette().color(QPalette::Base), window);
+      QVERIFY(!w.settings.Terms1->isReadOnly());
+
+      w.settings.Ckb->setText("150");
+      w.settings.Csec->setText("20");
+      w.settings.Memo3->setPlainText("ffa.htm\nlinks.htm");
+      w.settings.Memo1->setPlainText(">\n?");
+      w.settings.Cstring->setText("2");
+      w.settings.Bonus2->setPlainText("d");
+      w.settings.Bonus1->setPlainText("c");
+      w.settings.Terms2->setPlainText("b");
+      w.settings.Terms1->setPlainText("a1\na2");
+      w.settings.CkeyList->setEditText("mine");
+      w.settings.Button2->click();
+      QCOMPARE(answers.shown(), QStringList());
+
+      const QByteArrayList descriptors = {"\x06.Ckb.TEdit",    "\x06.Csec.TEdit",   "\x06.Memo3.TMemo",
+                                          "\x06.Memo1.TMemo",  "\x06.Cstring.TEdit", "\x06.Bonus2.TMemo",
+                                          "\x06.Bonus1.TMemo", "\x06.Terms2.TMemo",  "\x06.Terms1.TMemo"};
+      QByteArray data;
+      QList<qint32> positions;
+      for (const QByteArray &d : descriptors) {
+        positions << qint32(data.size());
+        data += d + '\0';
+      }
+      const QByteArray item = Text("150") + Text("20") + Text("ffa.htm\r\nlinks.htm") + Text(">\r\n?") + Text("2") +
+                              Text("d") + Text("c") + Text("b") + Text("a1\r\na2");
+      const qint32 itemPosition = qint32(data.size());
+      data += item;
+      QByteArray index = Le32(10);
+      for (int i = 8; i >= 0; --i)
+        index += "RF.000" + QByteArray::number(i) + '\0' + Le32(positions[i]) +
+                 Le32(descriptors[i].size() + 1) + Le32(1);
+      index += QByteArray("mine\0", 5) + Le32(itemPosition) + Le32(item.size()) + Le32(0);
+      const QByteArray expected =
+          QByteArray("RDB\0", 4) + Le32(data.size()) + data + QByteArray("RIX\0", 4) + Le32(index.size()) + index;
+      QCOMPARE(expected.mid(8, 12), QByteArray::fromHex("06 2E 43 6B 62 2E 54 45 64 69 74 00"));
+      QCOMPARE(dir_->readFile("setting.set"), expected);
+
+      QCOMPARE(w.settings.Terms1->palette().color(QPalette::Base), silver);
+      QVERIFY(w.settings.Terms1->isReadOnly());
+      QCOMPARE(w.names(), QStringList{"mine"});
+      QCOMPARE(w.settings.Label5->text(), "2");
+      QCOMPARE(w.crawler.Panel10->text(), "2");
+      QCOMPARE(w.crawler.Panel13->text(), "2");
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList{"mine"});
+    QCOMPARE(w.settings.CkeyList->currentText(), "mine");
+    QCOMPARE(w.settings.Ckb->text(), "150");
+    QCOMPARE(memoText(*w.settings.Terms1), "a1\r\na2");
+    QCOMPARE(memoText(*w.settings.Memo3), "ffa.htm\r\nlinks.htm");
+    QCOMPARE(answers.shown(), QStringList());
+  }
+
+  void saveAsksAndRefuses_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("names");
+    const QString question =
+        "Default Overwrite WARNING!!: You are about to overwrite your default settings.\n Do you wish to continue  ?";
+    QTest::newRow("default, No") << "default" << false << QStringList{question} << QStringList{"mine"};
+    QTest::newRow("default, Yes") << "default" << true << QStringList{question} << QStringList{"default", "mine"};
+    QTest::newRow("Default") << "Default" << false << QStringList() << QStringList{"Default", "mine"};
+    QTest::newRow("no name") << "" << false
+                             << QStringList{"No Custom Name Entered: You have not entered custom name to save in the "
+                                            "Custom List Box"}
+                             << QStringList{"mine"};
+    QTest::newRow("an existing name") << "mine" << false << QStringList() << QStringList{"mine"};
+    QTest::newRow("a character outside the code page")
+        << QString::fromUtf8("mine\u20ac") << false
+        << QStringList{QString::fromUtf8("Invalid Text: The text of \"Custom List\" can not hold the character \"\u20ac\".")}
+        << QStringList{"mine"};
+  }
+  void saveAsksAndRefuses() {
+    QFETCH(QString, name);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, names);
+    ScriptedAnswerer answers;
+    Windows w(link_);
+    w.open();
+    w.saveSet("mine", "100");
+    yes ? answers.answerYes() : answers.answerNo();
+    w.saveSet(name, "555");
+    QCOMPARE(answers.shown(), boxes);
+    QCOMPARE(w.names(), names);
+    const bool stored = names.contains(name);
+    QCOMPARE(w.settings.CRDB1->Inserting(), !stored);
+    w.choose("mine");
+    QCOMPARE(w.settings.Ckb->text(), name == "mine" ? "555" : "100");
+  }
+
+  void theCountFollowsTheKeywordLists() {
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.settings.Label5->text(), "0");
+    w.crawler.Customize->click();
+    QCOMPARE(w.settings.Label5->text(), "1");
+    w.settings.Terms1->setPlainText("a\nb\n");
+    w.settings.Bonus2->setPlainText("x\n\ny");
+    QCOMPARE(w.settings.Label5->text(), "6");
+    w.settings.Terms2->clear();
+    QCOMPARE(w.settings.Label5->text(), "0");
+  }
+
+  void choosingANameLoadsItsSet() {
+    ScriptedAnswerer answers;
+    Windows w(link_);
+    w.open();
+    w.saveSet("beta", "2");
+    w.saveSet("alpha", "1");
+    QCOMPARE(w.names(), QStringList({"alpha", "beta"}));
+    QCOMPARE(w.settings.Ckb->text(), "1");
+    w.settings.CkeyList->setEditText("beta");
+    w.settings.CkeyList->setCurrentIndex(1);
+    QCOMPARE(w.settings.Ckb->text(), "1");
+    w.settings.CkeyList->setCurrentIndex(0);
+
+    // Typing a name, even one in the list, and leaving the box chooses nothing.
+    w.settings.show();
+    w.settings.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.settings));
+    w.settings.CkeyList->setFocus();
+    w.settings.CkeyList->lineEdit()->selectAll();
+    QTest::keyClicks(w.settings.CkeyList->lineEdit(), "Bet");
+    QCOMPARE(w.settings.CkeyList->currentText(), "Bet");
+    QTest::keyClicks(w.settings.CkeyList->lineEdit(), "a");
+    QTest::keyClick(w.settings.CkeyList->lineEdit(), Qt::Key_Return);
+    w.settings.Ckb->setFocus();
+    QCOMPARE(w.settings.CkeyList->currentText(), "Beta");
+    QCOMPARE(w.settings.Ckb->text(), "1");
+
+    w.settings.CkeyList->setCurrentIndex(0);
+    QTest::keyClick(w.settings.CkeyList, Qt::Key_Down);
+    QCOMPARE(w.settings.CkeyList->currentText(), "beta");
+    QCOMPARE(w.settings.Ckb->text(), "2");
+    QCOMPARE(answers.shown(), QStringList());
+  }
+
+  void crawlerShowsTheDefaultSet() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.saveSet("aaa", "1");
+      answers.answerYes();
+      w.saveSet("default", "9");
+      w.saveSet("zzz", "3");
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList({"aaa", "default", "zzz"}));
+    QCOMPARE(w.settings.CkeyList->currentText(), "default");
+    QCOMPARE(w.settings.Ckb->text(), "9");
+  }
+
+  void aDeletedSetStaysGone() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.saveSet("alpha", "1");
+      w.saveSet("beta", "2");
+      answers.answerYes();
+      w.saveSet("default", "3");
+      answers.clear();
+      w.choose("beta");
+      w.settings.Button5->click();
+      QCOMPARE(w.names(), QStringList({"alpha", "default"}));
+      QCOMPARE(w.settings.CkeyList->currentText(), "alpha");
+      QCOMPARE(w.settings.Ckb->text(), "1");
+      w.choose("default");
+      w.settings.Button5->click();
+      QCOMPARE(w.names(), QStringList{"alpha"});
+      QCOMPARE(answers.shown(), QStringList());
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList{"alpha"});
+    QCOMPARE(w.settings.Ckb->text(), "1");
+  }
+
+  void aFileForOtherControlsIsRefused() {
+    {
+      QWidget panel;
+      (new QLineEdit(&panel))->setObjectName("Other");
+      rdb::TRDBView other;
+      other.SetPanel(&panel);
+      other.SetFileName(fixture::Std(dir_->filePath("setting.set")));
+      other.OnKey = [](rdb::TRDB &, rdb::TKey &key) { key = "default"; };
+      other.Insert();
+      other.Post();
+    }
+    ScriptedAnswerer answers;
+    Windows w(link_);
+    w.open();
+    QCOMPARE(answers.boxes().size(), 1);
+    QCOMPARE(answers.boxes()[0].text, "File doesn't match panel");
+    QVERIFY(w.crawler.isVisible());
+    QVERIFY(w.settings.CRDB1->FileName().empty());
+    QCOMPARE(w.settings.Ckb->text(), "200");
+    QCOMPARE(memoText(*w.settings.Terms1), "Terms1");
+  }
+
+  void helpButtonsOpenTheirPages() {
+    Windows w(link_);
+    w.settings.Button4->click();
+    w.crawler.SiteHelp->click();
+    QCOMPARE(link_.helpPages, QStringList({"/help/settings.htm", "/help/crawler.htm"}));
+  }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "test_settingswindow.moc"

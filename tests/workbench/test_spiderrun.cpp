@@ -1,0 +1,240 @@
+// Whole spider runs against a local web server: the pages link to one
+// another, to another host and to pages that fail; abort, the caps and
+// failed saves.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "errors.h"
+#include "fakeserver.h"
+#include "httpcli.h"
+#include "spiderrun.h"
+
+class TestSpiderRun : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    fake::FakeServer server;
+    SpiderRun run;
+    QList<SpiderPage> saved;
+    QStringList statuses;
+    QList<bool> states;
+    QStringList errors;
+
+    Fixture() {
+      server.listen();
+      run.SavedNames = [this] {
+        QStringList names;
+        for (const SpiderPage &page : saved) names << page.name;
+        return names;
+      };
+      run.SavePage = [this](const SpiderPage &page) {
+        saved << page;
+        return true;
+      };
+      QObject::connect(&run, &SpiderRun::status, &run, [this](const QString &line) { statuses << line; });
+      QObject::connect(&run, &SpiderRun::runningChanged, &run, [this](bool running) { states << running; });
+      QObject::connect(&run, &SpiderRun::errorRaised, &run, [this](const QString &text) { errors << text; });
+    }
+    // The server's address with another host name for the same machine.
+    QString otherHost(const QString &path) const {
+      return QString("http://localhost:%1%2").arg(server.port()).arg(path);
+    }
+    QStringList paths() const {
+      QStringList out;
+      for (const fake::Request &r : server.requests()) out << QString::fromLatin1(r.target);
+      return out;
+    }
+    void page(const QByteArray &path, const QByteArray &body) {
+      server.route("GET", path, fake::Reply::text(200, "OK", body));
+    }
+    bool runTo(const QString &start) {
+      if (!run.start(start)) return false;
+      return QTest::qWaitFor([&] { return !run.running(); }, 10000);
+    }
+  };
+
+ private slots:
+  void threePagesOneSessionEach() {
+    Fixture f;
+    f.page("/", "<html><head><title>Home</title>"
+                "<meta name=\"description\" content=\"The home page\">"
+                "<meta name=\"keywords\" content=\"home, start\"></head><body>"
+                "<a href=\"/two.htm\">two</a> <a href=three.htm>three</a> <a href=\"mailto:me@x.rest\">mail</a> "
+                "<a href=\"" + f.otherHost("/elsewhere.htm").toLatin1() + "\">away</a></body></html>");
+    f.page("/two.htm", "<title>Two</title><body><a href=\"/index.html\">home</a><a href=\"three.htm\">3</a>"
+                       "<a href=\"/two.htm\">me</a></body>");
+    f.page("/three.htm", "<title>Three</title><body><a href=\"/\">home</a><a href=\"two.htm\">2</a></body>");
+    f.server.route("GET", "/elsewhere.htm", fake::Reply::text(200, "OK", "<title>Away</title>"));
+
+    QSignalSpy found(&f.run, &SpiderRun::urlFound);
+    QSignalSpy roots(&f.run, &SpiderRun::siteRootShown);
+    const QString start = f.server.url();
+    QVERIFY(f.runTo(start));
+
+    QCOMPARE(f.paths(), QStringList({"/", "/two.htm", "/three.htm"}));
+    QCOMPARE(f.saved.size(), 3);
+    QCOMPARE(f.saved[0].name, "1271");
+    QCOMPARE(f.saved[0].url, start);
+    QCOMPARE(f.saved[0].title, "Home");
+    QCOMPARE(f.saved[0].description, "The home page");
+    QCOMPARE(f.saved[0].keys[0], "home");
+    QCOMPARE(f.saved[0].keys[1], "start");
+    QCOMPARE(f.saved[1].name, "1272");
+    QCOMPARE(f.saved[1].url, start + "/two.htm");
+    QCOMPARE(f.saved[1].title, "Two");
+    QCOMPARE(f.saved[1].description, QString());
+    QCOMPARE(f.saved[2].name, "1273");
+    QCOMPARE(f.saved[2].title, "Three");
+
+    QCOMPARE(f.run.found(), QStringList({start, start + "/three.htm", start + "/two.htm"}));
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found[0], QVariantList({start, qsizetype(0)}));
+    QCOMPARE(roots.last().first().toString(), QString("127.0.0.1:%1").arg(f.server.port()));
+    QVERIFY(f.run.queue().isEmpty());
+    QCOMPARE(f.run.savedCount(), 3);
+    QCOMPARE(f.states, QList<bool>({true, false}));
+
+    QVERIFY(f.errors.isEmpty());
+    QCOMPARE(f.statuses.first(), "Contacting... Please wait");
+    QCOMPARE(f.statuses.last(), "All Done...3 Urls Found and added to your Sessions");
+    for (const QString &line : {"Connected... to " + start, QString("Extracting Title.."),
+                                QString("Extracting Description.."), QString("Extracting Keywords.."),
+                                QString("Extracting Urls..2"), QString("Extracting Urls..3"),
+                                QString("Adding Url To Session List..."),
+                                // "/index.html" on page two is the start URL again, found at row 0.
+                                QString("Checking for possible duplicate Urls.. Item: 0")})
+      QVERIFY2(f.statuses.contains(line), qPrintable(line));
+  }
+
+  // Pages that cannot be fetched, or that the server answers with an error,
+  // are not saved; the run goes on past them.
+  void failedPagesAreNotSaved() {
+    Fixture f;
+    f.page("/", "<title>Home</title><a href=\"/missing.htm\">gone</a> <a href=\"/ok.htm\">ok</a> "
+                "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a>");
+    f.page("/ok.htm", "<title>Fine</title>");
+    f.server.route("GET", "/missing.htm", fake::Reply::text(404, "Not Found", "<title>Missing</title>"));
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.run.found().size(), 4);
+    QStringList titles;
+    for (const SpiderPage &page : f.saved) titles << page.title;
+    QCOMPARE(titles, QStringList({"Home", "Fine"}));
+    QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
+  }
+
+  // Abort ends the page in flight: one the server had answered is saved
+  // with what came, one that got no answer is not; nothing after it is
+  // fetched.
+  void abortWithAPageInFlight_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("body half sent") << true;
+    QTest::newRow("no answer yet") << false;
+  }
+  void abortWithAPageInFlight() {
+    QFETCH(bool, answered);
+    Fixture f;
+    fake::Reply reply = fake::Reply::text(200, "OK", "<title>Slow</title><a href=\"/next.htm\">n</a>" +
+                                                         QByteArray(200, ' ') + "<p>rest</p>");
+    reply.chunks = {60};
+    reply.chunkDelayMs = 60000;
+    f.server.route("GET", "/", answered ? reply : fake::Reply::stall());
+    f.page("/next.htm", "<title>Next</title>");
+
+    QVERIFY(f.run.start(f.server.url()));
+    if (answered)
+      QTRY_VERIFY(f.statuses.contains("Extracting Urls..2"));
+    else
+      QTRY_COMPARE(f.server.requests().size(), 1);
+    f.run.MapAbortClick();
+    QTRY_VERIFY(!f.run.running());
+
+    QCOMPARE(f.saved.size(), answered ? 1 : 0);
+    if (answered) QCOMPARE(f.saved[0].title, "Slow");
+    QCOMPARE(f.statuses.last(),
+             QString("All Done...%1 Urls Found and added to your Sessions").arg(answered ? 1 : 0));
+    QVERIFY(f.run.queue().isEmpty());
+    QCOMPARE(f.states, QList<bool>({true, false}));
+    QTest::qWait(50);
+    QCOMPARE(f.paths(), QStringList{"/"});
+  }
+
+  void pageCapStopsTheRun() {
+    Fixture f;
+    f.run.PageCap = 2;
+    f.page("/", "<a href=/a.htm>a</a><a href=/b.htm>b</a><a href=/c.htm>c</a>");
+    for (const char *path : {"/a.htm", "/b.htm", "/c.htm"}) f.page(path, "<title>x</title>");
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.paths(), QStringList({"/", "/a.htm"}));
+    QCOMPARE(f.saved.size(), 2);
+    QCOMPARE(f.statuses.last(), "Page limit of 2 reached...2 Urls Found and added to your Sessions");
+    QVERIFY(f.run.queue().isEmpty());
+    QCOMPARE(f.run.found().size(), 4);
+  }
+
+  // A page that would not end is cut at the byte cap and saved with what was
+  // read before it.
+  void byteCapEndsAPage() {
+    Fixture f;
+    f.run.PageByteCap = 4096;
+    fake::Reply endless = fake::Reply::text(200, "OK", "<title>Big</title>" + QByteArray(1 << 20, 'z') +
+                                                           "<meta name=\"description\" content=\"tail\">");
+    endless.sendLength = false;
+    endless.chunks = QList<qsizetype>(1024, 1024);
+    endless.chunkDelayMs = 5;
+    f.server.route("GET", "/", endless);
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.run.HttpMap->RequestError(), THttpError::BodyTooLarge);
+    QCOMPARE(f.run.HttpMap->ReceivedBytes(), 4096);
+    QCOMPARE(f.saved.size(), 1);
+    QCOMPARE(f.saved[0].title, "Big");
+    QCOMPARE(f.saved[0].description, QString());
+    QCOMPARE(f.statuses.last(), "All Done...1 Urls Found and added to your Sessions");
+  }
+
+  // A save that fails ends the run at that page, back to idle; a thrown
+  // error is reported.
+  void failedSaveReturnsToIdle_data() {
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("refused") << false;
+    QTest::newRow("error") << true;
+  }
+  void failedSaveReturnsToIdle() {
+    QFETCH(bool, throws);
+    Fixture f;
+    f.page("/", "<a href=/a.htm>a</a>");
+    f.page("/a.htm", "<title>a</title>");
+    f.run.SavePage = [throws](const SpiderPage &) -> bool {
+      if (throws) throw AppError("Unable to write to session.mvd");
+      return false;
+    };
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.paths(), QStringList{"/"});
+    QCOMPARE(f.states, QList<bool>({true, false}));
+    QVERIFY(f.run.queue().isEmpty());
+    QCOMPARE(f.statuses.last(), "Adding Url To Session List...");
+    QCOMPARE(f.errors, throws ? QStringList{"Unable to write to session.mvd"} : QStringList());
+
+    // The next start runs afresh.
+    f.run.SavePage = [](const SpiderPage &) { return true; };
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
+  }
+
+  void refusedStarts() {
+    Fixture f;
+    QSignalSpy cleared(&f.run, &SpiderRun::foundCleared);
+    QVERIFY(!f.run.start(""));
+    QVERIFY(!f.run.start("/no/host.htm"));
+    QCOMPARE(cleared.size(), 0);
+    QVERIFY(f.statuses.isEmpty());
+    f.server.route("GET", "/", fake::Reply::stall());
+    QVERIFY(f.run.start(f.server.url()));
+    QVERIFY(!f.run.start(f.server.url()));  // one run at a time
+    f.run.MapAbortClick();
+    QTRY_VERIFY(!f.run.running());
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSpiderRun)
+#include "test_spiderrun.moc"

@@ -1,0 +1,280 @@
+// The database update against the fake web server: the update box's texts
+// and boxes, what lands in the application directory and what stays as it
+// was, the progress bar, and the load offered at the end.
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <functional>
+#include <memory>
+
+#include "databaseupdate.h"
+#include "errorsink.h"
+#include "fakeserver.h"
+#include "rarbuilder.h"
+#include "scriptedanswerer.h"
+#include "tempappdir.h"
+#include "updatebox.h"
+#include "workbenchlink.h"
+
+using rarbuild::Entry;
+
+namespace {
+
+const QString kNoUpdate = QStringLiteral("No Update: No Update Available at this time... Please try again later.");
+const QString kQuestion = QStringLiteral("Update Complete: Update Complete.\n Do you wish to Load the updated database  ?");
+
+// The workbench as the box sees it: counts the loads and keeps what the
+// FFA database held at each.
+class FakeLink : public WorkbenchLink {
+ public:
+  explicit FakeLink(const TempAppDir &app) : app_(app) {}
+  bool active = false;
+  QList<QByteArray> loads;
+
+  QString appPath() const override { return app_.path(); }
+  QIcon appIcon() const override { return {}; }
+  void showHelpPage(const QString &) override {}
+  QString loadedDatabasePath() const override { return {}; }
+  void openCustomDatabase(const QString &) override {}
+  void loadAllEngines() override { loads << app_.readFile("data/data.mvc"); }
+  bool submissionActive() const override { return active; }
+  QString siteEditorField(const QString &) const override { return {}; }
+  void setSiteEditorField(const QString &, const QString &) override {}
+
+ private:
+  const TempAppDir &app_;
+};
+
+// An application directory with old databases and the settings file naming
+// the fake server, the update box on it, and a current directory of its own
+// that must stay empty.
+struct Bench {
+  TempAppDir app;
+  QTemporaryDir elsewhere;
+  QString startDir = QDir::currentPath();
+  fake::FakeServer server;
+  FakeLink link{app};
+  ScriptedAnswerer answers;
+  std::unique_ptr<TUpdateBox> box;
+  QList<bool> buttonStates;  // the workbench's "DB Update", as the box sets it
+
+  Bench() {
+    QVERIFY(server.listen());
+    app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + server.url().toLatin1() + "\r\n");
+    app.writeFile("data/data.mvc", "old sites");
+    app.writeFile("data/engines.mvc", "old engines");
+    QDir::setCurrent(elsewhere.path());
+    box = std::make_unique<TUpdateBox>(link);
+    QObject::connect(box.get(), &TUpdateBox::updateButtonEnabled, [this](bool on) { buttonStates << on; });
+  }
+  ~Bench() { QDir::setCurrent(startDir); }
+
+  void serve(const fake::Reply &reply) { server.route("GET", "/morvane/ultrane.mvc", reply); }
+  void serveArchive(const QByteArray &archive) {
+    fake::Reply reply = fake::Reply::text(200, "OK", archive, "application/octet-stream");
+    serve(reply);
+  }
+  // "DB Update" pressed: the click runs inside the program's guard.
+  void click() { guard([this] { box->UpdateButtonClick(); }); }
+
+  // What every way out leaves: no archive, no staging folder, nothing in the
+  // current directory, the box and its bar hidden.
+  void verifyCleanEnd() const {
+    QVERIFY(!QFile::exists(app.filePath("data/ultrane.mvc")));
+    QCOMPARE(app.entries().filter(".update"), QStringList{});
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+    QVERIFY(box->isHidden());
+    QVERIFY(box->UpdateBar1->isHidden());
+    QVERIFY(!box->UpdateAbort->isEnabled());
+  }
+};
+
+QByteArray updateArchive() {
+  return rarbuild::rar4({Entry::directory("data"), Entry::file("data\\data.mvc", "new sites"),
+                         Entry::file("data/engines.mvc", "new engines")});
+}
+
+using Setup = std::function<void(Bench &)>;
+
+QString corrupted() { return QGuiApplication::applicationDisplayName() + QStringLiteral(": Archive is corrupted"); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestUpdate : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void outcomes_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QByteArray>("sites");  // data/data.mvc afterwards
+    QTest::addColumn<int>("loads");
+
+    QTest::newRow("404") << Setup([](Bench &b) { b.serve(fake::Reply::text(404, "Not Found", "gone")); })
+                         << "Status: Failed : 404 Not Found" << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
+    QTest::newRow("204") << Setup([](Bench &b) { b.serve(fake::Reply::text(204, "No Content", {})); })
+                         << "Status: Received 0 bytes" << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
+    QTest::newRow("302") << Setup([](Bench &b) { b.serve(fake::Reply::redirect("/elsewhere")); })
+                         << "Status: Received 0 bytes" << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
+    QTest::newRow("200, not an archive")
+        << Setup([](Bench &b) { b.serve(fake::Reply::text(200, "OK", "<html>Moved</html>")); })
+        << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    QTest::newRow("200, bad CRC in the second entry") << Setup([](Bench &b) {
+      Entry bad = Entry::file("data/data.mvc", "new sites");
+      bad.crc = 1;
+      b.serveArchive(rarbuild::rar5({Entry::file("data/engines.mvc", "new engines"), bad}));
+    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    QTest::newRow("200, an entry climbing out") << Setup([](Bench &b) {
+      b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("..\\evil", "x")}));
+    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    QTest::newRow("200, more unpacked than allowed") << Setup([](Bench &b) {
+      b.box->Update->UnpackedCap = 15;
+      b.serveArchive(updateArchive());
+    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    QTest::newRow("a download past its cap") << Setup([](Bench &b) {
+      b.box->Update->DownloadCap = 1000;
+      b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", QByteArray(5000, 's'))}));
+    }) << "Status: Failed : 404 Connection aborted on request" << QStringList{kNoUpdate} << QByteArray("old sites")
+       << 0;
+    QTest::newRow("200, a folder in the way") << Setup([](Bench &b) {
+      b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("help", "x")}));
+    }) << "Status: Extracting"
+       << QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " + QString("%1/help")}
+       << QByteArray("old sites") << 0;
+    QTest::newRow("200, Yes") << Setup([](Bench &b) {
+      b.serveArchive(updateArchive());
+      b.answers.answerYes();
+    }) << "Status: Extracting" << QStringList{kQuestion} << QByteArray("new sites") << 1;
+    QTest::newRow("200, No") << Setup([](Bench &b) { b.serveArchive(updateArchive()); }) << "Status: Extracting"
+                             << QStringList{kQuestion} << QByteArray("new sites") << 0;
+    QTest::newRow("200, Yes while a submission runs") << Setup([](Bench &b) {
+      b.serveArchive(updateArchive());
+      b.answers.answerYes();
+      b.link.active = true;
+    }) << "Status: Extracting"
+       << QStringList{kQuestion, "Update Complete: The updated database can not be loaded while a submission is "
+                                 "running. Select \"All Engines\" when the submission has ended."}
+       << QByteArray("new sites") << 0;
+  }
+  void outcomes() {
+    QFETCH(Setup, setup);
+    QFETCH(QString, status);
+    QFETCH(QStringList, shown);
+    QFETCH(QByteArray, sites);
+    QFETCH(int, loads);
+    Bench b;
+    setup(b);
+    b.click();
+    QCOMPARE(b.box->InfoLabel->text(), status);
+    for (QString &text : shown)
+      if (text.contains("%1")) text = text.arg(b.app.path());
+    QCOMPARE(b.answers.shown(), shown);
+    QCOMPARE(b.app.readFile("data/data.mvc"), sites);
+    QCOMPARE(b.app.readFile("data/engines.mvc"), sites == "old sites" ? "old engines" : "new engines");
+    QCOMPARE(b.link.loads, QList<QByteArray>(loads, "new sites"));
+    QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
+    QCOMPARE(b.server.requests().size(), 1);
+    QCOMPARE(b.server.requests()[0].target, QByteArray("/morvane/ultrane.mvc"));
+    b.verifyCleanEnd();
+  }
+
+  // "Cancel" works while the download waits: the first bytes are shown, the
+  // rest never comes.
+  void cancelDuringTheDownload() {
+    Bench b;
+    fake::Reply slow = fake::Reply::text(200, "OK", QByteArray(1000, 'x'));
+    slow.chunks = {100};
+    slow.chunkDelayMs = 60000;
+    b.serve(slow);
+    QStringList statuses;
+    QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) {
+      statuses << text;
+      if (text == "Status: 100") b.box->UpdateAbort->click();
+    });
+    b.click();
+    QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: 100",
+                                    "Status: Failed : 404 Connection aborted on request"}));
+    QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+    b.verifyCleanEnd();
+  }
+
+  // No answer at all: the update ends as for a failed download, then the
+  // error itself is shown.
+  void noServer() {
+    Bench b;
+    auto gone = std::make_unique<fake::FakeServer>();
+    QVERIFY(gone->listen());
+    b.app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + gone->url().toLatin1() + "\r\n");
+    gone.reset();
+    b.click();
+    QCOMPARE(b.answers.shown(), (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() +
+                                                            ": Connection refused"}));
+    QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
+    b.verifyCleanEnd();
+  }
+
+  // The archive file cannot be made: the error at once, no download, and
+  // the box stays up for the user to close.
+  void archiveFileCannotBeCreated() {
+    Bench b;
+    QVERIFY(QDir(b.app.filePath("data")).mkdir("ultrane.mvc"));
+    b.serveArchive(updateArchive());
+    b.click();
+    QCOMPARE(b.answers.boxes().size(), 1);
+    QVERIFY(b.answers.boxes()[0].text.startsWith("Cannot create file \"" + b.app.filePath("data/ultrane.mvc")));
+    QVERIFY(b.server.requests().isEmpty());
+    QVERIFY(b.buttonStates.isEmpty());
+    QVERIFY(b.box->isVisible());
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+  }
+
+  // Each entry resets the bar to its own size and fills it once, past 65535
+  // without wrapping.
+  void progressFollowsEachEntry() {
+    Bench b;
+    b.serveArchive(rarbuild::rar5({Entry::file("data/data.mvc", "new sites"),
+                                   Entry::file("data/big.mvc", QByteArray(70000, 'b'))}));
+    QList<int> maxima, values;
+    QObject::connect(b.box->Update, &DatabaseUpdate::barRangeChanged, [&](int max) { maxima << max; });
+    QObject::connect(b.box->UpdateBar1, &QProgressBar::valueChanged, [&](int v) { values << v; });
+    b.click();
+    QCOMPARE(maxima, (QList<int>{9, 70000}));
+    QCOMPARE(b.box->UpdateBar1->maximum(), 70000);
+    // The bar starts at 0, so the first entry shows only its end.
+    QCOMPARE(values.mid(0, 2), (QList<int>{9, 0}));
+    QCOMPARE(values.last(), 70000);
+    QVERIFY(std::is_sorted(values.begin() + 1, values.end()));
+    QCOMPARE(b.app.readFile("data/big.mvc").size(), 70000);
+  }
+
+  // Entries past 2 GiB are shown scaled, ending at the bar's maximum.
+  void barScalesPastTwoGigabytes() {
+    TempAppDir app;
+    DatabaseUpdate update(app.path());
+    QSignalSpy range(&update, &DatabaseUpdate::barRangeChanged);
+    QSignalSpy position(&update, &DatabaseUpdate::barPositionChanged);
+    rar::RARHeaderData header;
+    header.UnpSize = qint64(5) << 30;
+    update.RAR1Extracting(update.RAR1, header);
+    QVERIFY(update.RAR1ProcessData(update.RAR1, "", 1, header.UnpSize / 2) > 0);
+    QVERIFY(update.RAR1ProcessData(update.RAR1, "", 1, header.UnpSize) > 0);
+    QCOMPARE(range.size(), 1);
+    const int maximum = range[0][0].toInt();
+    QVERIFY(maximum > INT_MAX / 2);
+    QCOMPARE(position[0][0].toInt(), maximum / 2);
+    QCOMPARE(position[1][0].toInt(), maximum);
+  }
+};
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"

@@ -1,0 +1,40 @@
+#include "fieldroletable.h"
+
+const QList<FieldRoleRow> &fieldRoleTable() {
+  static const QList<FieldRoleRow> rows = {
+      {"URL", "url"},
+      {"NEWURL", "url"},
+      {"Q", "url"},
+      {"QUERY", "url"},
+      {"PAGE", "url"},
+      {"LINKADDR", "url"},
+      {"EMAIL", "email"},
+      {"CONTACT_EMAIL", "email"},
+      {"FROM", "email"},
+      {"REPLY_EMAIL", "email"},
+      {"NAME", "name"},
+      {"CONTACT_NAME", "name"},
+      {"CONTACT", "name"},
+      {"REALNAME", "name"},
+      {"SECTION", "catagory"},
+      {"SELECTION", "catagory"},
+      {"CATAGORY", "catagory"},
+      {"TITLE", "title"},
+      {"SITENAME", "title"},
+      {"URLNAME", "title"},
+      {"SITETITLE", "title"},
+      {"DESCRIPTION", "description"},
+      {"TEL", "phone"},
+      {"PHONE", "phone"},
+      {"FAX", "fax"},
+      {"CITY", "city"},
+      {"KEYWORDS", "keywords"},
+      {"ZIP", "zip"},
+      {"IP", "ip"},
+      {"STATE", "state"},
+      {"COUNTRY", "country"},
+      {"ADDRESS", "address"},
+      {"PASSWORD", "email"},
+  };
+  return rows;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The form analyser: turns the submission form of a free-for-all link page
+// into the parts of a site definition (action, method, the variables for
+// URL, title, e-mail, name, description and category, the fixed hidden pairs
+// and the kind of category list). It knows no site: variables are known by
+// their names (fieldroletable.h), the category list by the names it offers
+// (categorysets.h).
+//
+// The markup is read the way the FFA scripts of the time wrote it, with the
+// limits of that reading: every search is made in an ASCII upper-cased copy
+// of the same length and the cut taken from the text as written; line breaks
+// inside a form are removed with nothing in their place; an attribute value
+// ends at a double quote, a space or ">", so a single-quoted value keeps its
+// quotes; when a field is matched twice, the later match wins. Names, values
+// and actions that a site definition line could not hold ("|", CR, LF, NUL)
+// are passed over.
+//
+// Two callers run it: the auto extractor on the first qualifying form of a
+// page (the workbench variant) and the crawler on every qualifying form of
+// every page it crawls. An analysis keeps nothing between calls.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "programsettings.h"
+#include "sitedefinition.h"
+
+namespace formanalyser {
+
+enum class Variant {
+  Workbench,
+  // Also qualifies forms by "NAME=NEWURL", and walks a "<" inside a tag once
+  // more as a tag of its own up to the same ">".
+  Crawler,
+};
+
+// The texts that qualify a form block, searched in its upper-cased text:
+// "NAME=URL" and "NAME=\"URL", for the crawler also "NAME=NEWURL" and
+// "NAME=\"NEWURL".
+QStringList formPatterns(Variant variant);
+
+struct FormBlock {
+  qsizetype start = 0;  // the "<" of "<FORM"
+  QString text;
+  bool qualifies = false;
+};
+
+// Calls visit with every block of the page in document order until it
+// returns false. A block runs from a "<FORM" (any case) to two characters
+// before the next "</FOR", or to two characters before the end of the page
+// when none follows; the scan goes on at that "</FOR".
+void scanFormBlocks(const QString &page, const QStringList &patterns,
+                    const std::function<bool(const FormBlock &)> &visit);
+
+// The value after the first marker ("NAME=", "ALUE=", "ACTION=") of the
+// upper-cased tag, cut from the tag as written: a double quote right after
+// the marker is stepped over, and the value ends before the next double
+// quote, space or ">". Empty when the marker is missing.
+QString attributeValue(const QString &tag, const QString &upperTag, const QString &marker);
+
+struct Context {
+  QStringList siteNames;  // the site list a new name is numbered against
+  QList<HostRewrite> actionHostRewrites;
+};
+
+struct FormAnalysis {
+  // name, Site_Url (the page URL), cgi_url and Method (both only when the
+  // form yields an action; Method empty otherwise), Url_Name, Title_Name,
+  // Email_Name, Your_Name, Desc_Name, Catagory_Name, and Hidden as
+  // "&name=value" pairs. Cat_Type is left to the caller.
+  SiteDefinition definition;
+  int categoryType = 0;  // 3, 2, 1, or 0 when no set matched
+  // The values of the "OPTION VALUE=" tags, then the option texts of every
+  // select in the second-pass buffer.
+  QStringList optionList;
+};
+
+// The analysis both variants share, of one form's text for a page URL. The
+// form text, without its line breaks, and one line break are appended to
+// secondPass, over which the option texts are then read.
+FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context, Variant variant,
+                         QString &secondPass);
+
+// The workbench's result: what the site-definition editor shows afterwards.
+struct WorkbenchAnalysis {
+  bool formFound = false;
+  // As FormAnalysis::definition, with Cat_Type the category type's entry of
+  // the category types (the category map's "CatType" keys) when a set
+  // matched. An empty Method leaves the editor's method as it was.
+  SiteDefinition definition;
+  int categoryType = 0;
+  QStringList optionList;  // for the window's hidden mirror of it
+};
+
+// One form, the second pass over its own text.
+WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &pageUrl, const Context &context,
+                                    const QStringList &categoryTypes);
+
+// The first qualifying form of the page's bytes; nothing found when none
+// qualifies.
+WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl, const Context &context,
+                                 const QStringList &categoryTypes);
+
+// The crawler variant of one qualifying form, written to the rows of a form
+// variable table (formvariabletable.h) that its caller emptied first: the
+// site name and page URL, the action and method when the form yields an
+// action, the variable rows that matched, "Cat3", "Cat2" or "Cat1" when a
+// category set matched, and the hidden pairs appended to the Hidden row.
+// formStream is the page's buffer of the second pass: the texts of the
+// page's forms analysed so far, so a later form's category type also sees
+// the option texts of the earlier forms. The analysis is returned for the
+// crawler's own category rule.
+FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context,
+                           QString &formStream, QStringList &rows);
+
+}  // namespace formanalyser
