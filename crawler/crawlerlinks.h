@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "crawlersettings.h"
+
 // What the crawler asks of its settings window.
 class SettingsWindowLink {
  public:
@@ -17,6 +19,13 @@ class SettingsWindowLink {
   // Shows the settings window with the search-string count ("Customize
   // Search Engine Queries").
   virtual void showSettings() = 0;
+
+  // What a crawl reads, as the controls hold it at this moment: the keyword
+  // lists, the extract and ignore lists (an empty memo has no lines), "Load
+  // Max Size: Kb" and "Time out: sec".
+  virtual CrawlerSettings crawlerSettings() const = 0;
+  // "String #:" as typed.
+  virtual QString stringNumberText() const = 0;
 };
 
 // What the settings window asks of the crawler.

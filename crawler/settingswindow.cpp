@@ -122,6 +122,18 @@ void TCustomQ::showSettings() {
   Label5->repaint();
 }
 
+CrawlerSettings TCustomQ::crawlerSettings() const {
+  CrawlerSettings settings;
+  settings.keywords = keywordLists(memoText(*Terms1), memoText(*Terms2), memoText(*Bonus1), memoText(*Bonus2));
+  settings.extract = memoTextLines(memoText(*Memo3));
+  settings.ignore = memoTextLines(memoText(*Memo1));
+  settings.Ckb = Ckb->text();
+  settings.Csec = Csec->text();
+  return settings;
+}
+
+QString TCustomQ::stringNumberText() const { return Cstring->text(); }
+
 void TCustomQ::CRDB1Key(rdb::TKey &key) { key = typedKey(); }
 
 void TCustomQ::Button1Click() {

@@ -67,6 +67,8 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
 
   void openSettingsFile(const QString &fileName) override;
   void showSettings() override;
+  CrawlerSettings crawlerSettings() const override;
+  QString stringNumberText() const override;
 
  private:
   void FormCreate();

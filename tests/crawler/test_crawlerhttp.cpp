@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QTest>
 
 #include "categorysets.h"
@@ -9,7 +8,7 @@
 #include "fakeserver.h"
 #include "ffaformrecognition.h"
 #include "httpcli.h"
-#include "requestbody.h"
+#include "sitesubmission.h"
 #include "tempappdir.h"
 
 namespace {
@@ -53,30 +52,6 @@ struct HttpRun {
   bool done() const { return shown.contains(CrawlerRun::DoneText); }
 };
 
-// Sends a site the submission the workbench would send it, as the workbench
-// sends it; the status that came back.
-int submit(const SiteDefinition &site) {
-  SessionRecord session;
-  session[SessionKey::url] = "http://mine.example/";
-  session[SessionKey::title] = "Mine";
-  session[SessionKey::email] = "me@mine.example";
-  session[SessionKey::name] = "Me";
-  session[SessionKey::description] = "My site";
-  const SubmissionRequest request = requestbody::submission(site, session, "Business");
-  THttpCli client;
-  QByteArray body, sent = request.body;
-  QBuffer bodyStream(&body), postStream(&sent);
-  bodyStream.open(QIODevice::WriteOnly);
-  postStream.open(QIODevice::ReadOnly);
-  client.URL = request.url;
-  client.BodyStream = &bodyStream;
-  client.PostStream = &postStream;
-  try {
-    request.post ? client.FetchPost() : client.FetchGet();
-  } catch (const EHttpException &) {
-  }
-  return client.ResponseCode();
-}
 
 }  // namespace
 
@@ -236,7 +211,7 @@ class TestCrawlerHttp : public QObject {
     for (const QString &line : lines) {
       const SiteDefinition def = SiteDefinition::parse(line);
       types << def[SiteField::Cat_Type];
-      QCOMPARE(submit(def), 302);
+      QCOMPARE(submitSession(def), 302);
       const QByteArray path = def[SiteField::Site_Url].mid(server.url().size()).toLatin1();
       QVERIFY2(demo.handle({"GET", path, {}, {}}).body.contains("<a href=\"http://mine.example/\">Mine</a> (Business)"),
                path.constData());

@@ -12,33 +12,17 @@
 
 #include "crawlerwindow.h"
 #include "errorsink.h"
+#include "fakeworkbenchlink.h"
 #include "memotext.h"
 #include "rdb_fixture.h"
 #include "rdbview.h"
 #include "scriptedanswerer.h"
 #include "settingswindow.h"
 #include "tempappdir.h"
-#include "workbenchlink.h"
 
 using fixture::Le32;
 
 namespace {
-
-class FakeLink : public WorkbenchLink {
- public:
-  QString path;
-  QStringList helpPages;
-
-  QString appPath() const override { return path; }
-  QIcon appIcon() const override { return {}; }
-  void showHelpPage(const QString &relativePath) override { helpPages << relativePath; }
-  QString loadedDatabasePath() const override { return {}; }
-  void openCustomDatabase(const QString &) override {}
-  void loadAllEngines() override {}
-  bool submissionActive() const override { return false; }
-  QString siteEditorField(const QString &) const override { return {}; }
-  void setSiteEditorField(const QString &, const QString &) override {}
-};
 
 // The two windows as app/ wires them.
 struct Windows {
