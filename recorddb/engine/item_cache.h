@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "key_lists.h"
-#include "rdb_stream.h"
+#include "rdb.h"
 
 namespace rdb {
 

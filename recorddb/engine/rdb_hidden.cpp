@@ -2,6 +2,7 @@
 
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 
 namespace rdb {
 

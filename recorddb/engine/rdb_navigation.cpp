@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "grep_match.h"
-#include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
+#include "key_lists.h"
 
 namespace rdb {
 namespace {
