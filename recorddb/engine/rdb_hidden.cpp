@@ -23,7 +23,8 @@ void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key)
   if (hiddenList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
 
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  hiddenIndex_ = AddEntry(*hiddenList_, stored, std::vector<std::uint8_t>(bytes, bytes + size), TIndex::kHidden);
+  AddEntry(*hiddenList_, index, stored, std::vector<std::uint8_t>(bytes, bytes + size), TIndex::kHidden);
+  hiddenIndex_ = index;
   modified_ = true;
 }
 

@@ -557,10 +557,10 @@ class TRDB {
   // failed write cuts the file back and raises "Unable to extend the file %s"
   // (ERDBIndexError when indexError, else ERDBFileError).
   std::int32_t AppendData(const std::vector<std::uint8_t>& bytes, bool indexError);
-  // Appends the bytes and files them under key, which the list does not hold
-  // yet; returns the new entry's index. On a failure nothing is left.
-  std::int32_t AddEntry(TIndexList& list, const std::string& key, const std::vector<std::uint8_t>& bytes,
-                        std::uint32_t flags);
+  // Appends the bytes and files them under key at index, the place a search
+  // of the list found for it. On a failure nothing is left.
+  void AddEntry(TIndexList& list, std::int32_t index, const std::string& key, const std::vector<std::uint8_t>& bytes,
+                std::uint32_t flags);
   // Cuts the data temporary file back to length after a failed change.
   void CutData(std::int64_t length) noexcept;
   // Puts new bytes in place of an entry's: over the old ones when they are
