@@ -96,6 +96,7 @@ std::int32_t TRDB::HiddenEntrySize() {
 }
 
 std::int32_t TRDB::ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const {
+  CheckIdle();
   list.clear();
   for (std::int32_t i = 0; i < hiddenList_->KeyCount(); ++i) {
     const std::string& key = hiddenList_->KeyAt(i);

@@ -380,7 +380,7 @@ class TRDB {
   // The current hidden entry's size; none: WarnNoData (0) or ERDBNoData.
   std::int32_t HiddenEntrySize();
   // Fills list with the hidden keys that begin with prefix (with case), in
-  // key order, and returns their number.
+  // key order, and returns their number. ERDBBusy.
   std::int32_t ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const;
 
   // ---- Navigation and the filter
