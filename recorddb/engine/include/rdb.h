@@ -421,10 +421,10 @@ class TRDB {
   void SetUseGrepMatch(bool use);
   bool WildcardMatch(const TKey& key, const TKey& filter) const;
   bool GrepMatch(const TKey& key, const TKey& filter) const;
-  static constexpr char kFilterStartMarker = '<';
-  static constexpr char kFilterEndMarker = '>';
+  static constexpr char FilterStartMarker = '<';
+  static constexpr char FilterEndMarker = '>';
   // The grep test's whole-word switch, which nothing sets.
-  static constexpr bool kGrepWholeWords = false;
+  static constexpr bool GrepWholeWords = false;
 
   // Fills list with the item keys in key order, only those that pass the
   // filter when one is set; reports progress as poListing. ERDBBusy.
