@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "rdb_stream.h"
+#include "rdb.h"
 
 namespace rdb {
 

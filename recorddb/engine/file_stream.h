@@ -6,7 +6,7 @@
 #include <string>
 
 #include "rdb_errors.h"
-#include "rdb_stream.h"
+#include "rdb.h"
 
 namespace rdb {
 

@@ -1,4 +1,4 @@
-#include "grep_match.h"
+#include "rdb.h"
 
 #include <cstring>
 #include <string>

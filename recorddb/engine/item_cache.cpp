@@ -19,7 +19,8 @@ std::vector<std::uint8_t> WholeOf(TStream& source) {
 
 }  // namespace
 
-TCache::TCache(TStream& source, std::int32_t stamp) : Stamp(stamp), Stream(WholeOf(source)) {}
+TCache::TCache(TStream& source, std::string_view key, std::int32_t stamp)
+    : Stamp(stamp), Stream(WholeOf(source)), key_(key) {}
 
 TCacheList::TCacheList() {
   SetCaseSensitive(true);
@@ -35,8 +36,9 @@ void TCacheList::AddToCache(TStream& stream, std::string_view key) noexcept {
     if (size >= budget_) return;
     while (size + bytesUsed_ > budget_ && KeyCount() > 0) EvictOldest();
     ++lastStamp_;
-    cache = new TCache(stream, lastStamp_);
+    cache = new TCache(stream, key, lastStamp_);
     AddKey(key, cache);
+    Link(cache);
     bytesUsed_ += SizeOf(cache->Stream);
     ++lookups_;
   } catch (...) {
@@ -50,6 +52,8 @@ void TCacheList::FetchFromCache(TStream& dest, std::int32_t index) {
   dest.WriteBuffer(bytes.data(), bytes.size());
   cache->Stream.SetPosition(0);
   cache->Stamp = ++lastStamp_;
+  Unlink(cache);
+  Link(cache);
   ++hits_;
   ++lookups_;
 }
@@ -60,12 +64,12 @@ void TCacheList::RemoveFromCache(std::string_view key) {
 }
 
 void TCacheList::EvictOldest() {
-  if (KeyCount() == 0) return;
-  std::int32_t oldest = 0;
-  for (std::int32_t i = 1; i < KeyCount(); ++i)
-    if (CacheAt(i)->Stamp < CacheAt(oldest)->Stamp) oldest = i;
-  Drop(oldest);
-  ++evictions_;
+  if (!oldest_) return;
+  std::int32_t index = 0;
+  if (SearchKey(oldest_->key_, index)) {
+    Drop(index);
+    ++evictions_;
+  }
 }
 
 void TCacheList::ClearCache() {
@@ -73,6 +77,7 @@ void TCacheList::ClearCache() {
     delete CacheAt(i);
     DeleteKey(i);
   }
+  oldest_ = newest_ = nullptr;
   bytesUsed_ = 0;
   hits_ = 0;
   lookups_ = 0;
@@ -100,8 +105,22 @@ void TCacheList::SetBudget(std::int32_t budget) {
   budget_ = budget;
 }
 
+void TCacheList::Link(TCache* cache) {
+  cache->older_ = newest_;
+  cache->newer_ = nullptr;
+  (newest_ ? newest_->newer_ : oldest_) = cache;
+  newest_ = cache;
+}
+
+void TCacheList::Unlink(TCache* cache) {
+  (cache->older_ ? cache->older_->newer_ : oldest_) = cache->newer_;
+  (cache->newer_ ? cache->newer_->older_ : newest_) = cache->older_;
+  cache->older_ = cache->newer_ = nullptr;
+}
+
 void TCacheList::Drop(std::int32_t index) {
   TCache* cache = CacheAt(index);
+  Unlink(cache);
   bytesUsed_ -= SizeOf(cache->Stream);
   delete cache;
   DeleteKey(index);

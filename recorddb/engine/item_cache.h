@@ -7,20 +7,28 @@
 #include <string_view>
 
 #include "key_lists.h"
-#include "rdb_stream.h"
+#include "rdb.h"
 
 namespace rdb {
 
 class TCache {
  public:
   // Copies the whole source; the source and the copy are left at position 0.
-  TCache(TStream& source, std::int32_t stamp);
+  TCache(TStream& source, std::string_view key, std::int32_t stamp);
 
   std::int32_t Stamp;
   TMemoryStream Stream;
+
+ private:
+  friend class TCacheList;
+  // The entries in the order of their stamps, so the oldest is found at once.
+  std::string key_;
+  TCache* older_ = nullptr;
+  TCache* newer_ = nullptr;
 };
 
-// Keyed by the exact item keys (case-sensitive, sorted). Never raises: an item
+// Keyed by the exact item keys, sorted by their bytes (any fixed order finds
+// exact keys; the bytes are the cheapest to compare). Never raises: an item
 // too large for the budget, or one that cannot be copied, stays uncached.
 class TCacheList : public TRDBStringList {
  public:
@@ -37,7 +45,7 @@ class TCacheList : public TRDBStringList {
   void FetchFromCache(TStream& dest, std::int32_t index);
   // An absent key is no error.
   void RemoveFromCache(std::string_view key);
-  // Drops the entry with the smallest stamp.
+  // Drops the entry with the smallest stamp, the least recently used.
   void EvictOldest();
   void ClearCache();
 
@@ -55,8 +63,15 @@ class TCacheList : public TRDBStringList {
   std::int32_t LastStamp() const { return lastStamp_; }
   TCache* CacheAt(std::int32_t i) const { return static_cast<TCache*>(ObjectAt(i)); }
 
+  int Compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
+
  private:
   void Drop(std::int32_t index);
+  void Link(TCache* cache);
+  void Unlink(TCache* cache);
+
+  TCache* oldest_ = nullptr;
+  TCache* newest_ = nullptr;
 
   std::int32_t lookups_ = 0;
   std::int32_t bytesUsed_ = 0;

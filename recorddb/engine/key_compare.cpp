@@ -2,9 +2,11 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cp1252.h"
 
@@ -98,19 +100,77 @@ int CompareBytes(std::string_view a, std::string_view b, bool fold) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Keys of printable ASCII, the usual case, are compared by a table of ranks
+// that the collator gives once. Each of those characters has one primary
+// weight of its own (a letter shares it with its other case), none is
+// ignorable and none forms a contraction, so at secondary strength two such
+// keys stand in the order of their rank sequences, shorter first.
+class AsciiRanks {
+ public:
+  AsciiRanks() {
+    std::vector<char> chars;
+    for (char c = 0x20; c < 0x7F; ++c) chars.push_back(c);
+    const auto collate = [](char x, char y) {
+      return Collate(TheCollators().secondary, DecodedKey(std::string_view(&x, 1)), DecodedKey(std::string_view(&y, 1)));
+    };
+    std::stable_sort(chars.begin(), chars.end(), [&](char x, char y) { return collate(x, y) < 0; });
+    std::uint8_t next = 1;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      if (i > 0 && collate(chars[i - 1], chars[i]) != 0) ++next;
+      rank_[static_cast<unsigned char>(chars[i])] = next;
+    }
+  }
+
+  // Secondary-strength order of a and b; false when either holds another byte.
+  bool Compare(std::string_view a, std::string_view b, int& order) const {
+    for (const std::string_view key : {a, b})
+      for (const char c : key)
+        if (rank_[static_cast<unsigned char>(c)] == 0) return false;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int x = rank_[static_cast<unsigned char>(a[i])];
+      const int y = rank_[static_cast<unsigned char>(b[i])];
+      if (x != y) {
+        order = x < y ? -1 : 1;
+        return true;
+      }
+    }
+    order = a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return true;
+  }
+
+ private:
+  std::array<std::uint8_t, 256> rank_{};
+};
+
+const AsciiRanks& TheAsciiRanks() {
+  static const AsciiRanks ranks;
+  return ranks;
+}
+
+// After the secondary strength: the folded bytes, then, with the case rule,
+// tertiary strength and the raw bytes.
+int CompareBeyondSecondary(std::string_view a, std::string_view b, bool caseSensitive) {
+  if (int c = CompareBytes(a, b, true); c != 0 || !caseSensitive) return c;
+  if (int c = Collate(TheCollators().tertiary, DecodedKey(a), DecodedKey(b))) return c;
+  return CompareBytes(a, b, false);
+}
+
 }  // namespace
 
 unsigned char FoldKeyByte(unsigned char byte) { return kFold[byte]; }
 
 int CompareKeys(std::string_view a, std::string_view b, bool caseSensitive) {
   if (a == b) return 0;
-  const Collators& collators = TheCollators();
-  const DecodedKey da(a);
-  const DecodedKey db(b);
-  if (int c = Collate(collators.secondary, da, db)) return c;
-  if (int c = CompareBytes(a, b, true); c != 0 || !caseSensitive) return c;
-  if (int c = Collate(collators.tertiary, da, db)) return c;
-  return CompareBytes(a, b, false);
+  int secondary = 0;
+  if (!TheAsciiRanks().Compare(a, b, secondary)) return CompareKeysByCollator(a, b, caseSensitive);
+  return secondary != 0 ? secondary : CompareBeyondSecondary(a, b, caseSensitive);
+}
+
+int CompareKeysByCollator(std::string_view a, std::string_view b, bool caseSensitive) {
+  if (a == b) return 0;
+  if (int c = Collate(TheCollators().secondary, DecodedKey(a), DecodedKey(b))) return c;
+  return CompareBeyondSecondary(a, b, caseSensitive);
 }
 
 }  // namespace rdb

@@ -20,6 +20,9 @@ namespace rdb {
 
 // Negative, zero or positive as a sorts before, with or after b.
 int CompareKeys(std::string_view a, std::string_view b, bool caseSensitive);
+// The same order, always asking the collator; CompareKeys takes a shorter
+// way for keys of printable ASCII.
+int CompareKeysByCollator(std::string_view a, std::string_view b, bool caseSensitive);
 
 // The byte with its letter case folded (to upper case) by the fixed table the
 // case-ignoring rule uses.

@@ -157,14 +157,18 @@ std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
   const std::string_view stored = StoredKey(key);
   std::int32_t index = entries_.Count();
   if (sorted_ && SearchKey(stored, index)) throw ERDBListError(kMsgDuplicateKey);
-  auto* entry = new KeyEntry{std::string(stored), object};
+  InsertKey(index, stored, object);
+  return index;
+}
+
+void TRDBStringList::InsertKey(std::int32_t index, std::string_view key, void* object) {
+  auto* entry = new KeyEntry{std::string(StoredKey(key)), object};
   try {
     entries_.InsertAt(index, entry);
   } catch (...) {
     delete entry;
     throw;
   }
-  return index;
 }
 
 bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const {

@@ -83,6 +83,9 @@ class TRDBStringList {
   // keys are not allowed" for a key already present (list unchanged).
   // Unsorted: appends without a check. Returns the new entry's index.
   std::int32_t AddKey(std::string_view key, void* object);
+  // Inserts at index, the place SearchKey gave for this key (which it did
+  // not find); the caller has searched already.
+  void InsertKey(std::int32_t index, std::string_view key, void* object);
   // Binary search by the list's case rule: true with the first of the equal
   // keys, or false with the index at which the key would be inserted.
   bool SearchKey(std::string_view key, std::int32_t& index) const;
@@ -111,7 +114,7 @@ class TRDBStringList {
   void SortKeys();
 
   // Compares two keys by this list's case rule.
-  int Compare(std::string_view a, std::string_view b) const;
+  virtual int Compare(std::string_view a, std::string_view b) const;
 
  protected:
   // Called for the object of an entry that SetCaseSensitive drops.

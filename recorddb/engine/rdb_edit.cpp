@@ -4,6 +4,7 @@
 #include "item_cache.h"
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 
 namespace rdb {
 namespace {

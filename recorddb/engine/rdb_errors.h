@@ -1,86 +1,18 @@
 #pragma once
 
-#include <stdexcept>
+// The engine's messages and its internal error.
+
 #include <string>
+
+#include "rdb.h"
 
 namespace rdb {
 
-// Every failure the record database engine raises on its own belongs to this
-// family, so a caller can catch the engine's errors apart from everything else.
-class ERDBError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A buffer for compressing or expanding an item could not be allocated; the
-// item is neither written nor read.
-class ERDBNoCompress : public ERDBError {
- public:
-  ERDBNoCompress() : ERDBError("Insufficient memory to compress or expand") {}
-};
-
-// The stored bytes of a compressed item are damaged: a chunk record that cannot
-// be read whole, a chunk that expands beyond its limit, or a copy reaching before
-// the start of its chunk. The expander knows no file name; the item read turns
-// this into the file error that names the database.
+// The expander's report of a damaged compressed item. It knows no file name;
+// the item read turns it into the file error that names the database.
 class ERDBDamagedItem : public ERDBError {
  public:
   using ERDBError::ERDBError;
-};
-
-// The rest of the family. Messages with %s name the database file (or, for
-// ERDBBadKey, the key).
-class ERDBListError : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBFileError : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBIndexError : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBInvalidPW : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBBadKey : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBOutOfBounds : public ERDBIndexError {
- public:
-  using ERDBIndexError::ERDBIndexError;
-};
-class ERDBNoData : public ERDBIndexError {
- public:
-  using ERDBIndexError::ERDBIndexError;
-};
-class ERDBReadOnly : public ERDBIndexError {
- public:
-  using ERDBIndexError::ERDBIndexError;
-};
-class ERDBNoFile : public ERDBIndexError {
- public:
-  using ERDBIndexError::ERDBIndexError;
-};
-// A call made from a handler while the database is in the middle of a long
-// operation.
-class ERDBBusy : public ERDBIndexError {
- public:
-  ERDBBusy() : ERDBIndexError("Illegal operation - the database is busy") {}
-};
-
-// Failures of the data-bound item; ERDBItemError is never raised itself.
-class ERDBItemError : public ERDBError {
- public:
-  using ERDBError::ERDBError;
-};
-class ERDBKeyError : public ERDBItemError {
- public:
-  ERDBKeyError() : ERDBItemError("Cannot store data unless an OnKey handler is assigned") {}
 };
 
 inline constexpr const char* kMsgListIndexOutOfBounds = "The list index is out of bounds";

@@ -14,6 +14,7 @@
 #include "item_cache.h"
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 #include "scramble.h"
 #include "temp_files.h"
 
@@ -145,6 +146,11 @@ void TRDB::WithFileErrors(Work work) {
   } catch (const EStreamError&) {
     RaiseFileError(-1, kMsgCannotExtend);
   }
+}
+
+void TRDB::SetPassword(const TPassword& password) {
+  CheckIdle();
+  password_ = password.substr(0, 255);
 }
 
 void TRDB::SetReadOnly(bool readOnly) {

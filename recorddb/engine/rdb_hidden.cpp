@@ -2,6 +2,7 @@
 
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 
 namespace rdb {
 
@@ -22,7 +23,8 @@ void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key)
   if (hiddenList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
 
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  hiddenIndex_ = AddEntry(*hiddenList_, stored, std::vector<std::uint8_t>(bytes, bytes + size), TIndex::kHidden);
+  AddEntry(*hiddenList_, index, stored, std::vector<std::uint8_t>(bytes, bytes + size), TIndex::kHidden);
+  hiddenIndex_ = index;
   modified_ = true;
 }
 
@@ -94,6 +96,7 @@ std::int32_t TRDB::HiddenEntrySize() {
 }
 
 std::int32_t TRDB::ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const {
+  CheckIdle();
   list.clear();
   for (std::int32_t i = 0; i < hiddenList_->KeyCount(); ++i) {
     const std::string& key = hiddenList_->KeyAt(i);

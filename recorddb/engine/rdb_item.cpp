@@ -1,4 +1,5 @@
-#include "rdb_item.h"
+#include "rdb.h"
+#include "rdb_errors.h"
 
 #include "key_lists.h"
 
@@ -56,7 +57,7 @@ void TRDBItem::LoadFields(const std::vector<std::uint8_t>& item) {
 }
 
 void TRDBItem::FetchFields() {
-  if (count_ == 0) return;
+  if (Count() == 0) return;
   ItemStream.Clear();
   ReadItem(ItemStream);
   const std::vector<std::uint8_t> item = ItemStream.Bytes();
@@ -81,38 +82,38 @@ void TRDBItem::StoreFields() {
   key = StoredKey(key);
   if (FindKey(key))
     ChangeItem(ItemStream);
-  else if (!inserting_)
+  else if (!Inserting())
     RenameItem(ItemStream, key);
   else
     AddItem(ItemStream, key);
 }
 
 void TRDBItem::First() {
-  if (!fileAssigned_) return;
+  if (!FileAssigned()) return;
   TRDB::First();
   FetchFields();
 }
 
 void TRDBItem::Last() {
-  if (!fileAssigned_) return;
+  if (!FileAssigned()) return;
   TRDB::Last();
   FetchFields();
 }
 
 void TRDBItem::Next() {
-  if (!fileAssigned_) return;
+  if (!FileAssigned()) return;
   TRDB::Next();
   FetchFields();
 }
 
 void TRDBItem::Prior() {
-  if (!fileAssigned_) return;
+  if (!FileAssigned()) return;
   TRDB::Prior();
   FetchFields();
 }
 
 void TRDBItem::Refresh() {
-  if (fileAssigned_) FetchFields();
+  if (FileAssigned()) FetchFields();
 }
 
 void TRDBItem::DoInsert() {
@@ -121,20 +122,20 @@ void TRDBItem::DoInsert() {
 }
 
 void TRDBItem::DoPost() {
-  if (!fileAssigned_ || !(editing_ || inserting_)) return;
+  if (!FileAssigned() || !(Editing() || Inserting())) return;
   StoreFields();
   TRDB::DoPost();
 }
 
 void TRDBItem::DoCancel() {
   TRDB::DoCancel();
-  if (fileAssigned_) FetchFields();
+  if (FileAssigned()) FetchFields();
 }
 
 void TRDBItem::DoDelete() {
-  if (!fileAssigned_) return;
+  if (!FileAssigned()) return;
   TRDB::DoDelete();
-  if (count_ == 0)
+  if (Count() == 0)
     ClearFields();
   else
     FetchFields();

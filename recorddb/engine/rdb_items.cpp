@@ -12,6 +12,7 @@
 #include "item_cache.h"
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 
 namespace rdb {
 namespace {
@@ -132,22 +133,20 @@ std::int32_t TRDB::AppendData(const std::vector<std::uint8_t>& bytes, bool index
   return static_cast<std::int32_t>(position);
 }
 
-std::int32_t TRDB::AddEntry(TIndexList& list, const std::string& key, const std::vector<std::uint8_t>& bytes,
-                           std::uint32_t flags) {
+void TRDB::AddEntry(TIndexList& list, std::int32_t index, const std::string& key,
+                   const std::vector<std::uint8_t>& bytes, std::uint32_t flags) {
   const std::int64_t lengthBefore = dataLength_;
   auto record = std::make_unique<TIndex>();
   record->Position = AppendData(bytes, flags & TIndex::kHidden);
   record->Size = static_cast<std::int32_t>(bytes.size());
   record->Flags = flags;
-  std::int32_t index = 0;
   try {
-    index = list.AddKey(key, record.get());
+    list.InsertKey(index, key, record.get());
   } catch (...) {
     CutData(lengthBefore);
     RaiseIndexError(kMsgIndexNoMemory);
   }
   record.release();
-  return index;
 }
 
 void TRDB::ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, bool compressed) {
@@ -184,7 +183,8 @@ void TRDB::AddItem(TStream& stream, const TKey& key) {
   if (itemList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
 
   const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
-  itemIndex_ = AddEntry(*itemList_, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  AddEntry(*itemList_, index, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  itemIndex_ = index;
   key_ = itemList_->KeyAt(itemIndex_);
   cache_->AddToCache(stream, key_);
   count_ = itemList_->KeyCount();
@@ -261,7 +261,8 @@ void TRDB::RenameItem(TStream& stream, const TKey& newKey) {
   Rewind rewind(stream);
   const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
   const TKey oldKey = key_;
-  const std::int32_t added = AddEntry(*itemList_, stored, bytes, compression_ ? TIndex::kCompressed : 0);
+  const std::int32_t added = at;
+  AddEntry(*itemList_, added, stored, bytes, compression_ ? TIndex::kCompressed : 0);
   const std::int32_t old = added <= itemIndex_ ? itemIndex_ + 1 : itemIndex_;
   cache_->RemoveFromCache(oldKey);
   delete itemList_->IndexAt(old);

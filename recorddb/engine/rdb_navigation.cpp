@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "grep_match.h"
-#include "key_lists.h"
 #include "rdb.h"
+#include "rdb_errors.h"
+#include "key_lists.h"
 
 namespace rdb {
 namespace {
@@ -90,10 +90,10 @@ void TRDB::SetUseGrepMatch(bool use) {
 bool TRDB::WildcardMatch(const TKey& key, const TKey& filter) const {
   const std::string text = IsCaseSensitive() ? key : UpperCased(key);
   std::string pattern = IsCaseSensitive() ? filter : UpperCased(filter);
-  const bool freeStart = filter.find(kFilterStartMarker) != std::string::npos;
-  if (!pattern.empty() && pattern.front() == kFilterStartMarker) pattern.erase(0, 1);
-  const bool freeEnd = pattern.find(kFilterEndMarker) != std::string::npos;
-  if (!pattern.empty() && pattern.find(kFilterEndMarker) == pattern.size() - 1)
+  const bool freeStart = filter.find(FilterStartMarker) != std::string::npos;
+  if (!pattern.empty() && pattern.front() == FilterStartMarker) pattern.erase(0, 1);
+  const bool freeEnd = pattern.find(FilterEndMarker) != std::string::npos;
+  if (!pattern.empty() && pattern.find(FilterEndMarker) == pattern.size() - 1)
     pattern.pop_back();
   else if (pattern.empty())
     return true;
@@ -115,7 +115,7 @@ bool TRDB::WildcardMatch(const TKey& key, const TKey& filter) const {
 }
 
 bool TRDB::GrepMatch(const TKey& key, const TKey& filter) const {
-  return GrepMatchText(key, filter, IsCaseSensitive(), kGrepWholeWords);
+  return GrepMatchText(key, filter, IsCaseSensitive(), GrepWholeWords);
 }
 
 void TRDB::ListKeys(std::vector<std::string>& list) {

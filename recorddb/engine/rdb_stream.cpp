@@ -1,4 +1,4 @@
-#include "rdb_stream.h"
+#include "rdb.h"
 
 #include <algorithm>
 #include <cstring>

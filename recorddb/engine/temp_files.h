@@ -11,11 +11,9 @@
 
 #include <string>
 
-namespace rdb {
+#include "rdb.h"
 
-// The folder for temporary files, one setting for the whole program; empty
-// means the system's temporary folder.
-std::string& TempDirectory();
+namespace rdb {
 
 // Whether TempDirectory names an existing folder. A trailing "/" is taken off
 // the setting itself, except from the root "/".

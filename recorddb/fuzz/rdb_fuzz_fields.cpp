@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "rdb_fuzz_checks.h"
-#include "rdb_item.h"
+#include "rdb.h"
 
 namespace rdbfuzz {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "grep_match.h"
+#include "rdb.h"
 #include "rdb_fuzz_checks.h"
 
 namespace rdbfuzz {

@@ -11,8 +11,8 @@
 
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_internals.h"
 #include "rdb_fuzz_checks.h"
-#include "rdb_stream.h"
 #include "temp_files.h"
 
 namespace rdbfuzz {
@@ -76,7 +76,7 @@ std::string OpenAndClose(const std::string& path, bool& refused) {
     refused = true;
     return db.FileName().empty() && !db.FileAssigned() ? std::string() : "a refused file stays bound";
   }
-  if (!ItemsFindable(db.ItemList())) return "an item key cannot be found";
+  if (!ItemsFindable(rdb::TRDBInternals::ItemList(db))) return "an item key cannot be found";
   db.SetFileName("");
   return {};
 }

@@ -13,7 +13,7 @@
 #include "imagecontrol.h"
 #include "memotext.h"
 #include "radiogroup.h"
-#include "rdb_stream.h"
+#include "rdb.h"
 
 namespace rdb {
 namespace {

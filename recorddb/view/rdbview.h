@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "controlprocs.h"
-#include "rdb_item.h"
+#include "rdb.h"
 
 namespace rdb {
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "grep_match.h"
+#include "rdb.h"
 #include "rdb_fuzz_checks.h"
 
 using rdb::GrepMatchText;

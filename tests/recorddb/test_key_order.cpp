@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <random>
 
 #include <unicode/ucol.h>
 
@@ -35,6 +36,32 @@ std::string Folded(std::string key) {
 class TestKeyOrder : public QObject {
   Q_OBJECT
  private slots:
+  // Keys of printable ASCII take a shorter way than asking the collator; on
+  // random keys with shared starts, case variants and punctuation the two
+  // agree on every comparison, with either case rule.
+  void asciiKeysCompareAsTheCollatorDoes() {
+    std::mt19937 random(5);
+    const auto randomKey = [&] {
+      std::string key;
+      const std::size_t length = random() % 6;
+      for (std::size_t i = 0; i < length; ++i) {
+        const unsigned pick = random() % 4;
+        key += pick == 0 ? char(0x20 + random() % 95) : pick == 1 ? char('a' + random() % 3) : pick == 2 ? char('A' + random() % 3) : char('0' + random() % 3);
+      }
+      return key;
+    };
+    for (int round = 0; round < 200000; ++round) {
+      const std::string a = randomKey();
+      std::string b = random() % 2 ? a.substr(0, random() % (a.size() + 1)) + randomKey() : randomKey();
+      for (const bool caseSensitive : {false, true}) {
+        const int fast = rdb::CompareKeys(a, b, caseSensitive);
+        const int slow = rdb::CompareKeysByCollator(a, b, caseSensitive);
+        QVERIFY2((fast > 0) - (fast < 0) == (slow > 0) - (slow < 0),
+                 qPrintable(QString("'%1' against '%2'").arg(QString::fromStdString(a), QString::fromStdString(b))));
+      }
+    }
+  }
+
   void caseRuleHasOnePinnedOrder() {
     const std::vector<std::string> pinned = {
         "!bang", "#hash", "~tilde", "\x80uro", "12", "123", "\x01" "ab", "ab", "\xAA" "b",

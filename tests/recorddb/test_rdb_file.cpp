@@ -16,6 +16,7 @@
 #include "file_stream.h"
 #include "key_lists.h"
 #include "rdb.h"
+#include "rdb_internals.h"
 #include "rdb_fixture.h"
 #include "temp_files.h"
 
@@ -65,15 +66,6 @@ std::vector<std::string> KeysOf(const TIndexList& list) {
   for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
   return keys;
 }
-
-// Reaches the file-error table, which only failing system calls reach otherwise.
-class TRDBProbe : public TRDB {
- public:
-  void Fail(int error, const std::string& path) {
-    fileName_ = "/db/x.RDB";
-    RaiseOsError(error, path);
-  }
-};
 
 }  // namespace
 
@@ -164,10 +156,10 @@ class TestRdbFile : public QObject {
 
     TRDB db;
     db.SetFileName(Std(Path("db.RDB")));
-    QCOMPARE(db.ItemList().CaseSensitive(), caseSensitive);
+    QCOMPARE(TRDBInternals::ItemList(db).CaseSensitive(), caseSensitive);
     int items = 0;
     for (const auto& e : entries) {
-      const TIndexList& list = e.flags & 1 ? db.HiddenList() : db.ItemList();
+      const TIndexList& list = e.flags & 1 ? TRDBInternals::HiddenList(db) : TRDBInternals::ItemList(db);
       items += e.flags & 1 ? 0 : 1;
       std::int32_t index = -1;
       QVERIFY2(list.SearchKey(e.key.toStdString(), index), e.key.constData());
@@ -178,7 +170,7 @@ class TestRdbFile : public QObject {
     }
     QCOMPARE(db.Count(), items);
     QCOMPARE(db.ItemIndex(), 0);
-    QCOMPARE(db.Key(), db.ItemList().KeyAt(0));
+    QCOMPARE(db.Key(), TRDBInternals::ItemList(db).KeyAt(0));
     QVERIFY(db.AtFirst());
     QCOMPARE(db.AtLast(), items == 1);
     QCOMPARE(Temps().size(), 2);
@@ -225,12 +217,12 @@ class TestRdbFile : public QObject {
     db.OnDemandPassword = [&](TRDB&, TPassword& answer) { answer = Std(password); };
     db.SetFileName(Std(Path("hand.RDB")));
     QStringList itemKeys, hiddenKeys;
-    for (const auto& key : KeysOf(db.ItemList())) itemKeys << QString::fromStdString(key);
-    for (const auto& key : KeysOf(db.HiddenList())) hiddenKeys << QString::fromStdString(key);
+    for (const auto& key : KeysOf(TRDBInternals::ItemList(db))) itemKeys << QString::fromStdString(key);
+    for (const auto& key : KeysOf(TRDBInternals::HiddenList(db))) hiddenKeys << QString::fromStdString(key);
     QCOMPARE(itemKeys, items);
     QCOMPARE(hiddenKeys, hidden);
     std::int32_t index = -1;
-    for (const auto& key : items) QVERIFY(db.ItemList().SearchKey(Std(key), index));
+    for (const auto& key : items) QVERIFY(TRDBInternals::ItemList(db).SearchKey(Std(key), index));
     db.SetFileName("");
     QCOMPARE(ReadAll(Path("hand.RDB")).toHex(), bytes.toHex());
   }
@@ -243,14 +235,14 @@ class TestRdbFile : public QObject {
     TRDB db;
     db.SetFileName(Std(Path("cased.RDB")));
     std::int32_t index = -1;
-    QVERIFY(!db.ItemList().SearchKey("Abc", index));
-    QVERIFY(db.ItemList().SearchKey("ABC", index));
+    QVERIFY(!TRDBInternals::ItemList(db).SearchKey("Abc", index));
+    QVERIFY(TRDBInternals::ItemList(db).SearchKey("ABC", index));
     QCOMPARE(index, 1);
     // A file without the entry is read with case ignored again.
     db.SetFileName(Std(Path("small.RDB")));
-    QVERIFY(!db.ItemList().CaseSensitive());
-    QVERIFY(db.ItemList().SearchKey("MANGO", index));
-    QVERIFY(db.HiddenList().SearchKey("rf.0001", index));
+    QVERIFY(!TRDBInternals::ItemList(db).CaseSensitive());
+    QVERIFY(TRDBInternals::ItemList(db).SearchKey("MANGO", index));
+    QVERIFY(TRDBInternals::HiddenList(db).SearchKey("rf.0001", index));
   }
 
   void itemsStoredOutOfOrderAreSorted() {
@@ -259,10 +251,10 @@ class TestRdbFile : public QObject {
     WriteAll(Path("mixed.RDB"), PlainFile(SmallData(), IndexPart(ascending)));
     TRDB db;
     db.SetFileName(Std(Path("mixed.RDB")));
-    QCOMPARE(KeysOf(db.ItemList()), (std::vector<std::string>{"apple", "Mango", "zeta"}));
+    QCOMPARE(KeysOf(TRDBInternals::ItemList(db)), (std::vector<std::string>{"apple", "Mango", "zeta"}));
     QCOMPARE(db.Key(), std::string("apple"));
     std::int32_t index = -1;
-    for (const char* key : {"apple", "Mango", "zeta"}) QVERIFY(db.ItemList().SearchKey(key, index));
+    for (const char* key : {"apple", "Mango", "zeta"}) QVERIFY(TRDBInternals::ItemList(db).SearchKey(key, index));
     db.SetFileName("");
     QCOMPARE(ReadAll(Path("mixed.RDB")), SmallFile());
   }
@@ -292,8 +284,8 @@ class TestRdbFile : public QObject {
     QCOMPARE(db.Password(), std::string("s3cret"));
     QCOMPARE(db.Count(), 3);
     std::int32_t at = -1;
-    QVERIFY(db.ItemList().SearchKey("zeta", at));
-    QVERIFY(db.HiddenList().SearchKey("RF.0000", at));
+    QVERIFY(TRDBInternals::ItemList(db).SearchKey("zeta", at));
+    QVERIFY(TRDBInternals::HiddenList(db).SearchKey("RF.0000", at));
     db.SetFileName("");
     QVERIFY(db.Password().empty());
     QCOMPARE(ReadAll(Path("locked.RDB")), file);
@@ -396,8 +388,8 @@ class TestRdbFile : public QObject {
     QVERIFY(db.FileName().empty());
     QVERIFY(!db.FileAssigned());
     QCOMPARE(db.Count(), 0);
-    QCOMPARE(db.ItemList().KeyCount(), 0);
-    QCOMPARE(db.HiddenList().KeyCount(), 0);
+    QCOMPARE(TRDBInternals::ItemList(db).KeyCount(), 0);
+    QCOMPARE(TRDBInternals::HiddenList(db).KeyCount(), 0);
     QCOMPARE(assigned, 0);
     QCOMPARE(Temps(), QStringList());
     QCOMPARE(ReadAll(path), bytes);
@@ -659,8 +651,8 @@ class TestRdbFile : public QObject {
     QFETCH(int, error);
     QFETCH(QString, path);
     QFETCH(QString, message);
-    TRDBProbe db;
-    QVERIFY_THROWS_TEXT(ERDBFileError, db.Fail(error, Std(path)), message);
+    TRDB db;
+    QVERIFY_THROWS_TEXT(ERDBFileError, TRDBInternals::RaiseOsError(db, "/db/x.RDB", error, Std(path)), message);
   }
 
   void withoutSaveOnCloseTheStoredIndexIsKept() {

@@ -4,7 +4,7 @@
 #include "expect_error.h"
 #include "file_stream.h"
 #include "rdb_fixture.h"
-#include "rdb_item.h"
+#include "rdb.h"
 
 using namespace rdb;
 using namespace fixture;

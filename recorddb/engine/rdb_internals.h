@@ -1,0 +1,22 @@
+#pragma once
+
+// What the engine's own tests and checks see of a database beyond its API:
+// the in-memory index, and the table of file errors.
+
+#include "key_lists.h"
+#include "rdb.h"
+
+namespace rdb {
+
+struct TRDBInternals {
+  static const TIndexList& ItemList(const TRDB& db) { return *db.itemList_; }
+  static const TIndexList& HiddenList(const TRDB& db) { return *db.hiddenList_; }
+  // The file error a failing system call with this error number on path
+  // raises, for a database named fileName.
+  [[noreturn]] static void RaiseOsError(TRDB& db, const std::string& fileName, int error, const std::string& path) {
+    db.fileName_ = fileName;
+    db.RaiseOsError(error, path);
+  }
+};
+
+}  // namespace rdb
