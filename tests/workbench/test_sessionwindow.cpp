@@ -395,14 +395,14 @@ class TestSessionWindow : public QObject {
     w->siteInfo->Session_Name->setText("kept");
     fillEditor(w);
     if (fromSpider)
-      w->siteInfo->SiteClearClick(w->siteInfo->MapButton);
+      w->siteInfo->SiteClearClick(w->siteInfo->TabSheet6->MapButton);
     else
       w->siteInfo->SiteClear->click();
     for (QLineEdit *edit : pageEdits(w)) QCOMPARE(edit->text(), QString());
     for (QLineEdit *edit : contactEdits(w)) QCOMPARE(edit->text().isEmpty(), !fromSpider);
     QCOMPARE(w->siteInfo->catagory->currentText(), fromSpider ? "Typed By Hand" : "");
     QCOMPARE(w->siteInfo->Session_Name->text(), "kept");
-    QCOMPARE(w->siteInfo->MapButton->text(), "Get");
+    QCOMPARE(w->siteInfo->TabSheet6->MapButton->text(), "Get");
   }
 
   void queueSpamThresholds_data() {

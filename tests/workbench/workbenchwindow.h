@@ -25,6 +25,8 @@
 #include "sessionrecord.h"
 #include "siteinfopage.h"
 #include "sitedefinition.h"
+#include "spiderrun.h"
+#include "spidersheet.h"
 #include "submissionrun.h"
 #include "submitpage.h"
 #include "tempappdir.h"

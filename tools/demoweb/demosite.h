@@ -14,6 +14,9 @@
 // variable, a text area, the ten-name category list). Their names hold what
 // a crawler looks for in a link, so a crawl goes on from the pages the
 // search engine lists to these.
+//
+// A small shop of four linked pages under /site (home, products, about,
+// contact), each with a title and meta tags, is a site to spider.
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-// The submission lamp: red while idle, green while a run is active, yellow
+// A run's lamp: red while idle, green while a run is active, yellow
 // while it is paused.
 class TLamp : public QFrame {
   Q_OBJECT

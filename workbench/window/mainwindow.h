@@ -18,6 +18,7 @@ class QTabWidget;
 class ResultsPage;
 class SessionPage;
 class SiteInfoPage;
+class SpiderRun;
 class SubmissionRun;
 class SubmitPage;
 class WorkbenchState;
@@ -45,6 +46,7 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
   WorkbenchState *state = nullptr;
   SubmissionRun *submission = nullptr;
+  SpiderRun *spider = nullptr;
 
   void FormCreate();
   void FormClose();

@@ -15,12 +15,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class SpiderRun;
+class SpiderSheet;
 class WorkbenchState;
 
 class SiteInfoPage : public QWidget {
   Q_OBJECT
  public:
-  explicit SiteInfoPage(const WorkbenchState &state, QWidget *parent = nullptr);
+  // The spider's sheet runs `spider`, saving its pages through this editor.
+  SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidget *parent = nullptr);
 
   QListWidget *SesList = nullptr;
   QPushButton *SiteAdd = nullptr;
@@ -33,7 +36,7 @@ class SiteInfoPage : public QWidget {
   QTabWidget *PageControl1 = nullptr;
   QWidget *TabSheet1 = nullptr;
   QWidget *TabSheet2 = nullptr;
-  QWidget *TabSheet6 = nullptr;
+  SpiderSheet *TabSheet6 = nullptr;
 
   // The session editor.
   QLineEdit *Session_Name = nullptr;
@@ -54,13 +57,14 @@ class SiteInfoPage : public QWidget {
   QComboBox *catagory = nullptr;
   QLineEdit *Description = nullptr;
   std::array<QLineEdit *, 16> Key{};  // Key1 .. Key16
-  QPushButton *MapButton = nullptr;   // the spider's "Get"; its sender identity matters to Clear
 
   // The names of the session index into "Saved Sessions".
   void listSavedSessions();
   QStringList savedSessions() const;
 
-  void SiteAddClick();
+  // True when the session was saved; false when a check refused it (the
+  // refusal shown) or the user kept the saved one.
+  bool SiteAddClick();
   void SiteDelClick();
   void SesListClick();
   void SiteClearClick(QObject *Sender);

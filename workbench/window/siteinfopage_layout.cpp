@@ -13,6 +13,7 @@
 
 #include "controls.h"
 #include "errorsink.h"
+#include "spidersheet.h"
 #include "typinglimit.h"
 
 namespace {
@@ -40,7 +41,8 @@ QLabel *note(const QString &text) {
 
 }  // namespace
 
-SiteInfoPage::SiteInfoPage(const WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
+SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidget *parent)
+    : QWidget(parent), state_(state) {
   auto *layout = new QHBoxLayout(this);
   SesList = named<QListWidget>("SesList");
   SesList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -62,7 +64,7 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, QWidget *parent) : QWidg
   PageControl1 = named<QTabWidget>("PageControl1");
   TabSheet1 = named<QWidget>("TabSheet1");
   TabSheet2 = named<QWidget>("TabSheet2");
-  TabSheet6 = named<QWidget>("TabSheet6");
+  TabSheet6 = new SpiderSheet(*this, spider);
   PageControl1->addTab(TabSheet1, QStringLiteral("Step1/1   Contact Info"));
   PageControl1->addTab(TabSheet2, QStringLiteral("Step1/2  Site Description"));
   PageControl1->addTab(TabSheet6, QStringLiteral("(Option) Deep Promote Spider"));
@@ -156,14 +158,6 @@ void SiteInfoPage::buildSessionEditor() {
   }
   description->addWidget(keywords);
   description->addStretch();
-
-  // The spider's sheet; only the button that Clear must recognise lives here
-  // so far.
-  auto *spider = new QVBoxLayout(TabSheet6);
-  MapButton = new QPushButton(QStringLiteral("Get"));
-  MapButton->setObjectName(QStringLiteral("MapButton"));
-  spider->addWidget(MapButton, 0, Qt::AlignLeft);
-  spider->addStretch();
 
   PageControl1->setCurrentWidget(TabSheet1);
 }

@@ -1,0 +1,138 @@
+#include "spidersheet.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "controls.h"
+#include "errorsink.h"
+#include "lamp.h"
+#include "messages.h"
+#include "siteinfopage.h"
+#include "spiderrun.h"
+#include "typinglimit.h"
+
+namespace {
+
+const QString kMissingField = QStringLiteral("Missing Field");
+
+}  // namespace
+
+SpiderSheet::SpiderSheet(SiteInfoPage &editor, SpiderRun &run, QWidget *parent)
+    : QWidget(parent), editor_(editor), run_(run) {
+  setObjectName(QStringLiteral("TabSheet6"));
+  auto *layout = new QVBoxLayout(this);
+  auto *note =
+      new QLabel(QStringLiteral("Note:    Please make sure you have all the contact info filled out and have selected"
+                                "               a default category before spidering the url."));
+  note->setWordWrap(true);
+  layout->addWidget(note);
+
+  auto *start = new QHBoxLayout;
+  SiteUrl = named<QLineEdit>("SiteUrl");
+  noLengthLimit(SiteUrl);
+  MapButton = button("MapButton", QStringLiteral("Get"));
+  MapAbort = button("MapAbort", QStringLiteral("Abort"));
+  Panel36 = new TLamp;
+  Panel36->setObjectName(QStringLiteral("Panel36"));
+  start->addWidget(new QLabel(QStringLiteral("URL:")));
+  start->addWidget(SiteUrl, 1);
+  for (QWidget *w : std::initializer_list<QWidget *>{MapButton, MapAbort, Panel36}) start->addWidget(w);
+  layout->addLayout(start);
+
+  // The run keeps the found URLs in their order and says at which row each
+  // goes in; a list that sorted itself could disagree with it.
+  SiteList = named<QListWidget>("SiteList");
+  SiteList->setSortingEnabled(false);
+  layout->addWidget(group(QStringLiteral("Urls Found"), SiteList), 1);
+  SiteToCr = named<QListWidget>("SiteToCr", this);
+  SiteToCr->setVisible(false);
+  MapStat = named<QPlainTextEdit>("MapStat");
+  MapStat->setReadOnly(true);
+  MapStat->setMaximumHeight(MapStat->fontMetrics().lineSpacing() * 3);
+  layout->addWidget(group(QStringLiteral("Status"), MapStat));
+
+  showRunning(false);
+  connectGuarded(MapButton, &QPushButton::clicked, this, &SpiderSheet::MapButtonClick);
+  connectGuarded(MapAbort, &QPushButton::clicked, this, &SpiderSheet::MapAbortClick);
+  connectRun();
+}
+
+void SpiderSheet::connectRun() {
+  run_.SavedNames = [this] { return editor_.savedSessions(); };
+  run_.SavePage = [this](const SpiderPage &page) { return savePage(page); };
+
+  connect(&run_, &SpiderRun::runningChanged, this, &SpiderSheet::showRunning);
+  connect(&run_, &SpiderRun::status, MapStat, &QPlainTextEdit::setPlainText);
+  connect(&run_, &SpiderRun::foundCleared, SiteList, &QListWidget::clear);
+  connect(&run_, &SpiderRun::urlFound, this, [this](const QString &url, qsizetype row) {
+    SiteList->insertItem(int(row), url);
+    SiteToCr->addItem(url);
+  });
+  connect(&run_, &SpiderRun::urlTaken, this, [this] { delete SiteToCr->takeItem(0); });
+  connect(&run_, &SpiderRun::queueCleared, SiteToCr, &QListWidget::clear);
+  connect(&run_, &SpiderRun::pageStarted, this, [this](const SpiderPage &page) {
+    editor_.SiteClearClick(MapButton);
+    editor_.urllist->setText(page.url);
+    editor_.Session_Name->setText(page.name);
+  });
+  connect(&run_, &SpiderRun::pageChanged, this, &SpiderSheet::showPageFields);
+}
+
+void SpiderSheet::showRunning(bool running) {
+  Panel36->setColor(running ? TLamp::Green : TLamp::Red);
+  MapButton->setEnabled(!running);
+  MapAbort->setEnabled(running);
+}
+
+void SpiderSheet::showPageFields(const SpiderPage &page) {
+  editor_.title->setText(page.title);
+  editor_.Description->setText(page.description);
+  for (int i = 0; i < SpiderPage::KeyCount; ++i) editor_.Key[i]->setText(page.keys[i]);
+}
+
+// Add/Edit is called, not clicked, so what it raises reaches the run, which
+// ends there and reports it.
+bool SpiderSheet::savePage(const SpiderPage &page) {
+  editor_.Session_Name->setText(page.name);
+  editor_.urllist->setText(page.url);
+  showPageFields(page);
+  return editor_.SiteAddClick();
+}
+
+bool SpiderSheet::contactComplete() const {
+  for (const QLineEdit *edit : {editor_.email, editor_.name, editor_.LastN, editor_.Company, editor_.Address1,
+                                editor_.City, editor_.State, editor_.Phone, editor_.Fax, editor_.Zip, editor_.Country})
+    if (edit->text().isEmpty()) return false;
+  return true;
+}
+
+void SpiderSheet::MapButtonClick() {
+  const QString url = SiteUrl->text();
+  if (url.isEmpty() || !SpiderRun::acceptsStartUrl(url)) {
+    messages::warning(QStringLiteral("You have no Url to spider"), QStringLiteral("No Url"));
+    return;
+  }
+  if (!contactComplete() &&
+      !messages::question(QStringLiteral("You have not completed the Contact Info.\n Do you want to continue  ?"),
+                          kMissingField)) {
+    editor_.PageControl1->setCurrentWidget(editor_.TabSheet1);
+    return;
+  }
+  if (editor_.catagory->currentText().isEmpty() &&
+      !messages::question(QStringLiteral("You have not selected a Category.\n Do you want to continue  ?"),
+                          kMissingField)) {
+    editor_.PageControl1->setCurrentWidget(this);
+    return;
+  }
+  run_.start(url);
+}
+
+void SpiderSheet::MapAbortClick() { run_.MapAbortClick(); }
