@@ -11,6 +11,7 @@
 #include "workbenchlink.h"
 
 class AboutPage;
+class AutoExtractor;
 class DatabasePage;
 class HelpPage;
 class QLabel;
@@ -45,6 +46,7 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
   WorkbenchState *state = nullptr;
   SubmissionRun *submission = nullptr;
+  AutoExtractor *extractor = nullptr;  // drawn by the "Auto Extractor" sheet
 
   void FormCreate();
   void FormClose();
