@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "controls.h"
+#include "fieldroletable.h"
 
 AboutPage::AboutPage(QWidget *parent) : QWidget(parent) {
   auto *layout = new QVBoxLayout(this);
@@ -16,4 +17,8 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent) {
   Memo8 = named<QPlainTextEdit>("Memo8", this);
   Memo6->hide();
   Memo8->hide();
+  for (const FieldRoleRow &row : fieldRoleTable()) {
+    Memo6->appendPlainText(row.pattern);
+    Memo8->appendPlainText(row.role);
+  }
 }

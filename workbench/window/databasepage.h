@@ -1,8 +1,10 @@
 #pragma once
 // Page "Engine Database": the names of the loaded site database, the
 // category list, and the site-definition editor that shows and edits one
-// line at a time ("Save" writes a custom database). The buttons that open
-// other windows ("Source", "Crawler", "DB Update") are wired by app/.
+// line at a time ("Save" writes a custom database), and the "Auto Extractor"
+// sheet that fills the editor from an FFA page (extractorsheet.h). The
+// buttons that open other windows ("Source", "Crawler", "DB Update") are
+// wired by app/.
 
 #include <QWidget>
 
@@ -10,6 +12,8 @@
 
 #include "sitedefinition.h"
 
+class AutoExtractor;
+class AutoExtractorSheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +28,7 @@ class WorkbenchState;
 class DatabasePage : public QWidget {
   Q_OBJECT
  public:
-  explicit DatabasePage(WorkbenchState &state, QWidget *parent = nullptr);
+  DatabasePage(WorkbenchState &state, AutoExtractor &extractor, QWidget *parent = nullptr);
 
   QListWidget *KeyList = nullptr;
   QLabel *Loaded = nullptr;
@@ -33,7 +37,7 @@ class DatabasePage : public QWidget {
   QWidget *DescriptionSheet = nullptr;
   QWidget *ContactSheet = nullptr;
   QWidget *KeywordsSheet = nullptr;
-  QWidget *ExtractorSheet = nullptr;
+  AutoExtractorSheet *ExtractorSheet = nullptr;
   QLineEdit *Site_Name = nullptr;
   QRadioButton *Get = nullptr;
   QRadioButton *Post = nullptr;
@@ -58,7 +62,7 @@ class DatabasePage : public QWidget {
   QLineEdit *Fax_Name = nullptr;
   QLineEdit *Country_Name = nullptr;
   std::array<QLineEdit *, 16> KeyName{};  // Key1_Name .. Key16_Name
-  QTreeWidget *ListView1 = nullptr;       // the form variable table
+  QTreeWidget *ListView1 = nullptr;       // the form variable table, on ExtractorSheet
   QPushButton *BaseHelp = nullptr;
   QPushButton *BaseAdd = nullptr;
   QPushButton *BaseClear = nullptr;
@@ -75,6 +79,12 @@ class DatabasePage : public QWidget {
   void ClearSiteEditor();
   qsizetype AddSiteRecord();
   qsizetype ReplaceSiteRecord(qsizetype index);
+  // A definition in the editor, every field as it has them; the radio pair
+  // only when it names a method. Cat_Type is left alone.
+  void showDefinition(const SiteDefinition &def);
+  SiteDefinition editorDefinition() const;
+  // The categories of a type into Cat_List.
+  void fillCategoryList(const QString &type);
 
   void KeyListClick();
   void BaseAddClick();
@@ -104,13 +114,11 @@ class DatabasePage : public QWidget {
   void helpRequested(const QString &relativePath);
 
  private:
-  void buildPage();
+  void buildPage(AutoExtractor &extractor);
   void bindHandlers();
   void selectSite(qsizetype row);
   qsizetype selectedSite() const;
-  void fillCategoryList(const QString &type);
   void refreshFormVariableTable();
-  SiteDefinition editorDefinition() const;
   std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
 
   WorkbenchState &state_;

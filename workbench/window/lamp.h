@@ -2,8 +2,8 @@
 
 #include <QFrame>
 
-// A run's lamp: red while idle, green while a run is active, yellow
-// while it is paused.
+// A lamp: red while idle, green while at work, yellow while paused (the
+// submission run's and the auto extractor's).
 class TLamp : public QFrame {
   Q_OBJECT
  public:

@@ -11,6 +11,7 @@
 #include "workbenchlink.h"
 
 class AboutPage;
+class AutoExtractor;
 class DatabasePage;
 class HelpPage;
 class QLabel;
@@ -47,6 +48,7 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   WorkbenchState *state = nullptr;
   SubmissionRun *submission = nullptr;
   SpiderRun *spider = nullptr;
+  AutoExtractor *extractor = nullptr;  // drawn by the "Auto Extractor" sheet
 
   void FormCreate();
   void FormClose();
