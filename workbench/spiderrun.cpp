@@ -42,6 +42,7 @@ bool SpiderRun::start(const QString &url) {
   emit foundCleared();
   clearQueue();
   queue_ << url;
+  startLink_ = normaliseSpiderLink(url);
   emit urlFound(url, found_.insert(url));
 
   running_ = true;
@@ -119,6 +120,9 @@ void SpiderRun::examineLink(const QString &value) {
   emit siteRootShown(site_.root());
   // An aborted run takes no more pages, whatever the last chunk held.
   if (check.verdict != SpiderLinkCheck::Queued || !running_ || aborted_) return;
+  // The start URL is listed as typed; a link back to it loses its trailing
+  // "/" and must not make the first page a second session.
+  if (check.link == startLink_) return;
   queue_ << check.link;
   emit urlFound(check.link, found_.insert(check.link));
   emit status(QStringLiteral("Extracting Urls..") + QString::number(found_.size()));

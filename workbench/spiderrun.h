@@ -97,6 +97,7 @@ class SpiderRun : public QObject {
 
   SpiderSite site_{QString()};
   SpiderFoundList found_;
+  QString startLink_;  // the start URL as its links come back
   QStringList queue_;
   SpiderPageParser parser_;
   SpiderPage page_;

@@ -107,6 +107,19 @@ class TestSpiderRun : public QObject {
       QVERIFY2(f.statuses.contains(line), qPrintable(line));
   }
 
+  // A start URL typed with its folder's "/" comes back from its pages
+  // without it; that is the first page again, not a new session.
+  void startUrlWithTrailingSlashIsNotSavedTwice() {
+    Fixture f;
+    f.page("/shop/", "<title>Shop</title><a href=\"/shop/\">home</a><a href=\"/shop/index.html\">home</a>"
+                     "<a href=\"/shop/two.htm\">two</a>");
+    f.page("/shop/two.htm", "<title>Two</title><a href=\"/shop/\">home</a>");
+    QVERIFY(f.runTo(f.server.url("/shop/")));
+    QCOMPARE(f.paths(), QStringList({"/shop/", "/shop/two.htm"}));
+    QCOMPARE(f.saved.size(), 2);
+    QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
+  }
+
   // Pages that cannot be fetched, or that the server answers with an error,
   // are not saved; the run goes on past them.
   void failedPagesAreNotSaved() {
