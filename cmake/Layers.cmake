@@ -1,8 +1,11 @@
 # Core libraries hold file formats, parsers and the work that runs over time;
 # they build on QtCore (and QtNetwork for HTTP) only. The GUI libraries sit
-# above them. Both rules are enforced:
+# above them. The rules are enforced:
 # - a core library's own sources see the headers in cmake/corefence before
 #   Qt's, so including a Qt Gui or Qt Widgets header stops the build;
+# - the headers of GUI libraries are on their own include paths, which a core
+#   library never gets (it links no GUI library), so it cannot include the
+#   error sink or the message boxes either;
 # - at the end of configuration no core library may link, directly or through
 #   another library, Qt6::Gui, Qt6::Widgets or a library that is not core.
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "catcherrors.h"
 #include "errors.h"
-#include "errorsink.h"
 #include "httpcli.h"
 #include "text.h"
 
@@ -38,9 +38,10 @@ QString chunkPrefix(const QString &text, qint64 received) { return text + QStrin
 CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<CrawlClient> pages,
                        SettingsSource settings, QObject *parent)
     : QObject(parent), engine_(std::move(engine)), pageClient_(std::move(pages)), settings_(std::move(settings)) {
-  // Every event runs inside the error sink's guard, as a handler of the loop.
-  auto guarded = [](auto handler) {
-    return [handler](auto &&...args) { guard([&] { handler(args...); }); };
+  // No exception leaves an event: what one raises is told through
+  // errorRaised.
+  auto guarded = [this](auto handler) {
+    return [this, handler](auto &&...args) { told([&] { handler(args...); }); };
   };
   engine_->setEvents({
       .command = guarded([this] { Http2Command(); }),
@@ -59,8 +60,12 @@ CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<Craw
   Timer1.setSingleShot(true);
   Timer1.setInterval(30000);
   Timer2.setInterval(PollInterval);
-  connectGuarded(&Timer1, &QTimer::timeout, this, &CrawlerRun::Timer1Timer);
-  connectGuarded(&Timer2, &QTimer::timeout, this, &CrawlerRun::Timer2Timer);
+  connect(&Timer1, &QTimer::timeout, this, [this] { told([this] { Timer1Timer(); }); });
+  connect(&Timer2, &QTimer::timeout, this, [this] { told([this] { Timer2Timer(); }); });
+}
+
+void CrawlerRun::told(const std::function<void()> &handler) {
+  if (const std::optional<QString> error = catchErrors(handler)) emit errorRaised(*error);
 }
 
 CrawlerRun::CrawlerRun(SettingsSource settings, QObject *parent)

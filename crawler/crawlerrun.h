@@ -82,6 +82,8 @@ class CrawlerRun : public QObject {
   void rejectedChanged(int count);
   void barsReset();  // both parsing bars back to 0
   void extractorBarChanged(qsizetype position, qsizetype maximum);
+  // An event of the run raised an error; the window shows it in a box.
+  void errorRaised(const QString &text);
 
  private:
   void EngineStep();
@@ -102,6 +104,8 @@ class CrawlerRun : public QObject {
   void Http1DocData(QByteArrayView chunk);
   void Http1RequestDone();
 
+  // Runs an event; what it raises goes to errorRaised.
+  void told(const std::function<void()> &handler);
   void setRunning(bool running);
   void finish();
   qint64 sizeLimit(const CrawlerSettings &settings);

@@ -3,13 +3,10 @@
 #include <limits>
 
 #include "crawlersettings.h"
-#include "messages.h"
 
 namespace {
 
 constexpr qint64 kMax32 = std::numeric_limits<qint32>::max();
-
-void warn(NumericSetting field) { messages::warning(numericSettingWarning(field), NumericSettingCaption); }
 
 }  // namespace
 
@@ -47,22 +44,8 @@ QString numericSettingWarning(NumericSetting field) {
   return {};
 }
 
-std::optional<StartSettings> checkStartSettings(const QString &Ckb, const QString &Csec) {
-  const std::optional<int> timeOut = pageTimeOut(Csec);
-  if (!timeOut) {
-    warn(NumericSetting::Csec);
-    return std::nullopt;
-  }
-  const std::optional<qint64> limit = pageSizeLimit(Ckb);
-  if (!limit) {
-    warn(NumericSetting::Ckb);
-    return std::nullopt;
-  }
-  return StartSettings{*timeOut, *limit};
-}
-
-std::optional<qint64> checkStringNumber(const QString &Cstring) {
-  const std::optional<qint64> number = firstStringNumber(Cstring);
-  if (!number) warn(NumericSetting::Cstring);
-  return number;
+std::optional<NumericSetting> refusedStartSetting(const QString &Ckb, const QString &Csec) {
+  if (!pageTimeOut(Csec)) return NumericSetting::Csec;
+  if (!pageSizeLimit(Ckb)) return NumericSetting::Ckb;
+  return std::nullopt;
 }

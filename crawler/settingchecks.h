@@ -2,8 +2,8 @@
 // The settings window's three numbers, checked where the crawler takes them:
 // "Start" takes the time-out (Csec) and the page size limit (Ckb), opening
 // or creating a site list takes the first string number (Cstring). A text
-// that is not a whole number in its range is refused with one warning that
-// names the field, and the crawler then goes no further.
+// that is not a whole number in its range is refused: the crawler window
+// shows one warning that names the field and goes no further.
 //
 // Ckb and Csec are read as their text followed by "000" (so an empty text
 // reads as 0): digits only, the result within 32 bits. Cstring is digits
@@ -25,12 +25,5 @@ std::optional<qint64> firstStringNumber(const QString &Cstring);
 QString numericSettingWarning(NumericSetting field);
 extern const QString NumericSettingCaption;  // "Invalid Setting"
 
-struct StartSettings {
-  int timeOutMs = 0;
-  qint64 pageBytes = 0;
-};
-
-// For "Start": Csec, then Ckb; shows the warning for the first that fails.
-std::optional<StartSettings> checkStartSettings(const QString &Ckb, const QString &Csec);
-// For opening or creating a site list; shows the warning when it fails.
-std::optional<qint64> checkStringNumber(const QString &Cstring);
+// For "Start": Csec, then Ckb; the first that fails, if any.
+std::optional<NumericSetting> refusedStartSetting(const QString &Ckb, const QString &Csec);

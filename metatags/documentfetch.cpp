@@ -1,17 +1,21 @@
 #include "documentfetch.h"
 
-#include "errorsink.h"
+#include "catcherrors.h"
 
 DocumentFetch::DocumentFetch(QObject *parent) : QObject(parent), Httpget(new THttpCli(this)) {
   Httpget->setObjectName(QStringLiteral("Httpget"));
   Httpget->MaxBodyBytes = MaxDocumentBytes;
-  Httpget->OnHeaderBegin = [this](THttpCli *) { guard([this] { HttpgetHeaderBegin(); }); };
+  Httpget->OnHeaderBegin = [this](THttpCli *) { told([this] { HttpgetHeaderBegin(); }); };
   Httpget->OnDocData = [this](THttpCli *, const char *Buffer, qsizetype Len) {
-    guard([&] { HttpgetDocData(Buffer, Len); });
+    told([&] { HttpgetDocData(Buffer, Len); });
   };
   Httpget->OnRequestDone = [this](THttpCli *, THttpRequest, THttpError Error) {
-    guard([&] { HttpgetRequestDone(Error); });
+    told([&] { HttpgetRequestDone(Error); });
   };
+}
+
+void DocumentFetch::told(const std::function<void()> &handler) {
+  if (const std::optional<QString> error = catchErrors(handler)) emit errorRaised(*error);
 }
 
 void DocumentFetch::start(const QString &url) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "httpcli.h"
 
@@ -34,8 +35,12 @@ class DocumentFetch : public QObject {
   // Once per started fetch, with whatever body arrived. The status is
   // "Done" for a 2xx answer, else "Failed : " + code + " " + reason.
   void finished(const QByteArray &body, const QString &status);
+  // An event of the fetch raised an error; the creator shows it in a box.
+  void errorRaised(const QString &text);
 
  private:
+  // Runs an event of the client; what it raises goes to errorRaised.
+  void told(const std::function<void()> &handler);
   void HttpgetHeaderBegin();
   void HttpgetDocData(const char *Buffer, qsizetype Len);
   void HttpgetRequestDone(THttpError Error);

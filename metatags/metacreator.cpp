@@ -84,6 +84,7 @@ void TMeta_Creator::bindHandlers() {
   connectGuarded(Abort, &QPushButton::clicked, this, &TMeta_Creator::AbortClick);
   connectGuarded(Fetch, &DocumentFetch::statusChanged, Label11, &QLabel::setText);
   connectGuarded(Fetch, &DocumentFetch::finished, this, &TMeta_Creator::documentFetched);
+  connect(Fetch, &DocumentFetch::errorRaised, this, &reportError);
 }
 
 std::array<QLineEdit *, TagSet::KeyCount> TMeta_Creator::tagEdits() const {

@@ -8,7 +8,7 @@
 #include "fakeserver.h"
 #include "ffaformrecognition.h"
 #include "httpcli.h"
-#include "sitesubmission.h"
+#include "listsubmission.h"
 #include "tempappdir.h"
 
 namespace {
@@ -172,8 +172,9 @@ class TestCrawlerHttp : public QObject {
 
   // The demo web's engine lists demo FFA pages over several result pages,
   // and each of those links to two exchange pages; a run crawls every page
-  // once and saves each one's form, and every saved site takes a
-  // submission that its page then shows.
+  // once and saves each one's form; the workbench, with the saved list as
+  // its database, submits a session to every site, and each page then shows
+  // it.
   void crawlTheDemoWebAndSubmit() {
     fake::FakeServer server;
     DemoSite demo;
@@ -207,15 +208,25 @@ class TestCrawlerHttp : public QObject {
     QVERIFY(h.list.Save());
     const QStringList lines = readCustomDatabase(app.filePath("data/custom/demo.mvd"));
     QCOMPARE(lines.size(), pages.size());
-    QStringList types;
+    server.clearLog();
+    ListSubmission workbench(app, app.filePath("data/custom/demo.mvd"));
+    QVERIFY(workbench.submit());
+    QCOMPARE(workbench.run->counters().successful, int(lines.size()));
+    QCOMPARE(workbench.run->counters().failed, 0);
+    QCOMPARE(workbench.errors, QStringList());
+    QStringList scripts, expected, types;
     for (const QString &line : lines) {
       const SiteDefinition def = SiteDefinition::parse(line);
       types << def[SiteField::Cat_Type];
-      QCOMPARE(submitSession(def), 302);
+      expected << def[SiteField::cgi_url].mid(server.url().size()).section(u'?', 0, 0);
       const QByteArray path = def[SiteField::Site_Url].mid(server.url().size()).toLatin1();
       QVERIFY2(demo.handle({"GET", path, {}, {}}).body.contains("<a href=\"http://mine.example/\">Mine</a> (Business)"),
                path.constData());
     }
+    for (const fake::Request &r : server.requests()) scripts << QString::fromLatin1(r.path());
+    scripts.sort();
+    expected.sort();
+    QCOMPARE(scripts, expected);
     // Exchange pages of both category kinds, and the FFA pages' own list
     // through its fixed category.
     QCOMPARE(types.count("Cat3"), hits.size());

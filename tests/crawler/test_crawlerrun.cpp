@@ -30,8 +30,9 @@ struct Fixture {
   ScriptedClient *engine = nullptr;
   ScriptedClient *page = nullptr;
   CrawlerSettings settings;
+  QString settingsError;  // reading the settings raises this, when set
   std::unique_ptr<CrawlerRun> run;
-  QStringList engineStatus, crawlerStatus, shown, added;
+  QStringList engineStatus, crawlerStatus, shown, added, errors;
   QList<bool> looks;
   QList<qint64> currentString;
   int engineQueries = 0, crawled = 0, rejected = 0;
@@ -46,7 +47,10 @@ struct Fixture {
     auto p = std::make_unique<ScriptedClient>("page", log);
     engine = e.get();
     page = p.get();
-    run = std::make_unique<CrawlerRun>(std::move(e), std::move(p), [this] { return settings; });
+    run = std::make_unique<CrawlerRun>(std::move(e), std::move(p), [this] {
+      if (!settingsError.isEmpty()) throw AppError(settingsError);
+      return settings;
+    });
     run->setEngineRoot(Root);
     run->setPollInterval(Poll);
     run->setStringNumber(1);
@@ -60,6 +64,7 @@ struct Fixture {
     QObject::connect(r, &CrawlerRun::engineQueriesChanged, [this](int n) { engineQueries = n; });
     QObject::connect(r, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
     QObject::connect(r, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
+    QObject::connect(r, &CrawlerRun::errorRaised, [this](const QString &t) { errors << t; });
   }
 
   // Nothing more is requested for this long.
@@ -428,6 +433,22 @@ class TestCrawlerRun : public QObject {
     f.page->reply("<form>");
     QCOMPARE(f.rejected, 1);
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  // An error raised inside an event of a client is told, never thrown
+  // through the client into the event loop; the next event works again.
+  void anErrorInAnEventIsTold() {
+    Fixture f;
+    f.run->Start();
+    f.engine->begin();
+    f.settingsError = "The settings went wrong";
+    f.engine->data(result("http://s1.example/links.htm"));
+    QCOMPARE(f.errors, QStringList{"The settings went wrong"});
+    QVERIFY(f.added.isEmpty());
+    f.settingsError.clear();
+    f.engine->data(result("http://s2.example/links.htm"));
+    QCOMPARE(f.added, QStringList{"http://s2.example/links.htm"});
+    QCOMPARE(f.errors.size(), 1);
   }
 };
 

@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include "memotextlines.h"
-#include "scriptedanswerer.h"
 #include "settingchecks.h"
 
 class TestSettingChecks : public QObject {
@@ -76,22 +75,21 @@ class TestSettingChecks : public QObject {
     QCOMPARE(read.value_or(-1), value);
   }
 
-  void warnsOnceNamingTheFirstBadField() {
-    ScriptedAnswerer answers;
-    QVERIFY(!checkStartSettings("x", "0"));
-    QVERIFY(!checkStartSettings("x", "30"));
-    const std::optional<StartSettings> start = checkStartSettings("200", "30");
-    QVERIFY(start);
-    QCOMPARE(start->timeOutMs, 30000);
-    QCOMPARE(start->pageBytes, qint64(200000));
-    QVERIFY(!checkStringNumber("0"));
-    QCOMPARE(checkStringNumber("7"), std::optional<qint64>(7));
-    QCOMPARE(answers.shown(),
-             QStringList({"Invalid Setting: \"Time out: sec\" must be a whole number from 1 to 2147483.",
-                          "Invalid Setting: \"Load Max Size: Kb\" must be a whole number from 0 to 2147483.",
-                          "Invalid Setting: \"String #:\" must be a whole number of 1 or more."}));
+  // Start names only the first bad field, Csec before Ckb; the window shows
+  // the warning for it.
+  void namesTheFirstBadField() {
+    QCOMPARE(refusedStartSetting("x", "0"), std::optional<NumericSetting>(NumericSetting::Csec));
+    QCOMPARE(refusedStartSetting("x", "30"), std::optional<NumericSetting>(NumericSetting::Ckb));
+    QCOMPARE(refusedStartSetting("200", "30"), std::nullopt);
+    QCOMPARE(NumericSettingCaption, QString("Invalid Setting"));
+    QCOMPARE(numericSettingWarning(NumericSetting::Csec),
+             QString("\"Time out: sec\" must be a whole number from 1 to 2147483."));
+    QCOMPARE(numericSettingWarning(NumericSetting::Ckb),
+             QString("\"Load Max Size: Kb\" must be a whole number from 0 to 2147483."));
+    QCOMPARE(numericSettingWarning(NumericSetting::Cstring),
+             QString("\"String #:\" must be a whole number of 1 or more."));
   }
 };
 
-QTEST_MAIN(TestSettingChecks)
+QTEST_GUILESS_MAIN(TestSettingChecks)
 #include "test_settingchecks.moc"

@@ -29,7 +29,9 @@ struct Windows {
   TFFA_Crawler crawler;
   TCustomQ settings;
 
-  explicit Windows(FakeLink &link) : crawler(link), settings(link, crawler) { crawler.setSettingsLink(&settings); }
+  explicit Windows(FakeWorkbenchLink &link) : crawler(link), settings(link, crawler) {
+    crawler.setSettingsLink(&settings);
+  }
 
   // The main window's "Crawler".
   void open() {
@@ -68,12 +70,12 @@ class TestSettingsWindow : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TempAppDir> dir_;
-  FakeLink link_;
+  FakeWorkbenchLink link_;
 
  private slots:
   void init() {
     dir_ = std::make_unique<TempAppDir>();
-    link_ = FakeLink();
+    link_ = FakeWorkbenchLink();
     link_.path = dir_->path();
   }
   void cleanup() { dir_.reset(); }

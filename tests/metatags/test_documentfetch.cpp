@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "documentfetch.h"
+#include "errors.h"
 #include "fakeserver.h"
 
 using fake::FakeServer;
@@ -125,6 +126,22 @@ class TestDocumentFetch : public QObject {
     w.fetch.start(server.url("/b.htm"));
     QVERIFY(w.waitForEnd(2));
     QCOMPARE(w.ends.at(1).first, QByteArray("second"));
+  }
+
+  // What a handler of the fetch raises is told, never thrown through the
+  // client into the event loop.
+  void anErrorInAHandlerIsTold() {
+    FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/page.htm", Reply::text(200, "OK", "<html></html>"));
+    Watch w;
+    QStringList errors;
+    QObject::connect(&w.fetch, &DocumentFetch::errorRaised, [&](const QString &text) { errors << text; });
+    QObject::connect(&w.fetch, &DocumentFetch::finished, [] { throw AppError("The document went wrong"); });
+    w.fetch.start(server.url("/page.htm"));
+    QVERIFY(w.waitForEnd());
+    QCOMPARE(errors, QStringList{"The document went wrong"});
+    QVERIFY(!w.fetch.running());
   }
 };
 

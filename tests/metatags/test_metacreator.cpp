@@ -16,6 +16,7 @@
 
 #include "colormemo.h"
 #include "fakeserver.h"
+#include "fakeworkbenchlink.h"
 #include "htmllite.h"
 #include "inifile.h"
 #include "metacreator.h"
@@ -23,28 +24,11 @@
 #include "sessionindex.h"
 #include "sessionrecord.h"
 #include "tempappdir.h"
-#include "workbenchlink.h"
 
 using fake::FakeServer;
 using fake::Reply;
 
 namespace {
-
-class FakeLink : public WorkbenchLink {
- public:
-  QString path;
-  QIcon icon;
-
-  QString appPath() const override { return path; }
-  QIcon appIcon() const override { return icon; }
-  void showHelpPage(const QString &) override {}
-  QString loadedDatabasePath() const override { return {}; }
-  void openCustomDatabase(const QString &) override {}
-  void loadAllEngines() override {}
-  bool submissionActive() const override { return false; }
-  QString siteEditorField(const QString &) const override { return {}; }
-  void setSiteEditorField(const QString &, const QString &) override {}
-};
 
 const QString kNoHead = "Information: You must have a missing or incorrect <head> or </head> Tag.";
 
@@ -59,7 +43,7 @@ QStringList lines(const QPlainTextEdit *memo) { return memo->toPlainText().split
 // The window on a throw-away directory, opened as "MetaTags" opens it.
 struct Creator {
   TempAppDir dir;
-  FakeLink link;
+  FakeWorkbenchLink link;
   ScriptedAnswerer answers;
   TMeta_Creator w{link};
 

@@ -16,32 +16,11 @@
 #include "colormemo.h"
 #include "errorsink.h"
 #include "fakeserver.h"
+#include "fakeworkbenchlink.h"
 #include "scriptedanswerer.h"
 #include "sourceviewer.h"
-#include "workbenchlink.h"
 
 namespace {
-
-// The site-definition editor as a map of fields, with every write logged.
-class FakeLink : public WorkbenchLink {
- public:
-  QMap<QString, QString> fields;
-  QStringList written;
-  QIcon icon;
-
-  QString appPath() const override { return {}; }
-  QIcon appIcon() const override { return icon; }
-  void showHelpPage(const QString &) override {}
-  QString loadedDatabasePath() const override { return {}; }
-  void openCustomDatabase(const QString &) override {}
-  void loadAllEngines() override {}
-  bool submissionActive() const override { return false; }
-  QString siteEditorField(const QString &objectName) const override { return fields.value(objectName); }
-  void setSiteEditorField(const QString &objectName, const QString &text) override {
-    written << objectName;
-    fields[objectName] = text;
-  }
-};
 
 struct CopyRow {
   QString menu;
@@ -99,7 +78,7 @@ class TestSourceViewer : public QObject {
   struct Viewer {
     ScriptedAnswerer answers;
     fake::FakeServer server;
-    FakeLink link;
+    FakeWorkbenchLink link;
     TSource source{link};
 
     explicit Viewer(const QString &path = "/form.htm") {
@@ -137,7 +116,7 @@ class TestSourceViewer : public QObject {
 
  private slots:
   void menuOrder() {
-    FakeLink link;
+    FakeWorkbenchLink link;
     TSource source(link);
     QStringList top;
     for (QAction *a : source.PopupMenu1->actions()) top << a->text();
@@ -162,7 +141,7 @@ class TestSourceViewer : public QObject {
     QFETCH(QString, menu);
     QFETCH(QString, caption);
     QFETCH(QString, field);
-    FakeLink link;
+    FakeWorkbenchLink link;
     TSource source(link);
     source.SourceBox->setPlainText("<input name=\"email\" size=20>");
     select(source.SourceBox, 13, 18);
@@ -176,7 +155,7 @@ class TestSourceViewer : public QObject {
   // All 32 items together reach 32 distinct fields and never the site's
   // name, URL, category type, hidden values or country.
   void untouchedFields() {
-    FakeLink link;
+    FakeWorkbenchLink link;
     TSource source(link);
     for (const CopyRow &row : copyTable()) copyItem(source, row.menu, row.caption)->trigger();
     QCOMPARE(QSet<QString>(link.written.begin(), link.written.end()).size(), 32);
@@ -197,7 +176,7 @@ class TestSourceViewer : public QObject {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, copied);
-    FakeLink link;
+    FakeWorkbenchLink link;
     link.fields["Title_Name"] = "old";
     TSource source(link);
     source.SourceBox->setPlainText(text);
@@ -317,7 +296,7 @@ class TestSourceViewer : public QObject {
   }
 
   void formTagsColoured() {
-    FakeLink link;
+    FakeWorkbenchLink link;
     TSource source(link);
     const QString line = "<FORM action=x><select name=s></SELECT><input type=hidden></form><Input>";
     source.SourceBox->setPlainText(line);

@@ -17,11 +17,11 @@
 #include "databaseupdate.h"
 #include "errorsink.h"
 #include "fakeserver.h"
+#include "fakeworkbenchlink.h"
 #include "rarbuilder.h"
 #include "scriptedanswerer.h"
 #include "tempappdir.h"
 #include "updatebox.h"
-#include "workbenchlink.h"
 
 using rarbuild::Entry;
 
@@ -32,21 +32,12 @@ const QString kQuestion = QStringLiteral("Update Complete: Update Complete.\n Do
 
 // The workbench as the box sees it: counts the loads and keeps what the
 // FFA database held at each.
-class FakeLink : public WorkbenchLink {
+class FakeLink : public FakeWorkbenchLink {
  public:
-  explicit FakeLink(const TempAppDir &app) : app_(app) {}
-  bool active = false;
+  explicit FakeLink(const TempAppDir &app) : app_(app) { path = app.path(); }
   QList<QByteArray> loads;
 
-  QString appPath() const override { return app_.path(); }
-  QIcon appIcon() const override { return {}; }
-  void showHelpPage(const QString &) override {}
-  QString loadedDatabasePath() const override { return {}; }
-  void openCustomDatabase(const QString &) override {}
   void loadAllEngines() override { loads << app_.readFile("data/data.mvc"); }
-  bool submissionActive() const override { return active; }
-  QString siteEditorField(const QString &) const override { return {}; }
-  void setSiteEditorField(const QString &, const QString &) override {}
 
  private:
   const TempAppDir &app_;
