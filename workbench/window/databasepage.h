@@ -111,6 +111,7 @@ class DatabasePage : public QWidget {
   void fillCategoryList(const QString &type);
   void refreshFormVariableTable();
   SiteDefinition editorDefinition() const;
+  QString unstorableText() const;
   std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
 
   WorkbenchState &state_;
