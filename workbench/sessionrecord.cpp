@@ -19,7 +19,8 @@ QString SessionRecord::keyName(SessionKey k) { return QString::fromLatin1(kKeyNa
 
 QString SessionRecord::filePath(const QString &appPath, const QString &name) {
   // Names come from the index too, which is a file anyone can edit.
-  if (hasBadNameChar(name)) throw AppError(QStringLiteral("The session name \"%1\" cannot name a file").arg(name));
+  if (!isUsableSessionFileName(name))
+    throw AppError(QStringLiteral("The session name \"%1\" cannot name a file").arg(name));
   return appPath + QStringLiteral("/data/session/") + indexedName(name) + QStringLiteral(".mvd");
 }
 

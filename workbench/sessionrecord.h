@@ -62,8 +62,9 @@ struct SessionRecord {
   static constexpr qint64 MaxFileBytes = qint64(1) << 20;
 
   // appPath + "/data/session/" + name + ".mvd", the name as the index holds
-  // it (indexedName). AppError when the name holds "/", "\" or a control
-  // character, so no name read from the index leads outside the folder.
+  // it (indexedName). AppError when the name cannot name the session's files
+  // (isUsableSessionFileName), so no name read from the index leads outside
+  // the folder or to a hidden file.
   static QString filePath(const QString &appPath, const QString &name);
 
   // The record file of the name, read (at most MaxFileBytes).

@@ -12,8 +12,12 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 #include "aboutpage.h"
+#include "atomicfile.h"
 #include "colormemo.h"
 #include "crawlerwindow.h"
 #include "databasepage.h"
@@ -159,6 +163,24 @@ class TestStartup : public QObject {
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
     QVERIFY2(answers.boxes()[0].text.startsWith(message.arg(dir_.path())), qPrintable(answers.boxes()[0].text));
     QVERIFY(mainWindow(windows)->state->CategoryMap);
+  }
+
+  // Temporary files left by writes that were killed go at start-up, before
+  // anything is written; a write still going (a fresh one) is left alone.
+  void startUpSweepsStaleTemporaryFiles() {
+    layOut(dir_.path());
+    const QString stale = QString::fromLatin1(TemporaryFilePrefix) + "session.mvd.AbC123";
+    const QString fresh = QString::fromLatin1(TemporaryFilePrefix) + "session.mvd.XyZ789";
+    for (const QString &name : {stale, fresh}) writeFile(dir_.path() + "/data/session/" + name, "half");
+    const timeval old{::time(nullptr) - 3600, 0};
+    const timeval times[2] = {old, old};
+    QCOMPARE(::utimes(QFile::encodeName(dir_.path() + "/data/session/" + stale).constData(), times), 0);
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    QVERIFY(!QFile::exists(dir_.path() + "/data/session/" + stale));
+    QVERIFY(QFile::exists(dir_.path() + "/data/session/" + fresh));
+    QCOMPARE(answers.shown(), QStringList{});
   }
 
   void pageGuard_data() {

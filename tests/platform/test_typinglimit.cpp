@@ -1,4 +1,5 @@
-// Limits that bind the user's typing (and pasting) but not the program.
+// Single-line edits: limits that bind the user's typing (and pasting) but
+// not the program, and pasted line breaks turned into spaces.
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +14,7 @@ class TestTypingLimit : public QObject {
   // A paste longer than the room left keeps its first part, as typing it
   // would have; the cursor stays after what was kept.
   void pasteIsCutAtTheLimit_data() {
-    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("limit");  // 0: none
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("selected");  // characters selected from the cursor on, replaced by the paste
@@ -25,6 +26,9 @@ class TestTypingLimit : public QObject {
     QTest::newRow("over a selection") << 8 << "abcdef" << 1 << 3 << "0123456789" << "a01234ef" << 6;
     QTest::newRow("fits") << 7 << "abc" << 3 << 0 << "0123" << "abc0123" << 7;
     QTest::newRow("full already") << 7 << "abcdefg" << 2 << 0 << "012" << "abcdefg" << 2;
+    // Each line break, CR LF included, is one space; the cut comes after.
+    QTest::newRow("line breaks, no limit") << 0 << "ab" << 1 << 0 << "1\r\n2\n3\r4\r\n" << "a1 2 3 4 b" << 9;
+    QTest::newRow("line breaks, then the limit") << 7 << "abc" << 3 << 0 << "1\r\n2\r\n3" << "abc1 2 " << 7;
   }
   void pasteIsCutAtTheLimit() {
     QFETCH(int, limit);
@@ -35,7 +39,10 @@ class TestTypingLimit : public QObject {
     QFETCH(QString, after);
     QFETCH(int, cursorAfter);
     QLineEdit edit;
-    limitTyping(&edit, limit);
+    if (limit > 0)
+      limitTyping(&edit, limit);
+    else
+      noLengthLimit(&edit);
     edit.setText(before);
     edit.setSelection(cursor, selected);
     if (selected == 0) edit.setCursorPosition(cursor);
@@ -60,6 +67,11 @@ class TestTypingLimit : public QObject {
     edit.setSelection(0, 1);
     QTest::keyClicks(&edit, "S");
     QCOMPARE(edit.text(), QString("Set by the progra"));
+    // Nor does the edit change a line break the program sets.
+    QLineEdit open;
+    noLengthLimit(&open);
+    open.setText(QString("two\r\nlines\n") + QString(40000, 'x'));
+    QCOMPARE(open.text(), QString("two\r\nlines\n") + QString(40000, 'x'));
   }
 };
 

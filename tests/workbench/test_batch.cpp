@@ -45,6 +45,18 @@ void writePageList(const TempAppDir &app, const QString &file, const QStringList
   app.writeFile(file, packedlist::pack(text::toBytes(text::joinCrLf(pages))));
 }
 
+// Batch sites "hub" (3 pages) and "ring" (2 pages, its count `ringCount`),
+// in that order, posting to the bench's server.
+void writeHubAndRing(const RunBench &bench, const QByteArray &ringCount = "0") {
+  QByteArray ring = batchSite("ring", "http://127.0.0.1/", bench.server.url("/batch/ring/post"));
+  ring.replace("count=0", "count=" + ringCount);
+  bench.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\nring=\r\n" +
+                                            batchSite("hub", "http://127.0.0.1/", bench.server.url("/batch/hub/post")) +
+                                            ring);
+  writePageList(bench.app, "data/hub.mvc", pageList("hub", 3));
+  writePageList(bench.app, "data/ring.mvc", pageList("ring", 2));
+}
+
 // The log from the batch step's first line to its last.
 QStringList batchStep(const QStringList &log) {
   const qsizetype from = log.indexOf("Getting batch info.");
@@ -325,8 +337,8 @@ class TestBatch : public QObject {
     QCOMPARE(bench.errors, QStringList{});
   }
 
-  // The program closes while the batch POST waits: the step winds up, and
-  // nothing of the database is sent after the close.
+  // The program closes while the batch POST waits: the POST is cancelled,
+  // the step winds up, and nothing of the database is sent after the close.
   void closingDuringTheBatchStep() {
     RunBench bench;
     bench.writeSites(2, 1);
@@ -334,15 +346,81 @@ class TestBatch : public QObject {
       bench.run->shutDown();
       return fake::Reply::stall();
     });
-    bench.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n" +
-                                              batchSite("hub", "http://127.0.0.1/", bench.server.url("/batch/hub/post")));
-    writePageList(bench.app, "data/hub.mvc", pageList("hub", 3));
+    writeHubAndRing(bench);
     SubmissionRun &run = bench.open({"one"}, 1, true);
+    // Left to itself the POST would end by its idle time-out instead.
+    run.batch().HTTP2->FetchIdleTimeout = 2000;
     run.start();
+    QCOMPARE(run.batch().HTTP2->RequestError(), THttpError::Aborted);
     QCOMPARE(run.counters().postingTo, 3);
+    QCOMPARE(run.counters().failed, 3);
+    QVERIFY(!bench.lines.contains("Finnished batch submissions"));
     QVERIFY(run.LiveClients.empty());
     QVERIFY(!run.Timer1->isActive());
     QCOMPARE(bench.server.requests().size(), 1);
+  }
+
+  // "Stop" while the first of two batch sites waits for its POST: the POST is
+  // cancelled and its batch fails, the second batch site and the database
+  // are left alone, and the session ends as a stopped one does, the next
+  // session still queued.
+  void stopInTheBatchStep() {
+    RunBench bench;
+    bench.writeSites(2, 1);
+    SubmissionRun::State during = SubmissionRun::State::Idle;
+    bench.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+      bench.run->pause();  // the step cannot be paused
+      during = bench.run->state();
+      bench.run->stop();
+      return fake::Reply::stall();
+    });
+    writeHubAndRing(bench);
+    SubmissionRun &run = bench.open({"one", "two"}, 1, true);
+    run.batch().HTTP2->FetchIdleTimeout = 2000;
+    QCOMPARE(run.start(), SubmissionRun::StartRefusal::None);
+    QVERIFY(bench.idle());
+    QCOMPARE(during, SubmissionRun::State::BatchStep);
+    QCOMPARE(run.batch().HTTP2->RequestError(), THttpError::Aborted);
+    const QStringList step = QStringList{"Getting batch info."} + batchLines(pageList("hub", 3), false);
+    QCOMPARE(bench.lines.mid(3), step + QStringList({" ", "All Submissions Finished"}));
+    QCOMPARE(bench.server.requests().size(), 1);
+    QCOMPARE(bench.queued.names, QStringList{"two"});
+    QCOMPARE(run.counters().failed, 3);
+    QVERIFY(bench.app.readFile("reports/one.htm").contains("Starting Batch Submission"));
+    QVERIFY(!run.Timer1->isActive());
+    QCOMPARE(bench.errors, QStringList{});
+  }
+
+  // A batch file that cannot be read, or a batch site whose count is out of
+  // range, is told and ends the step; the session goes on to the database.
+  void batchFileErrorsEndTheStep_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("step");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unreadable batch file") << "unreadable" << stepLines({}, 0)
+                                           << "Cannot open file \"%1/data/batch.mvd\". Not a regular file";
+    QTest::newRow("count out of range") << "count" << stepLines(batchLines(pageList("hub", 3), true), 3)
+                                        << "The batch site \"ring\" has a page count out of range: \"2147483647\"";
+  }
+  void batchFileErrorsEndTheStep() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, step);
+    QFETCH(QString, error);
+    RunBench bench;
+    bench.writeSites(1, 1);
+    if (fault == "unreadable")
+      QVERIFY(QDir().mkpath(bench.app.filePath("data/batch.mvd")));
+    else
+      writeHubAndRing(bench, "2147483647");
+    SubmissionRun &run = bench.open({"one"}, 1, true);
+    bench.runToEnd();
+    QCOMPARE(bench.errors.size(), 1);
+    QVERIFY2(bench.errors[0].startsWith(error.replace("%1", bench.app.path())), qPrintable(bench.errors[0]));
+    QCOMPARE(batchStep(bench.lines), step);
+    const int pages = int(step.filter("http://pages.example/").size());
+    QVERIFY(bench.lines.contains(QStringLiteral("%1. Submission Finished  Result = OK").arg(pages + 1)));
+    QCOMPARE(run.counters().successful, pages + 1);
+    QCOMPARE(bench.queued.count(), 0);
   }
 
   // The batch file shipped with the program counts exactly the pages of its

@@ -2,7 +2,9 @@
 // batch list and engine count ("Step2 Session"), driven through their
 // controls in a throw-away application directory.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
@@ -202,6 +204,80 @@ class TestSessionWindow : public QObject {
     QCOMPARE(texts(w->siteInfo->SesList), QStringList{sessionName});
   }
 
+  // A value the record file cannot hold as typed is refused, naming its
+  // field, with nothing written: a line break or NUL would cut it (and every
+  // key after it) short, a character outside the code page would turn into
+  // "?".
+  void addEditRefusesTextTheFileCannotHold_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal");
+    const QString caption = "Invalid Character: ";
+    QTest::newRow("line feed in the description")
+        << "Description" << "Great shoes\n[Special offer] this week"
+        << caption + "The Description can not hold a line break.";
+    QTest::newRow("CR in the url") << "urllist" << "http://my.example/\r"
+                                   << caption + "The Site_Url can not hold a line break.";
+    QTest::newRow("NUL in keyword 16") << "Key16" << QString("a") + QChar(0) + "b"
+                                       << caption + "The Keyword 16 can not hold a NUL character.";
+    QTest::newRow("line feed in the category") << "catagory" << "Busi\nness"
+                                               << caption + "The Category can not hold a line break.";
+    QTest::newRow("outside the code page in the title")
+        << "title" << QString::fromUtf8("\u201cSmart\u201d \u03a9")
+        << caption + QString::fromUtf8("The Title can not hold the character \"\u03a9\" (U+03A9).");
+    QTest::newRow("emoji in the postal code")
+        << "Zip" << QString::fromUtf8("12\U0001F600")
+        << caption + QString::fromUtf8("The Postal Code can not hold the character \"\U0001F600\" (U+1F600).");
+    QTest::newRow("outside the code page in the name")
+        << "Session_Name" << QString::fromUtf8("\u03a9mega site")
+        << caption + QString::fromUtf8("The Session Name can not hold the character \"\u03a9\" (U+03A9).");
+    // Quotes, dashes and the euro sign have bytes of their own.
+    QTest::newRow("all in the code page") << "title" << QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac") << "";
+  }
+  void addEditRefusesTextTheFileCannotHold() {
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    WorkbenchWindow bench;
+    TOakhorn_FFA *w = &bench.open();
+    w->siteInfo->Session_Name->setText("My Site");
+    if (auto *box = w->siteInfo->findChild<QComboBox *>(control))
+      box->setCurrentText(value);
+    else
+      w->siteInfo->findChild<QLineEdit *>(control)->setText(value);
+    bench.answers.clear();
+    w->siteInfo->SiteAdd->click();
+    if (refusal.isEmpty()) {
+      QCOMPARE(bench.answers.shown(), QStringList());
+      QVERIFY(bench.app.readFile("data/session/My Site.mvd").contains("\r\ntitle=\x93Smart\x94 \x97 5 \x80\r\n"));
+      return;
+    }
+    QCOMPARE(bench.answers.shown(), QStringList{refusal});
+    QCOMPARE(bench.answers.boxes()[0].kind, messages::BoxKind::Warning);
+    QCOMPARE(bench.app.entries("data/session"), QStringList());
+    QCOMPARE(w->siteInfo->SesList->count(), 0);
+  }
+
+  // Every single-line edit of the window turns a pasted line break into a
+  // space, so a value holding one is never typed in the first place.
+  void pastedLineBreaksBecomeSpaces() {
+    WorkbenchWindow bench;
+    TOakhorn_FFA *w = &bench.open();
+    QApplication::clipboard()->setText("Great shoes\r\n[Special offer]\nthis week");
+    int pasted = 0;
+    for (QLineEdit *edit : w->findChildren<QLineEdit *>()) {
+      if (edit->isReadOnly()) continue;
+      edit->clear();
+      edit->paste();
+      QVERIFY2(!edit->text().contains('\n') && !edit->text().contains('\r'), qPrintable(edit->objectName()));
+      pasted += edit->text() == "Great shoes [Special offer] this week";
+    }
+    QCOMPARE(w->siteInfo->Description->text(), "Great shoes [Special offer] this week");
+    QCOMPARE(w->siteInfo->catagory->currentText(), "Great shoes [Special offer] this week");
+    QCOMPARE(w->database->Cat_Type->currentText(), "Great shoes [Special offer] this week");
+    QVERIFY(pasted > 60);
+  }
+
   void nameChangeWarnsOnEveryChange() {
     WorkbenchWindow bench;
     ScriptedAnswerer &answers = bench.answers;
@@ -356,13 +432,57 @@ class TestSessionWindow : public QObject {
   void deleteStaysInsideTheSessionFolder() {
     WorkbenchWindow bench;
     TempAppDir &dir = bench.app;
-    dir.writeFile("data/session/session.mvd", "[List]\r\n0=../victim\r\n");
+    dir.writeFile("data/session/session.mvd", "[List]\r\n0=../victim\r\n1=.hidden\r\n");
     dir.writeFile("data/victim.mvd", "keep");
+    dir.writeFile("data/session/.hidden.mvd", "keep");
     TOakhorn_FFA *w = &bench.open();
-    w->siteInfo->SesList->setCurrentRow(0);
-    w->siteInfo->SiteDel->click();
-    QCOMPARE(w->siteInfo->SesList->count(), 0);
+    for (int n = 2; n > 0; --n) {
+      w->siteInfo->SesList->setCurrentRow(0);
+      w->siteInfo->SiteDel->click();
+      QCOMPARE(w->siteInfo->SesList->count(), n - 1);
+    }
     QCOMPARE(dir.readFile("data/victim.mvd"), QByteArray("keep"));
+    QCOMPARE(dir.readFile("data/session/.hidden.mvd"), QByteArray("keep"));
+  }
+
+  // A name from the index is checked before it names a file, and a record is
+  // read only up to 1 MB: selecting such an entry is an error the user is
+  // shown, and the editor shows nothing of the file it would have reached.
+  void selectionReadsOnlyUsableRecords_data() {
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("file");  // what the name would reach as a path
+    QTest::addColumn<QString>("error");
+    QTest::newRow("up and out") << "../../x" << "x.mvd" << "The session name \"../../x\" cannot name a file";
+    QTest::newRow("hidden") << ".x" << "data/session/.x.mvd" << "The session name \".x\" cannot name a file";
+    QTest::newRow("record over 1 MB")
+        << "big" << "data/session/big.mvd"
+        << "Cannot read file \"%1/data/session/big.mvd\". The file is larger than 1 MB, the most read here";
+  }
+  void selectionReadsOnlyUsableRecords() {
+    QFETCH(QString, listed);
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    WorkbenchWindow bench;
+    bench.app.writeFile("data/session/session.mvd", "[List]\r\n0=" + listed.toLatin1() + "\r\n");
+    bench.app.writeFile(file, "[" + listed.toLatin1() + "]\r\nurl=http://read.example/\r\n" +
+                                  QByteArray(listed == "big" ? SessionRecord::MaxFileBytes : 0, ' '));
+    TOakhorn_FFA *w = &bench.open();
+    QCOMPARE(texts(w->siteInfo->SesList), QStringList{listed});
+    w->siteInfo->SesList->setCurrentRow(0);
+    QCOMPARE(w->siteInfo->urllist->text(), QString());
+    QStringList errors;
+    for (const messages::ShownBox &box : bench.answers.boxes())
+      if (box.kind == messages::BoxKind::Error) errors << box.text;
+    QCOMPARE(errors, QStringList{error.replace("%1", bench.app.path())});
+    if (listed != "big") return;
+    // Nor is such a record read to be written over.
+    const QByteArray before = bench.app.readFile(file);
+    bench.answers.clear();
+    bench.answers.answerYes();
+    w->siteInfo->SiteAdd->click();
+    QCOMPARE(bench.answers.boxes().size(), 2);
+    QCOMPARE(bench.answers.boxes()[1].text, error);
+    QCOMPARE(bench.app.readFile(file), before);
   }
 
   void nothingSelectedIsRefused() {

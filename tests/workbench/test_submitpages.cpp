@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "batchstep.h"
 #include "htmllite.h"
+#include "httpcli.h"
 #include "lamp.h"
 #include "workbenchwindow.h"
 
@@ -149,6 +151,37 @@ class TestSubmitPages : public QObject {
     QCOMPARE(submit->Failed->text(), "50");
     QCOMPARE(w.sessions->SubList->count(), 1);
     QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+  }
+
+  // In the batch step "Stop" is on and "Pause" off; "Stop" cancels the
+  // batch's POST and ends the session with nothing of the database sent.
+  void stopInTheBatchStep() {
+    WorkbenchWindow bench;
+    bench.writeSites(3);
+    bench.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n[hub]\r\nsite=http://127.0.0.1/\r\ntitle=t\r\n"
+                                          "cgiur=" + bench.server.url("/batch/hub/post").toLatin1() + "\r\n");
+    bench.app.writeFile("data/hub.mvc", packedlist::pack("http://pages.example/1\r\nhttp://pages.example/2\r\n"));
+    bool pauseOn = true, stopOn = false;
+    bench.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {
+      pauseOn = bench.window->submit->SubPause->isEnabled();
+      stopOn = bench.window->submit->SubStop->isEnabled();
+      bench.window->submit->SubStop->click();
+      return fake::Reply::stall();
+    });
+    TOakhorn_FFA &w = bench.open({"first", "second"});
+    QVERIFY(w.sessions->Batch->isChecked());
+    w.submission->batch().HTTP2->FetchIdleTimeout = 2000;
+    w.submit->SubStart->click();
+    QVERIFY(!pauseOn);
+    QVERIFY(stopOn);
+    QVERIFY(w.submit->SubStart->isEnabled());
+    QCOMPARE(w.submit->SubInd->color(), TLamp::Red);
+    QCOMPARE(w.submission->batch().HTTP2->RequestError(), THttpError::Aborted);
+    QCOMPARE(bench.server.requests().size(), 1);
+    QCOMPARE(w.submit->Failed->text(), "2");
+    QCOMPARE(w.sessions->SubList->count(), 1);
+    QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+    QCOMPARE(bench.answers.shown(), QStringList{});
   }
 
   // "Slower" and "Faster" step the shown size and the run's window alike.

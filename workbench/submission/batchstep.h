@@ -3,12 +3,16 @@
 // sites, one POST to each batch site of the batch file counts for every page
 // of that batch. The POST blocks in its own event loop, the only place other
 // events run during the step; a step already running is not started again.
+// A batch file that cannot be read, or a batch site with a count out of
+// range, ends the step early with the error told; the session goes on to the
+// database's sites.
 
 #include <QObject>
 #include <QString>
 
 class THttpCli;
 class TIniFile;
+struct BatchSite;
 struct SessionRecord;
 
 class BatchStep : public QObject {
@@ -28,11 +32,14 @@ class BatchStep : public QObject {
   // A new session: no pages counted.
   void reset();
 
-  // Runs the step for the session. False when close() cut it short.
+  // Runs the step for the session. False when stop() or close() cut it
+  // short.
   bool SubmitBatches(const QString &appPath, const SessionRecord &session, const TIniFile &categoryMap);
 
-  // The program is closing: the POST is cancelled and no further batch site
-  // is contacted.
+  // "Stop": the POST is cancelled, its batch fails, and no further batch site
+  // is contacted in this step.
+  void stop();
+  // The program is closing: as stop(), and no step runs any more.
   void close();
 
  signals:
@@ -40,12 +47,17 @@ class BatchStep : public QObject {
   void reportLine(const QString &line);
   // One page of the batch counted, with the result of the batch's POST.
   void pageCounted(bool succeeded);
+  // The batch file or a batch site could not be read.
+  void errorRaised(const QString &text);
 
  private:
   void HTTP2HeaderEnd(THttpCli *Sender);
+  void submitTo(const QString &appPath, const BatchSite &site, const SessionRecord &session,
+                const TIniFile &categoryMap);
   void CountBatchPages(const QString &appPath, const QString &Name);
   bool batchSucceeded() const;
 
   bool running_ = false;
+  bool stopped_ = false;
   bool closed_ = false;
 };

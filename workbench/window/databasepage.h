@@ -119,6 +119,7 @@ class DatabasePage : public QWidget {
   void selectSite(qsizetype row);
   qsizetype selectedSite() const;
   void refreshFormVariableTable();
+  QString unstorableText() const;
   std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
 
   WorkbenchState &state_;

@@ -82,6 +82,7 @@ class SiteInfoPage : public QWidget {
   QString sessionIndexPath() const;
   std::array<QLineEdit *, SessionRecord::KeyCount> sessionEdits() const;
   SessionRecord editorRecord() const;
+  QString unstorableText() const;
   void showSessionRecord(const SessionRecord &record);
 
   const WorkbenchState &state_;

@@ -129,6 +129,7 @@ void SiteInfoPage::buildSessionEditor() {
   catagory->setObjectName(QStringLiteral("catagory"));
   catagory->setEditable(true);
   catagory->setInsertPolicy(QComboBox::NoInsert);
+  noLengthLimit(catagory->lineEdit());
   catagory->addItems({"Miscellaneous", "Automotive",    "Business",      "Communications", "Community",
                       "Computers",     "Consumer",      "Education",     "Employment",     "Entertainment",
                       "Finance",       "Government",    "Health",        "Internet",       "Manufacturing",
