@@ -275,7 +275,7 @@ void TMeta_Creator::SiteOpenClick() {
   SiteClearClick();
   const QString name = sessionNameOfFile(file);
   Session_Name->setText(name);
-  showTagSet(tagSetFromSession(SessionRecord::read(TIniFile(file), name)));
+  showTagSet(tagSetFromSession(SessionRecord::read(TIniFile(file, SessionRecord::MaxFileBytes), name)));
 }
 
 void TMeta_Creator::Button1Click() {
