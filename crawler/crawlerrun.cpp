@@ -35,14 +35,12 @@ QString chunkPrefix(const QString &text, qint64 received) { return text + QStrin
 
 }  // namespace
 
-CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<CrawlClient> pages,
-                       SettingsSource settings, QObject *parent)
+CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<CrawlClient> pages, SettingsSource settings,
+                       QObject *parent)
     : QObject(parent), engine_(std::move(engine)), pageClient_(std::move(pages)), settings_(std::move(settings)) {
   // No exception leaves an event: what one raises is told through
   // errorRaised.
-  auto guarded = [this](auto handler) {
-    return [this, handler](auto &&...args) { told([&] { handler(args...); }); };
-  };
+  auto guarded = [this](auto handler) { return [this, handler](auto &&...args) { told([&] { handler(args...); }); }; };
   engine_->setEvents({
       .command = guarded([this] { Http2Command(); }),
       .headerEnd = {},

@@ -8,8 +8,8 @@
 #include "linkextractor.h"
 
 struct CrawlPage {
-  QString url;            // as the request was started for it
-  QByteArray body;        // every byte that arrived
+  QString url;         // as the request was started for it
+  QByteArray body;     // every byte that arrived
   QString formBuffer;  // the form recognition's working text for this page: its forms so far
   LinkExtractor extractor;
   qint64 received = 0;

@@ -14,9 +14,9 @@ namespace {
 // Cat_Type, Your_Name, Hidden, Last_name, Company_Name, Address1_name,
 // Address2_Name, City_Name, State_Name, Zip_Name, Phone_Name, Fax_Name, the
 // method, Key1_Name to Key16_Name, Country_Name.
-constexpr std::array<int, SiteDefinition::FieldCount> FieldRows = {
-    1, 2, 16, 15, 5, 17, 18, 19, 3, 21, 4, 6, 7, 8, 10, 11, 12, 13, 14,
-    20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 9};
+constexpr std::array<int, SiteDefinition::FieldCount> FieldRows = {1,  2,  16, 15, 5,  17, 18, 19, 3,  21, 4,  6,  7,
+                                                                   8,  10, 11, 12, 13, 14, 20, 22, 23, 24, 25, 26, 27,
+                                                                   28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 9};
 
 bool breaksField(const QString &value) {
   return value.contains(u'|') || value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0));

@@ -22,8 +22,7 @@ void LinkExtractor::append(QByteArrayView chunk) {
   barMaximum_ = PageText.size();
 }
 
-QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QStringList &extractLines,
-                                   const QStringList &ignoreLines) {
+QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QStringList &extractLines, const QStringList &ignoreLines) {
   QueuedLinks out;
   linkscan::walkLinks(PageText, LinkMarker, PendingLimit,
                       [&](const linkscan::LinkCut &cut, const QString &text, qsizetype from) {

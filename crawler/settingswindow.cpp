@@ -96,8 +96,7 @@ QString TCustomQ::unstorableText() const {
   };
   for (const auto &[label, text] : texts) {
     for (const char32_t c : text.toUcs4()) {
-      if (c == 0)
-        return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
+      if (c == 0) return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
       if (c > 0xFF)
         return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".")
             .arg(QLatin1String(label), QString::fromUcs4(&c, 1));
@@ -159,8 +158,9 @@ void TCustomQ::Button5Click() {
 void TCustomQ::Button2Click() {
   const QString name = CkeyList->currentText();
   if (name == kDefaultSet &&
-      !messages::question(QStringLiteral("You are about to overwrite your default settings.\n Do you wish to continue  ?"),
-                          QStringLiteral("Default Overwrite WARNING!!")))
+      !messages::question(
+          QStringLiteral("You are about to overwrite your default settings.\n Do you wish to continue  ?"),
+          QStringLiteral("Default Overwrite WARNING!!")))
     return;
   if (name.isEmpty()) {
     messages::warning(QStringLiteral("You have not entered custom name to save in the Custom List Box"),

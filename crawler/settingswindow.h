@@ -26,7 +26,7 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
  public:
   TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *parent = nullptr);
 
-  QComboBox *CkeyList = nullptr;  // the names of the setting sets; takes typed text
+  QComboBox *CkeyList = nullptr;   // the names of the setting sets; takes typed text
   QPushButton *Button1 = nullptr;  // "New"
   QPushButton *Button3 = nullptr;  // "Edit"
   QPushButton *Button2 = nullptr;  // "Save"
@@ -36,16 +36,16 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
 
   // Panel2 and the nine controls it binds, in binding order.
   QWidget *Panel2 = nullptr;
-  QLineEdit *Ckb = nullptr;        // "Load Max Size: Kb"
-  QLineEdit *Csec = nullptr;       // "Time out: sec"
-  QPlainTextEdit *Memo3 = nullptr;  // "Extract Urls Containing"
-  QPlainTextEdit *Memo1 = nullptr;  // "Ignore Urls Containing"
-  QLineEdit *Cstring = nullptr;    // "String #:"
+  QLineEdit *Ckb = nullptr;          // "Load Max Size: Kb"
+  QLineEdit *Csec = nullptr;         // "Time out: sec"
+  QPlainTextEdit *Memo3 = nullptr;   // "Extract Urls Containing"
+  QPlainTextEdit *Memo1 = nullptr;   // "Ignore Urls Containing"
+  QLineEdit *Cstring = nullptr;      // "String #:"
   QPlainTextEdit *Bonus2 = nullptr;  // "And 3 Keywords"
   QPlainTextEdit *Bonus1 = nullptr;  // "And 2 Keywords"
   QPlainTextEdit *Terms2 = nullptr;  // "And 1 Keywords"
   QPlainTextEdit *Terms1 = nullptr;  // "Boolean Keywords Main"
-  QLabel *Label5 = nullptr;        // the search-string count
+  QLabel *Label5 = nullptr;          // the search-string count
 
   rdb::TRDBView *CRDB1 = nullptr;
 

@@ -45,7 +45,7 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent) {
 // The last lines of the ignore list, naming particular sites to skip, are
 // left out.
 const QStringList kExtractList = {"links.shtm", "link.shtm", "links.htm", "link.htm", "ffa.htm", "ffa.shtm"};
-const QStringList kIgnoreList = {">",    "?",    "=",    "&",    ">",   "%",   "#",   "+",   ".exe",
+const QStringList kIgnoreList = {">",    "?",    "=",    "&",    ">",    "%",    "#",   "+",    ".exe",
                                  ".gif", ".jpg", ".zip", ".rar", ".asp", ".cgi", ".pl", ".mid", "mailto:"};
 
 }  // namespace

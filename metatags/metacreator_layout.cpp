@@ -87,9 +87,25 @@ TColorMemo *tagMemo(const char *name) {
 
 // The caption beside each entry, also naming it in warnings.
 const std::array<const char *, TagSet::KeyCount> kLabels = {
-    "Online Document        Url:", "Title:",    "Author:",  "Description:", "Copyright:", "Creator:", "Publisher:",
-    "Distribution:",               "Rating:",   "Revisit:", "Day:",         "Date:",      "Month:",   "Year:",
-    "Charset:",                    "Keywords:", "Owner (email):", "Language:", "Robots:",
+    "Online Document        Url:",
+    "Title:",
+    "Author:",
+    "Description:",
+    "Copyright:",
+    "Creator:",
+    "Publisher:",
+    "Distribution:",
+    "Rating:",
+    "Revisit:",
+    "Day:",
+    "Date:",
+    "Month:",
+    "Year:",
+    "Charset:",
+    "Keywords:",
+    "Owner (email):",
+    "Language:",
+    "Robots:",
 };
 
 }  // namespace
@@ -153,8 +169,11 @@ QWidget *TMeta_Creator::buildAdvancedSheet() {
   Copyright = edit("Copyright", 60);
   Publisher = edit("Publisher", 60);
   Owner = edit("Owner", 60);
-  for (auto [key, field] : {std::pair{TagKey::author, Author}, {TagKey::creator, Creator},
-                             {TagKey::copyright, Copyright}, {TagKey::publisher, Publisher}, {TagKey::owner, Owner}})
+  for (auto [key, field] : {std::pair{TagKey::author, Author},
+                            {TagKey::creator, Creator},
+                            {TagKey::copyright, Copyright},
+                            {TagKey::publisher, Publisher},
+                            {TagKey::owner, Owner}})
     people->addRow(fieldLabel(key), field);
   layout->addLayout(people);
 
@@ -163,8 +182,8 @@ QWidget *TMeta_Creator::buildAdvancedSheet() {
   EMonth = combo("EMonth", {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
   EYear = combo("EYear", numbers(1999, 2010));
   auto *expires = new QHBoxLayout;
-  for (auto [key, box] : {std::pair{TagKey::day, EDay}, {TagKey::date, EDate}, {TagKey::month, EMonth},
-                           {TagKey::year, EYear}}) {
+  for (auto [key, box] :
+       {std::pair{TagKey::day, EDay}, {TagKey::date, EDate}, {TagKey::month, EMonth}, {TagKey::year, EYear}}) {
     expires->addWidget(new QLabel(fieldLabel(key)));
     expires->addWidget(box);
   }
@@ -181,9 +200,12 @@ QWidget *TMeta_Creator::buildAdvancedSheet() {
   Language = combo("Language", {"en-CA", "en-GB", "en-US", "fr", "de"});
   Charset = combo("Charset", charsets);
   auto *kinds = new QFormLayout;
-  for (auto [key, box] : {std::pair{TagKey::distribution, Distribution}, {TagKey::rating, Rating},
-                           {TagKey::revisit, Revisit}, {TagKey::robots, Robots}, {TagKey::language, Language},
-                           {TagKey::charset, Charset}})
+  for (auto [key, box] : {std::pair{TagKey::distribution, Distribution},
+                          {TagKey::rating, Rating},
+                          {TagKey::revisit, Revisit},
+                          {TagKey::robots, Robots},
+                          {TagKey::language, Language},
+                          {TagKey::charset, Charset}})
     kinds->addRow(fieldLabel(key), box);
   layout->addLayout(kinds);
   layout->addStretch();
@@ -196,10 +218,12 @@ QWidget *TMeta_Creator::buildCreationSheet() {
 
   auto *checks = new QGridLayout;
   const std::pair<QCheckBox *&, const char *> boxes[] = {
-      {DescriptionCk, "Description"}, {KeywordsCk, "Keywords"},   {AuthorCk, "Author"},
-      {CreatorCk, "Creator"},         {RobotsCk, "Robots"},       {CopyrightCk, "Copyright"},
-      {PublisherCk, "Publisher"},     {DistributionCk, "Distribution"}, {RatingCk, "Rating"},
-      {ExpiresCk, "Expires"},         {CharsetCk, "Charset"},     {OwnerCk, "Owner"},
+      {DescriptionCk, "Description"}, {KeywordsCk, "Keywords"},
+      {AuthorCk, "Author"},           {CreatorCk, "Creator"},
+      {RobotsCk, "Robots"},           {CopyrightCk, "Copyright"},
+      {PublisherCk, "Publisher"},     {DistributionCk, "Distribution"},
+      {RatingCk, "Rating"},           {ExpiresCk, "Expires"},
+      {CharsetCk, "Charset"},         {OwnerCk, "Owner"},
       {LanguageCk, "Language"},       {RevisitCk, "Revisit"},
   };
   int i = 0;

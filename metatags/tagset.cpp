@@ -6,9 +6,8 @@
 namespace {
 
 const std::array<const char *, TagSet::KeyCount> kKeyNames = {
-    "url",       "title",   "author", "description", "copyright", "creator", "publisher",
-    "distribution", "rating", "revisit", "day",       "date",      "month",   "year",
-    "charset",   "key1",    "owner",  "language",    "robots",
+    "url", "title", "author", "description", "copyright", "creator", "publisher", "distribution", "rating", "revisit",
+    "day", "date",  "month",  "year",        "charset",   "key1",    "owner",     "language",     "robots",
 };
 
 const QString kComCount = QStringLiteral("comcount");

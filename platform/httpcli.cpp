@@ -1,12 +1,12 @@
 #include "httpcli.h"
 
 #include <QEventLoop>
-#include <QTimer>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -93,7 +93,7 @@ QByteArray encodeUrlBytes(const QByteArray &raw) {
 // Where a request goes and what its request line asks for.
 struct Target {
   bool https = false;
-  QString host;           // for the socket: no brackets, ASCII
+  QString host;  // for the socket: no brackets, ASCII
   quint16 port = 80;
   QByteArray hostHeader;  // host, and ":" and the port when the URL gives one
   QByteArray path;        // request target: path and query, never empty
@@ -281,7 +281,8 @@ void THttpCli::start(THttpRequest type) {
   // Posted before the request reaches the network, so it comes before any
   // event of the answer.
   const quint64 serial = serial_;
-  QMetaObject::invokeMethod(this, [this, serial] { sendCommand(serial); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, serial] { sendCommand(serial); }, Qt::QueuedConnection);
 
   QSslSocket *tls = target.https ? new QSslSocket : nullptr;
   socket_ = tls ? tls : new QTcpSocket;
@@ -380,8 +381,8 @@ bool THttpCli::statusLine(const QByteArray &line) {
   const qsizetype space = line.indexOf(' ');
   qsizetype end = space + 1;
   while (end < line.size() && end - space <= 3 && std::isdigit(uchar(line.at(end)))) ++end;
-  const bool valid = line.startsWith("HTTP/") && space > 0 && end - space == 4 &&
-                     (end == line.size() || line.at(end) == ' ');
+  const bool valid =
+      line.startsWith("HTTP/") && space > 0 && end - space == 4 && (end == line.size() || line.at(end) == ' ');
   if (!valid) {
     endRequest(THttpError::InvalidResponse, 0, QStringLiteral("Invalid response from server"));
     return false;
@@ -522,7 +523,8 @@ void THttpCli::endRequest(THttpError error, int code, const QString &text) {
   text_ = text;
   state_ = State::Ending;
   const quint64 serial = serial_;
-  QMetaObject::invokeMethod(this, [this, serial] { deliverDone(serial); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, serial] { deliverDone(serial); }, Qt::QueuedConnection);
 }
 
 // The socket may be inside one of its own signals: it is closed now and
@@ -594,8 +596,8 @@ void THttpCli::fetch(THttpRequest type) {
 // ---------------------------------------------------------------------------
 // SplitUrl
 
-void THttpCli::SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host,
-                        QString &port, QString &path) {
+void THttpCli::SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host, QString &port,
+                        QString &path) {
   proto = QStringLiteral("http");
   user.clear();
   pass.clear();

@@ -125,8 +125,8 @@ class THttpCli : public QObject {
   ~THttpCli() override;
 
   // Request settings, read when a request starts.
-  QString URL;         // without a scheme it is fetched as http
-  QString Reference;   // sent as Referer
+  QString URL;        // without a scheme it is fetched as http
+  QString Reference;  // sent as Referer
   bool NoCache = false;
   int Tag = 0;
   QIODevice *PostStream = nullptr;  // POST body: read from its position to its end at the start
@@ -145,8 +145,8 @@ class THttpCli : public QObject {
   // Events. Handlers must not throw (run them inside the program's guard).
   // A handler may call CancelRequest, and OnRequestDone may delete the client.
   std::function<void(THttpCli *Sender, const QString &Command)> OnCommand;  // each line of the request head
-  std::function<void(THttpCli *Sender)> OnHeaderBegin;  // status line arrived
-  std::function<void(THttpCli *Sender)> OnHeaderData;   // one header line, in LastResponse()
+  std::function<void(THttpCli *Sender)> OnHeaderBegin;                      // status line arrived
+  std::function<void(THttpCli *Sender)> OnHeaderData;                       // one header line, in LastResponse()
   std::function<void(THttpCli *Sender)> OnHeaderEnd;
   std::function<void(THttpCli *Sender)> OnDocBegin;
   std::function<void(THttpCli *Sender, const char *Buffer, qsizetype Len)> OnDocData;
@@ -179,8 +179,8 @@ class THttpCli : public QObject {
   // at the first ":"), the port after the host's last ":". The path runs from
   // the "/" that ends the authority to the end of the URL, query included; it
   // is empty when the authority is not ended by a "/". Missing parts are empty.
-  static void SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host,
-                       QString &port, QString &path);
+  static void SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host, QString &port,
+                       QString &path);
 
  private:
   enum class State { Idle, Running, Ending };
@@ -213,13 +213,13 @@ class THttpCli : public QObject {
   QStringList command_;
   bool commandSent_ = false;
   Phase phase_ = Phase::Status;
-  QByteArray in_;        // answer bytes not taken yet
+  QByteArray in_;  // answer bytes not taken yet
   qsizetype headBytes_ = 0;
   quint64 activity_ = 0;  // counts arrivals, for the blocking fetch's idle time-out
   bool interim_ = false;  // inside a 1xx answer that a final one follows
   bool chunked_ = false;
-  qint64 length_ = -1;    // body bytes announced; -1: up to the close
-  qint64 left_ = 0;       // bytes left of the body or of the current chunk
+  qint64 length_ = -1;  // body bytes announced; -1: up to the close
+  qint64 left_ = 0;     // bytes left of the body or of the current chunk
   int code_ = 0;
   QString text_;
   qint64 received_ = 0;

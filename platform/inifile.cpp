@@ -102,8 +102,7 @@ const TIniFile::Line *TIniFile::findEntry(const QString &section, const QString 
   return it == s->keys.cend() ? nullptr : &s->lines[*it];
 }
 
-QString TIniFile::ReadString(const QString &section, const QString &key,
-                             const QString &defaultValue) const {
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const {
   const Line *l = findEntry(section, key);
   return l ? l->value : defaultValue;
 }

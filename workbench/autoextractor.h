@@ -10,8 +10,8 @@
 // keeps at most PageCap bytes of the page; either way what arrived is
 // analysed.
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,9 +33,9 @@ class AutoExtractor : public QObject {
   static constexpr qint64 PageCap = 2 * 1024 * 1024;
 
   struct Input {
-    QString url;            // the typed URL
-    QStringList batchList;  // the pages the batch submissions cover
-    SiteDatabase sites;     // the loaded site database
+    QString url;                // the typed URL
+    QStringList batchList;      // the pages the batch submissions cover
+    SiteDatabase sites;         // the loaded site database
     QStringList categoryTypes;  // the category map's "CatType" keys, in order
     QList<HostRewrite> actionHostRewrites;
   };
@@ -96,8 +96,8 @@ class AutoExtractor : public QObject {
   QByteArray page_;
   QBuffer pageBuffer_;
   QByteArray upperPage_;
-  qsizetype scanned_ = 0;        // bytes of upperPage_ searched for the markers
-  qsizetype urlInputEnd_ = -1;   // where the first URL input's marker ends
+  qsizetype scanned_ = 0;       // bytes of upperPage_ searched for the markers
+  qsizetype urlInputEnd_ = -1;  // where the first URL input's marker ends
 };
 
 Q_DECLARE_METATYPE(formanalyser::WorkbenchAnalysis)

@@ -32,7 +32,8 @@ void moveIntoPlace(const QString &staging, const QString &root) {
     (it.fileInfo().isDir() ? folders : files) << relative;
   }
   for (const QString &folder : folders)
-    if (QFileInfo target(root + folder); target.exists() && !target.isDir()) throw AppError(unableToWrite(root + folder));
+    if (QFileInfo target(root + folder); target.exists() && !target.isDir())
+      throw AppError(unableToWrite(root + folder));
   for (const QString &file : files)
     if (QFileInfo(root + file).isDir()) throw AppError(unableToWrite(root + file));
   for (const QString &folder : folders)

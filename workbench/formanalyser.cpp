@@ -48,7 +48,8 @@ class TagReader {
     hiddenPair(tag, up);
     textArea(tag, up);
     select(tag, up);
-    if (up.contains(QLatin1String("OPTION VALUE="))) out_.optionList << attributeValue(tag, up, QStringLiteral("ALUE="));
+    if (up.contains(QLatin1String("OPTION VALUE=")))
+      out_.optionList << attributeValue(tag, up, QStringLiteral("ALUE="));
   }
 
  private:
@@ -135,8 +136,8 @@ void selectOptionTexts(const QString &block, QStringList &out) {
     QString item = block.mid(at, lt < 0 ? -1 : lt - at);
     const qsizetype nbsp = item.indexOf(QLatin1String("&nbsp;"));
     if (nbsp >= 0) item.truncate(nbsp);
-    if (!item.isEmpty() && item != QLatin1String(" ") && item != QLatin1String("\r") &&
-        item != QLatin1String("\n") && item != LineBreak) {
+    if (!item.isEmpty() && item != QLatin1String(" ") && item != QLatin1String("\r") && item != QLatin1String("\n") &&
+        item != LineBreak) {
       if (item.startsWith(u' ')) item.remove(0, 1);
       if (item.startsWith(u'\r')) item.remove(0, 1);
       if (item.startsWith(u'\n')) item.remove(0, 1);
@@ -243,7 +244,8 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
   result.definition = analysis.definition;
   result.categoryType = analysis.categoryType;
   result.optionList = analysis.optionList;
-  if (analysis.categoryType > 0) result.definition[SiteField::Cat_Type] = categoryTypes.value(analysis.categoryType - 1);
+  if (analysis.categoryType > 0)
+    result.definition[SiteField::Cat_Type] = categoryTypes.value(analysis.categoryType - 1);
   return result;
 }
 
@@ -258,8 +260,8 @@ WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl,
   return result;
 }
 
-FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context,
-                           QString &formStream, QStringList &rows) {
+FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context, QString &formStream,
+                           QStringList &rows) {
   using namespace formvariables;
   using F = SiteField;
   while (rows.size() < RowCount) rows << QString();
@@ -271,8 +273,8 @@ FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, cons
     rows[CgiUrlRow] = def[F::cgi_url];
     rows[MethodRow] = def[F::Method];
   }
-  const std::pair<Row, F> variables[] = {{NameRow, F::Your_Name},       {EmailRow, F::Email_Name},
-                                         {UrlRow, F::Url_Name},         {TitleRow, F::Title_Name},
+  const std::pair<Row, F> variables[] = {{NameRow, F::Your_Name},        {EmailRow, F::Email_Name},
+                                         {UrlRow, F::Url_Name},          {TitleRow, F::Title_Name},
                                          {DescriptionRow, F::Desc_Name}, {CatagoryRow, F::Catagory_Name}};
   for (const auto &[row, field] : variables)
     if (!def[field].isEmpty()) rows[row] = def[field];

@@ -114,7 +114,7 @@ WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl,
 // page's forms analysed so far, so a later form's category type also sees
 // the option texts of the earlier forms. The analysis is returned for the
 // crawler's own category rule.
-FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context,
-                           QString &formStream, QStringList &rows);
+FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context, QString &formStream,
+                           QStringList &rows);
 
 }  // namespace formanalyser

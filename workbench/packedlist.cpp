@@ -7,9 +7,7 @@ namespace packedlist {
 
 namespace {
 
-quint16 nextKey(quint16 key, quint8 stored) {
-  return quint16((quint32(key) + stored) * KeyFactor + KeyIncrement);
-}
+quint16 nextKey(quint16 key, quint8 stored) { return quint16((quint32(key) + stored) * KeyFactor + KeyIncrement); }
 
 }  // namespace
 

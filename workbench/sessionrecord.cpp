@@ -7,10 +7,9 @@
 namespace {
 
 const std::array<const char *, SessionRecord::KeyCount> kKeyNames = {
-    "url",     "title",   "email", "description", "catagory", "name", "last", "company",
-    "address1", "address2", "country", "city", "state", "phone", "fax", "zip",
-    "key1",    "key2",    "key3",  "key4",  "key5",  "key6",  "key7",  "key8",
-    "key9",    "key10",   "key11", "key12", "key13", "key14", "key15", "key16",
+    "url",  "title", "email", "description", "catagory", "name",  "last",  "company", "address1", "address2", "country",
+    "city", "state", "phone", "fax",         "zip",      "key1",  "key2",  "key3",    "key4",     "key5",     "key6",
+    "key7", "key8",  "key9",  "key10",       "key11",    "key12", "key13", "key14",   "key15",    "key16",
 };
 
 }  // namespace
@@ -31,8 +30,7 @@ TIniFile SessionRecord::openFile(const QString &appPath, const QString &name) {
 SessionRecord SessionRecord::read(const TIniFile &file, const QString &name) {
   SessionRecord record;
   record.name = name;
-  for (int i = 0; i < KeyCount; ++i)
-    record.values[i] = file.ReadString(name, keyName(SessionKey(i)), QString());
+  for (int i = 0; i < KeyCount; ++i) record.values[i] = file.ReadString(name, keyName(SessionKey(i)), QString());
   return record;
 }
 

@@ -5,9 +5,7 @@ namespace {
 const QString kPost = QStringLiteral("POST");
 const QString kGet = QStringLiteral("GET");
 
-bool breaksLine(const QString &s) {
-  return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
-}
+bool breaksLine(const QString &s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
 
 }  // namespace
 

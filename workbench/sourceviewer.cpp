@@ -69,7 +69,8 @@ QList<ColorRule> sourceColours() {
   };
   for (const char *name : {"form", "select", "option"}) tag(QString::fromLatin1(name), formColour);
   for (const char *name : {"input", "textarea"}) tag(QString::fromLatin1(name), fieldColour);
-  rules << ColorRule::word(QStringLiteral("HIDDEN"), fieldColour) << ColorRule::word(QStringLiteral("hidden"), fieldColour);
+  rules << ColorRule::word(QStringLiteral("HIDDEN"), fieldColour)
+        << ColorRule::word(QStringLiteral("hidden"), fieldColour);
   for (const char *word : {"name=", "value=", "action=", "method="})
     rules << ColorRule::word(QString::fromLatin1(word), formColour);
   return rules;
@@ -94,9 +95,7 @@ TSource::TSource(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Qt::Win
   HttpGet = new THttpCli(this);
   HttpGet->setObjectName(QStringLiteral("HttpGet"));
   HttpGet->MaxBodyBytes = SourceBodyCap;
-  HttpGet->OnCommand = [this](THttpCli *sender, const QString &line) {
-    guard([&] { HttpGetCommand(sender, line); });
-  };
+  HttpGet->OnCommand = [this](THttpCli *sender, const QString &line) { guard([&] { HttpGetCommand(sender, line); }); };
   HttpGet->OnDocData = [this](THttpCli *sender, const char *buffer, qsizetype len) {
     guard([&] { HttpGetDocData(sender, buffer, len); });
   };

@@ -8,9 +8,9 @@
 
 namespace {
 
-const char *const kExcludedMarkers[] = {"JAVASCRIPT:", "#",    ">",    "<",    "MAILTO:", "@",    "=",
-                                        ".CGI",        ".PL",  ".GIF", ".JPG", ".EXE",    ".TAR", ".ZIP",
-                                        ".RAR",        "?",    "FTP:", ";",    ".MVD",    ".MVB"};
+const char *const kExcludedMarkers[] = {"JAVASCRIPT:", "#",   ">",    "<",    "MAILTO:", "@",    "=",
+                                        ".CGI",        ".PL", ".GIF", ".JPG", ".EXE",    ".TAR", ".ZIP",
+                                        ".RAR",        "?",   "FTP:", ";",    ".MVD",    ".MVB"};
 
 // The folder of a page path for relative links, without its leading "/":
 // "/a/b/c.htm" gives "a/b", "/dir/" gives "dir"; a path whose only "/" leads

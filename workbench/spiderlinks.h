@@ -45,7 +45,7 @@ struct SpiderLinkCheck {
   // Why a link is not queued, in the order the reasons are tested.
   enum Verdict { Queued, Foreign, Excluded, Duplicate, TooLong };
 
-  QString link;               // resolved and normalised
+  QString link;  // resolved and normalised
   Verdict verdict = Queued;
   qsizetype duplicateRow = -1;  // row of an equal entry of the found list
 };

@@ -76,15 +76,14 @@ SpiderPageParser::Chunk SpiderPageParser::feed(const char *data, qsizetype len) 
   }
   if (upper.contains(QLatin1String("<META NAME=\"KEYWORDS\""))) {
     chunk.keywords = true;
-    if (const auto value = metaValue(head_, upper, QLatin1StringView("EYWORDS\" CONTENT="),
-                                     QLatin1StringView("KEYWORDS\"CONTENT=")))
+    if (const auto value =
+            metaValue(head_, upper, QLatin1StringView("EYWORDS\" CONTENT="), QLatin1StringView("KEYWORDS\"CONTENT=")))
       dealKeywords(*value, keys_);
   }
 
   chunk.links = takeLinks();
 
-  if (upper.contains(QLatin1String("<A")) || upper.contains(QLatin1String("<F")) ||
-      upper.contains(QLatin1String("<B")))
+  if (upper.contains(QLatin1String("<A")) || upper.contains(QLatin1String("<F")) || upper.contains(QLatin1String("<B")))
     head_.clear();
   return chunk;
 }

@@ -102,8 +102,7 @@ void SpiderRun::HttpMapDocData(THttpCli *, const char *Buffer, qsizetype Len) {
   if (chunk.title) emit status(QStringLiteral("Extracting Title.."));
   if (chunk.description) emit status(QStringLiteral("Extracting Description.."));
   if (chunk.keywords) emit status(QStringLiteral("Extracting Keywords.."));
-  if (parser_.title() != page_.title || parser_.description() != page_.description ||
-      parser_.keys() != page_.keys) {
+  if (parser_.title() != page_.title || parser_.description() != page_.description || parser_.keys() != page_.keys) {
     page_.title = parser_.title();
     page_.description = parser_.description();
     page_.keys = parser_.keys();
@@ -115,8 +114,7 @@ void SpiderRun::HttpMapDocData(THttpCli *, const char *Buffer, qsizetype Len) {
 void SpiderRun::examineLink(const QString &value) {
   const SpiderLinkCheck check = checkSpiderLink(value, HttpMap->URL, site_, found_);
   if (check.duplicateRow >= 0)
-    emit status(QStringLiteral("Checking for possible duplicate Urls.. Item: ") +
-                QString::number(check.duplicateRow));
+    emit status(QStringLiteral("Checking for possible duplicate Urls.. Item: ") + QString::number(check.duplicateRow));
   emit siteRootShown(site_.root());
   // An aborted run takes no more pages, whatever the last chunk held.
   if (check.verdict != SpiderLinkCheck::Queued || !running_ || aborted_) return;

@@ -32,7 +32,7 @@ class SpiderRun : public QObject {
   explicit SpiderRun(QObject *parent = nullptr);
 
   // Read when a run starts.
-  int PageCap = DefaultPageCap;          // pages fetched per run
+  int PageCap = DefaultPageCap;             // pages fetched per run
   qint64 PageByteCap = DefaultPageByteCap;  // body bytes per page; what came before the cap is kept
 
   // The names of the saved sessions, read when a page is named.

@@ -6,9 +6,7 @@
 namespace {
 
 // Host and port as they stand in a URL, without user and password.
-QString authorityOf(const QString &host, const QString &port) {
-  return port.isEmpty() ? host : host + u':' + port;
-}
+QString authorityOf(const QString &host, const QString &port) { return port.isEmpty() ? host : host + u':' + port; }
 
 bool hasWebScheme(const QString &url) {
   return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||

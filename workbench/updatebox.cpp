@@ -68,7 +68,8 @@ void TUpdateBox::UpdateButtonClick() {
       messages::warning(QStringLiteral("No Update Available at this time... Please try again later."),
                         QStringLiteral("No Update"));
       break;
-    case DatabaseUpdate::Outcome::Failed: break;
+    case DatabaseUpdate::Outcome::Failed:
+      break;
   }
   UpdateBar1->hide();
   hide();

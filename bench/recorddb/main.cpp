@@ -33,7 +33,7 @@ struct Measures {
   double close = 0;   // save and close
   double reopen = 0;
   double firstRead = 0;
-  double reads = 0;   // seconds for all reads
+  double reads = 0;  // seconds for all reads
   std::int64_t fileSize = 0;
   long peakKb = 0;
   bool ok = true;
@@ -42,7 +42,7 @@ struct Measures {
 
 // Runs work in a child process; its peak resident memory comes from the
 // kernel's accounting of that child alone.
-Measures InChild(const std::function<Measures()>& work) {
+Measures InChild(const std::function<Measures()> &work) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) std::abort();
   const pid_t child = ::fork();
@@ -51,7 +51,7 @@ Measures InChild(const std::function<Measures()>& work) {
     Measures m;
     try {
       m = work();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
       std::fprintf(stderr, "failed: %s\n", e.what());
       m.ok = false;
     }
@@ -69,20 +69,20 @@ Measures InChild(const std::function<Measures()>& work) {
   return m;
 }
 
-std::int64_t FileSize(const std::string& path) {
+std::int64_t FileSize(const std::string &path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
 // ---- the engine
 
-bool EngineRead(rdb::TRDB& db, rdb::TMemoryStream& stream, std::int64_t i) {
+bool EngineRead(rdb::TRDB &db, rdb::TMemoryStream &stream, std::int64_t i) {
   if (!db.FindKey(bench::KeyOf(i))) return false;
   db.ReadItem(stream);
   return stream.Size() == 100;
 }
 
-Measures EngineBuild(const std::string& path, const std::vector<std::int64_t>& order) {
+Measures EngineBuild(const std::string &path, const std::vector<std::int64_t> &order) {
   Measures m;
   rdb::TRDB db;
   db.SetFileName(path);
@@ -107,7 +107,7 @@ Measures EngineBuild(const std::string& path, const std::vector<std::int64_t>& o
   return m;
 }
 
-Measures EngineReads(const std::string& path, const std::vector<std::int64_t>& reads, std::int32_t cacheSize) {
+Measures EngineReads(const std::string &path, const std::vector<std::int64_t> &reads, std::int32_t cacheSize) {
   Measures m;
   rdb::TRDB db;
   auto start = Clock::now();
@@ -124,8 +124,8 @@ Measures EngineReads(const std::string& path, const std::vector<std::int64_t>& r
 
 // ---- SQLite
 
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
+void Exec(sqlite3 *db, const char *sql) {
+  char *error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string message = error ? error : "?";
     sqlite3_free(error);
@@ -133,13 +133,13 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
+sqlite3_stmt *Prepare(sqlite3 *db, const char *sql) {
+  sqlite3_stmt *statement = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   return statement;
 }
 
-bool SqliteRead(sqlite3_stmt* select, std::int64_t i) {
+bool SqliteRead(sqlite3_stmt *select, std::int64_t i) {
   const std::string key = bench::KeyOf(i);
   sqlite3_bind_text(select, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
   const bool found = sqlite3_step(select) == SQLITE_ROW && sqlite3_column_bytes(select, 0) == 100 &&
@@ -148,16 +148,16 @@ bool SqliteRead(sqlite3_stmt* select, std::int64_t i) {
   return found;
 }
 
-Measures SqliteBuild(const std::string& path, const std::vector<std::int64_t>& order, const char* synchronous) {
+Measures SqliteBuild(const std::string &path, const std::vector<std::int64_t> &order, const char *synchronous) {
   Measures m;
   ::unlink(path.c_str());
-  sqlite3* db = nullptr;
+  sqlite3 *db = nullptr;
   sqlite3_open(path.c_str(), &db);
   Exec(db, (std::string("PRAGMA synchronous=") + synchronous).c_str());
   Exec(db, "CREATE TABLE kv(k TEXT PRIMARY KEY, v BLOB) WITHOUT ROWID");
   auto start = Clock::now();
   Exec(db, "BEGIN");
-  sqlite3_stmt* insert = Prepare(db, "INSERT INTO kv(k, v) VALUES(?, ?)");
+  sqlite3_stmt *insert = Prepare(db, "INSERT INTO kv(k, v) VALUES(?, ?)");
   for (const std::int64_t i : order) {
     const std::string key = bench::KeyOf(i);
     const std::vector<std::uint8_t> value = bench::ValueOf(i);
@@ -176,7 +176,7 @@ Measures SqliteBuild(const std::string& path, const std::vector<std::int64_t>& o
   sqlite3_open(path.c_str(), &db);
   m.reopen = Since(start);
   start = Clock::now();
-  sqlite3_stmt* select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
+  sqlite3_stmt *select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
   m.ok = SqliteRead(select, order.front());
   m.firstRead = Since(start);
   sqlite3_finalize(select);
@@ -185,14 +185,14 @@ Measures SqliteBuild(const std::string& path, const std::vector<std::int64_t>& o
   return m;
 }
 
-Measures SqliteReads(const std::string& path, const std::vector<std::int64_t>& reads, int cacheKb) {
+Measures SqliteReads(const std::string &path, const std::vector<std::int64_t> &reads, int cacheKb) {
   Measures m;
-  sqlite3* db = nullptr;
+  sqlite3 *db = nullptr;
   auto start = Clock::now();
   sqlite3_open(path.c_str(), &db);
   m.reopen = Since(start);
   if (cacheKb > 0) Exec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKb)).c_str());
-  sqlite3_stmt* select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
+  sqlite3_stmt *select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
   start = Clock::now();
   for (const std::int64_t i : reads) m.ok = SqliteRead(select, i) && m.ok;
   m.reads = Since(start);
@@ -205,18 +205,18 @@ Measures SqliteReads(const std::string& path, const std::vector<std::int64_t>& r
 
 double PerSecond(std::int64_t n, double seconds) { return seconds > 0 ? double(n) / seconds : 0; }
 
-void BuildRow(const char* who, std::int64_t n, const Measures& m) {
-  std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f ms | %.3f s | %.1f MB | %.1f MB |%s\n", who,
-              PerSecond(n, m.insert), m.close, m.reopen, m.firstRead * 1000, m.Persist(), m.fileSize / 1e6,
-              m.peakKb / 1024.0, m.ok ? "" : " FAILED");
+void BuildRow(const char *who, std::int64_t n, const Measures &m) {
+  std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f ms | %.3f s | %.1f MB | %.1f MB |%s\n", who, PerSecond(n, m.insert),
+              m.close, m.reopen, m.firstRead * 1000, m.Persist(), m.fileSize / 1e6, m.peakKb / 1024.0,
+              m.ok ? "" : " FAILED");
 }
 
-void ReadRow(const char* who, std::int64_t n, const Measures& m, const Measures& sqlite) {
+void ReadRow(const char *who, std::int64_t n, const Measures &m, const Measures &sqlite) {
   std::printf("| %s | %.0f | %.2f | %.1f MB |%s\n", who, PerSecond(n, m.reads), m.reads / sqlite.reads,
               m.peakKb / 1024.0, m.ok ? "" : " FAILED");
 }
 
-void Run(std::int64_t n, const std::string& dir) {
+void Run(std::int64_t n, const std::string &dir) {
   const std::vector<std::int64_t> order = bench::Shuffled(n, 1);
   const std::string enginePath = dir + "/bench.RDB";
   const std::string sqlitePath = dir + "/bench.sqlite";
@@ -238,7 +238,7 @@ void Run(std::int64_t n, const std::string& dir) {
   std::printf("| | reads/s | engine / SQLite | peak memory |\n|---|---:|---:|---:|\n");
   for (const bool skewed : {false, true}) {
     const std::vector<std::int64_t> reads = bench::ReadOrder(n, n, skewed, 2);
-    const char* kind = skewed ? "skewed" : "uniform";
+    const char *kind = skewed ? "skewed" : "uniform";
     const Measures sqlite = InChild([&] { return SqliteReads(sqlitePath, reads, 0); });
     const Measures sqlite64 = InChild([&] { return SqliteReads(sqlitePath, reads, 65536); });
     const Measures small = InChild([&] { return EngineReads(enginePath, reads, 0); });
@@ -269,7 +269,7 @@ void ListGrowth() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   std::vector<std::int64_t> sizes{100000, 1000000};
   std::string dir = "/tmp";
   bool listsOnly = false;
@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[a];
     if (arg == "--n" && a + 1 < argc) {
       sizes.clear();
-      for (char* part = std::strtok(argv[++a], ","); part; part = std::strtok(nullptr, ",")) sizes.push_back(std::atoll(part));
+      for (char *part = std::strtok(argv[++a], ","); part; part = std::strtok(nullptr, ","))
+        sizes.push_back(std::atoll(part));
     } else if (arg == "--dir" && a + 1 < argc) {
       dir = argv[++a];
     } else if (arg == "--lists") {

@@ -32,12 +32,12 @@ struct SplitMix {
 }  // namespace
 
 std::vector<std::uint8_t> ValueOf(std::int64_t i) {
-  static const char* const words[] = {"record ", "keyed ", "value ", "of ", "the ", "settings ", "page ", "site "};
+  static const char *const words[] = {"record ", "keyed ", "value ", "of ", "the ", "settings ", "page ", "site "};
   SplitMix random{static_cast<std::uint64_t>(i)};
   std::vector<std::uint8_t> value;
   value.reserve(100 + 16);
   while (value.size() < 50) {
-    const char* word = words[random() % 8];
+    const char *word = words[random() % 8];
     value.insert(value.end(), word, word + std::strlen(word));
   }
   value.resize(50);
@@ -60,15 +60,16 @@ std::vector<std::int64_t> ReadOrder(std::int64_t n, std::int64_t count, bool ske
   std::vector<std::int64_t> reads(static_cast<std::size_t>(count));
   if (!skewed) {
     std::uniform_int_distribution<std::int64_t> pick(0, n - 1);
-    for (auto& r : reads) r = pick(random);
+    for (auto &r : reads) r = pick(random);
     return reads;
   }
   std::vector<double> cumulative(static_cast<std::size_t>(n));
   double sum = 0;
-  for (std::int64_t rank = 0; rank < n; ++rank) cumulative[static_cast<std::size_t>(rank)] = sum += std::pow(rank + 1.0, -0.99);
+  for (std::int64_t rank = 0; rank < n; ++rank)
+    cumulative[static_cast<std::size_t>(rank)] = sum += std::pow(rank + 1.0, -0.99);
   const std::vector<std::int64_t> spread = Shuffled(n, seed + 1);
   std::uniform_real_distribution<double> u(0, sum);
-  for (auto& r : reads) {
+  for (auto &r : reads) {
     const auto rank = std::upper_bound(cumulative.begin(), cumulative.end(), u(random)) - cumulative.begin();
     r = spread[static_cast<std::size_t>(std::min<std::int64_t>(rank, n - 1))];
   }

@@ -28,10 +28,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 #include "fakeserver.h"
 #include "inifile.h"
@@ -76,7 +76,8 @@ double cpuSeconds() {
 void writeFile(const QString &path, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
 }
 
 int serve(int argc, char **argv, int delayMs) {
@@ -151,12 +152,13 @@ void measure(QCoreApplication &app, SubmissionRun &run, int sites, const std::fu
   const double cpu = cpuSeconds() - cpuBefore;
   const double limit = sites * run.LaunchInterval / 1000.0;
   const double meanGapMs = sites > 1 ? double(lastLaunch - firstLaunch) / (sites - 1) / 1e6 : 0;
-  std::printf("%6d sites  wall %8.3f s  limit %8.3f s  (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  "
-              "cpu %7.3f s (%5.2f%% of wall)  rss before %7ld kB  peak %7ld kB (+%ld kB), with the report %7ld kB  "
-              "ok %d failed %d\n",
-              sites, wallSeconds, limit, (wallSeconds / limit - 1) * 100, meanGapMs, double(shortestGap) / 1e6, cpu,
-              cpu / wallSeconds * 100, rssBefore, runPeak, runPeak - rssBefore, statusKb("VmHWM:"),
-              run.counters().successful, run.counters().failed);
+  std::printf(
+      "%6d sites  wall %8.3f s  limit %8.3f s  (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  "
+      "cpu %7.3f s (%5.2f%% of wall)  rss before %7ld kB  peak %7ld kB (+%ld kB), with the report %7ld kB  "
+      "ok %d failed %d\n",
+      sites, wallSeconds, limit, (wallSeconds / limit - 1) * 100, meanGapMs, double(shortestGap) / 1e6, cpu,
+      cpu / wallSeconds * 100, rssBefore, runPeak, runPeak - rssBefore, statusKb("VmHWM:"), run.counters().successful,
+      run.counters().failed);
 }
 
 // SubmissionRun alone, without any window.
@@ -249,9 +251,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; %s\n", qPrintable(port),
-              qPrintable(delay), qPrintable(window),
-              shown == QLatin1String("shown") ? "main window shown" : "run without a window");
+  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; %s\n", qPrintable(port), qPrintable(delay),
+              qPrintable(window), shown == QLatin1String("shown") ? "main window shown" : "run without a window");
   std::fflush(stdout);
 
   int status = 0;

@@ -71,9 +71,8 @@ TColorMemo::TColorMemo(QWidget *parent)
     : QPlainTextEdit(parent), highlighter_(new RuleHighlighter(document(), rules_)) {}
 
 void TColorMemo::setRules(const QList<ColorRule> &rules) {
-  Q_ASSERT(std::count_if(rules.begin(), rules.end(), [](const ColorRule &r) {
-             return r.acrossLines && !r.end.isEmpty();
-           }) <= 31);
+  Q_ASSERT(std::count_if(rules.begin(), rules.end(),
+                         [](const ColorRule &r) { return r.acrossLines && !r.end.isEmpty(); }) <= 31);
   rules_ = rules;
   highlighter_->rehighlight();
 }

@@ -19,12 +19,11 @@ struct ColorRule {
   Qt::CaseSensitivity cs = Qt::CaseSensitive;
   bool acrossLines = false;  // an unclosed span goes on into the next lines
 
-  static ColorRule word(const QString &text, const QColor &color,
-                        Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+  static ColorRule word(const QString &text, const QColor &color, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
     return {text, {}, color, cs, false};
   }
-  static ColorRule span(const QString &open, const QString &close, const QColor &color,
-                        bool acrossLines, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+  static ColorRule span(const QString &open, const QString &close, const QColor &color, bool acrossLines,
+                        Qt::CaseSensitivity cs = Qt::CaseSensitive) {
     return {open, close, color, cs, acrossLines};
   }
 };

@@ -4,6 +4,4 @@
 
 #include "messages.h"
 
-void reportError(const QString &text) {
-  messages::error(text, QGuiApplication::applicationDisplayName());
-}
+void reportError(const QString &text) { messages::error(text, QGuiApplication::applicationDisplayName()); }

@@ -48,10 +48,8 @@ void call(Receiver *receiver, Handler &handler, Args &&...args) {
 // function of the receiver or a callable, taking all of the signal's
 // arguments or none.
 template <typename Sender, typename Signal, typename Receiver, typename Handler>
-  requires std::derived_from<Receiver, QObject>
-QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Receiver *receiver,
-                                       Handler handler,
-                                       Qt::ConnectionType type = Qt::AutoConnection) {
+requires std::derived_from<Receiver, QObject> QMetaObject::Connection connectGuarded(
+    Sender *sender, Signal signal, Receiver *receiver, Handler handler, Qt::ConnectionType type = Qt::AutoConnection) {
   return QObject::connect(
       sender, signal, receiver,
       [receiver, handler = std::move(handler)](auto &&...args) mutable {

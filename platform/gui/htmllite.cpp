@@ -43,8 +43,7 @@ bool hasForeignScheme(const QString &src) {
 
 ThtmlLite::ThtmlLite(QWidget *parent) : QTextBrowser(parent) {
   setOpenLinks(false);
-  connectGuarded(this, &QTextBrowser::anchorClicked, this,
-                 [this](const QUrl &url) { clickLink(unwrapLink(url)); });
+  connectGuarded(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { clickLink(unwrapLink(url)); });
 }
 
 void ThtmlLite::LoadFromFile(const QString &path) {
@@ -83,8 +82,7 @@ void ThtmlLite::clickLink(const QString &src) {
 void ThtmlLite::followLink(const QString &src) {
   if (src.isEmpty() || hasForeignScheme(src)) return;
   QString link = src;
-  if (link.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
-    link = QUrl(link).toLocalFile();
+  if (link.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) link = QUrl(link).toLocalFile();
   const qsizetype hash = link.indexOf(u'#');
   const QString fragment = hash >= 0 ? link.mid(hash + 1) : QString();
   QString path = QUrl::fromPercentEncoding(link.left(hash >= 0 ? hash : link.size()).toUtf8());

@@ -59,8 +59,7 @@ BoxReply showReal(const ShownBox &box) {
       QFileDialog dialog(parent, box.caption, box.folder);
       dialog.setNameFilters(qtFilter(box.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts));
       dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setAcceptMode(box.kind == BoxKind::OpenFile ? QFileDialog::AcceptOpen
-                                                         : QFileDialog::AcceptSave);
+      dialog.setAcceptMode(box.kind == BoxKind::OpenFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
       dialog.setOption(QFileDialog::DontConfirmOverwrite);
       if (!box.fileName.isEmpty()) dialog.selectFile(box.fileName);
       if (dialog.exec() == QDialog::Accepted) reply.fileName = dialog.selectedFiles().value(0);
@@ -80,8 +79,8 @@ ShownBox messageBox(BoxKind kind, const QString &text, const QString &caption) {
   return box;
 }
 
-ShownBox fileBox(BoxKind kind, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &fileName) {
+ShownBox fileBox(BoxKind kind, const QString &caption, const QString &folder, const QString &filter,
+                 const QString &fileName) {
   ShownBox box = messageBox(kind, {}, caption);
   box.folder = folder;
   box.filter = filter;
@@ -93,29 +92,22 @@ ShownBox fileBox(BoxKind kind, const QString &caption, const QString &folder,
 
 BoxHook *setBoxHook(BoxHook *hook) { return std::exchange(g_hook, hook); }
 
-void warning(const QString &text, const QString &caption) {
-  show(messageBox(BoxKind::Warning, text, caption));
-}
+void warning(const QString &text, const QString &caption) { show(messageBox(BoxKind::Warning, text, caption)); }
 
 bool question(const QString &text, const QString &caption) {
   return show(messageBox(BoxKind::Question, text, caption)).yes;
 }
 
-void information(const QString &text, const QString &caption) {
-  show(messageBox(BoxKind::Information, text, caption));
-}
+void information(const QString &text, const QString &caption) { show(messageBox(BoxKind::Information, text, caption)); }
 
-void error(const QString &text, const QString &caption) {
-  show(messageBox(BoxKind::Error, text, caption));
-}
+void error(const QString &text, const QString &caption) { show(messageBox(BoxKind::Error, text, caption)); }
 
-QString openFileName(const QString &caption, const QString &folder, const QString &filter,
-                     const QString &fileName) {
+QString openFileName(const QString &caption, const QString &folder, const QString &filter, const QString &fileName) {
   return show(fileBox(BoxKind::OpenFile, caption, folder, filter, fileName)).fileName;
 }
 
-QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
-                     const QString &fileName, const QString &defaultSuffix) {
+QString saveFileName(const QString &caption, const QString &folder, const QString &filter, const QString &fileName,
+                     const QString &defaultSuffix) {
   QString chosen = show(fileBox(BoxKind::SaveFile, caption, folder, filter, fileName)).fileName;
   if (!chosen.isEmpty() && !defaultSuffix.isEmpty() && !QFileInfo(chosen).fileName().contains(u'.'))
     chosen += QLatin1Char('.') + defaultSuffix;
@@ -139,8 +131,8 @@ QString qtFilter(const QString &filter) {
     const QString ownList = QStringLiteral("(") + patternText + QLatin1Char(')');
     if (description.endsWith(ownList)) description.chop(ownList.size());
     description = description.trimmed();
-    entries << (description.isEmpty() ? QString() : description + QLatin1Char(' ')) +
-                   QLatin1Char('(') + patterns.join(u' ') + QLatin1Char(')');
+    entries << (description.isEmpty() ? QString() : description + QLatin1Char(' ')) + QLatin1Char('(') +
+                   patterns.join(u' ') + QLatin1Char(')');
   }
   return entries.join(QStringLiteral(";;"));
 }

@@ -46,8 +46,8 @@ void error(const QString &text, const QString &caption);
 // asking and appends defaultSuffix to a chosen name without an extension.
 QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                      const QString &fileName = {});
-QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
-                     const QString &fileName = {}, const QString &defaultSuffix = {});
+QString saveFileName(const QString &caption, const QString &folder, const QString &filter, const QString &fileName = {},
+                     const QString &defaultSuffix = {});
 
 // "Description (*.EXT)|*.EXT|..." to Qt's "Description (*.EXT *.ext);;...".
 // File names on Linux are case-sensitive, so each pattern is given in both

@@ -1,9 +1,8 @@
 #include "bf_stream.h"
 
-
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "rdb_errors.h"
@@ -17,17 +16,17 @@ constexpr std::size_t kMaxKeyLength = 255;
 // Room for the longest key with its zero byte and an integer.
 constexpr std::size_t kSmallestBuffer = kMaxKeyLength + 1 + 4 + 1;
 
-TTempLock NewTempFile(const std::string& targetName, const std::string& tag) {
+TTempLock NewTempFile(const std::string &targetName, const std::string &tag) {
   try {
     return MakeTempFileName(std::filesystem::path(targetName).parent_path().string(), "RDT", tag);
-  } catch (const EFileError&) {
+  } catch (const EFileError &) {
     throw ERDBIndexError(kMsgNoTempFile);
   }
 }
 
 }  // namespace
 
-TBFStream::TBFStream(const std::string& name, TFileMode mode, std::int64_t bufferSize) : TFileStream(name, mode) {
+TBFStream::TBFStream(const std::string &name, TFileMode mode, std::int64_t bufferSize) : TFileStream(name, mode) {
   const std::size_t allocated = AllocBlockBuffer(buffer_, bufferSize == -1 ? Size() : bufferSize);
   if (allocated < kSmallestBuffer) throw std::bad_alloc();
   bufferSize_ = allocated - 1;
@@ -42,13 +41,13 @@ TBFStream::~TBFStream() {
   }
 }
 
-bool TBFStream::ReadString(std::string& key) {
+bool TBFStream::ReadString(std::string &key) {
   for (;;) {
     const std::size_t available = bufferFill_ - bufferPos_;
     const std::size_t window = std::min(available, kMaxKeyLength + 1);
-    const char* start = reinterpret_cast<const char*>(buffer_.get()) + bufferPos_;
-    if (const void* zero = std::memchr(start, 0, window)) {
-      const std::size_t n = static_cast<const char*>(zero) - start;
+    const char *start = reinterpret_cast<const char *>(buffer_.get()) + bufferPos_;
+    if (const void *zero = std::memchr(start, 0, window)) {
+      const std::size_t n = static_cast<const char *>(zero) - start;
       key.assign(start, n);
       bufferPos_ += n + 1;
       return true;
@@ -57,9 +56,9 @@ bool TBFStream::ReadString(std::string& key) {
   }
 }
 
-bool TBFStream::ReadInteger(std::int32_t& value) {
+bool TBFStream::ReadInteger(std::int32_t &value) {
   if (!Fill(4)) return false;
-  const std::uint8_t* p = buffer_.get() + bufferPos_;
+  const std::uint8_t *p = buffer_.get() + bufferPos_;
   value = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
                                     std::uint32_t{p[3]} << 24);
   bufferPos_ += 4;
@@ -84,7 +83,7 @@ void TBFStream::WriteInteger(std::int32_t value) {
     bufferPos_ = 0;
   }
   const auto v = static_cast<std::uint32_t>(value);
-  std::uint8_t* p = buffer_.get() + bufferPos_;
+  std::uint8_t *p = buffer_.get() + bufferPos_;
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
   p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -131,10 +130,10 @@ void TBFStream::WritePending() {
   WriteBuffer(buffer_.get(), bufferPos_);
 }
 
-TTempBFStream::TTempBFStream(const std::string& targetName, const std::string& tag)
+TTempBFStream::TTempBFStream(const std::string &targetName, const std::string &tag)
     : TTempBFStream(targetName, NewTempFile(targetName, tag)) {}
 
-TTempBFStream::TTempBFStream(const std::string& targetName, TTempLock lock) try
+TTempBFStream::TTempBFStream(const std::string &targetName, TTempLock lock) try
     : TBFStream(lock.Name(), TFileMode::Create, 32768),
       TempName(lock.Name()),
       TargetName(targetName),

@@ -17,16 +17,16 @@ class TBFStream : public TFileStream {
  public:
   // A buffer size of -1 asks for the file's length. The buffer holds between
   // 1024 and 524288 bytes, less only when memory is short.
-  TBFStream(const std::string& name, TFileMode mode, std::int64_t bufferSize);
+  TBFStream(const std::string &name, TFileMode mode, std::int64_t bufferSize);
   // Writes what is pending; a writer that must know whether that worked calls
   // FlushBuffer first.
   ~TBFStream() override;
 
   // A key of at most 255 bytes and its zero byte. False at the end of the
   // data, and when no zero byte follows within 256 bytes.
-  bool ReadString(std::string& key);
+  bool ReadString(std::string &key);
   // False when fewer than 4 bytes are left.
-  bool ReadInteger(std::int32_t& value);
+  bool ReadInteger(std::int32_t &value);
   // The key (its first 255 bytes) and a zero byte.
   void WriteString(std::string_view key);
   void WriteInteger(std::int32_t value);
@@ -63,7 +63,7 @@ class TTempBFStream : public TBFStream {
  public:
   // The temporary file is "RDT" + tag + ... (temp_files.h). Raises
   // ERDBIndexError "Could not create a necessary temporary file".
-  explicit TTempBFStream(const std::string& targetName, const std::string& tag = "");
+  explicit TTempBFStream(const std::string &targetName, const std::string &tag = "");
   ~TTempBFStream() override;
 
   void Commit();
@@ -72,7 +72,7 @@ class TTempBFStream : public TBFStream {
   const std::string TargetName;
 
  private:
-  TTempBFStream(const std::string& targetName, TTempLock lock);
+  TTempBFStream(const std::string &targetName, TTempLock lock);
   TTempLock lock_;
   bool committed_ = false;
 };

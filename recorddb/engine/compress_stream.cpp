@@ -23,7 +23,7 @@ struct ChunkBuffers {
       input.resize(inputSize);
       output.resize(outputSize);
       if (withHashTable) hashTable = std::make_unique<TLZHashTable>();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
       throw ERDBNoCompress();
     }
   }
@@ -31,7 +31,7 @@ struct ChunkBuffers {
 
 }  // namespace
 
-std::int64_t CompressStream(TStream& source, TStream& dest) {
+std::int64_t CompressStream(TStream &source, TStream &dest) {
   ChunkBuffers buffers(kChunkSize, kChunkSize + kCompressSlack, true);
   source.SetPosition(0);
   const std::int64_t size = source.Size();
@@ -40,8 +40,7 @@ std::int64_t CompressStream(TStream& source, TStream& dest) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - position, kChunkSize));
     source.ReadBuffer(buffers.input.data(), n);
     position += static_cast<std::int64_t>(n);
-    const std::size_t length =
-        CompressChunk(std::span(buffers.input.data(), n), buffers.output, *buffers.hashTable);
+    const std::size_t length = CompressChunk(std::span(buffers.input.data(), n), buffers.output, *buffers.hashTable);
     const std::uint8_t header[2] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
     dest.WriteBuffer(header, 2);
     dest.WriteBuffer(buffers.output.data(), length);
@@ -50,19 +49,17 @@ std::int64_t CompressStream(TStream& source, TStream& dest) {
   return written;
 }
 
-void ExpandStream(TStream& source, TStream& dest, std::int64_t storedSize) {
+void ExpandStream(TStream &source, TStream &dest, std::int64_t storedSize) {
   ChunkBuffers buffers(kMaxChunkLength, kChunkSize, false);
   dest.SetPosition(0);
   for (std::int64_t consumed = 0; consumed < storedSize;) {
     std::uint8_t header[2];
-    if (storedSize - consumed < 2 || source.Read(header, 2) != 2)
-      throw ERDBDamagedItem("chunk record length cut off");
+    if (storedSize - consumed < 2 || source.Read(header, 2) != 2) throw ERDBDamagedItem("chunk record length cut off");
     consumed += 2;
     const std::size_t length = header[0] | std::size_t(header[1]) << 8;
     if (length > kMaxChunkLength || static_cast<std::int64_t>(length) > storedSize - consumed)
       throw ERDBDamagedItem("chunk record longer than its item");
-    if (source.Read(buffers.input.data(), length) != length)
-      throw ERDBDamagedItem("chunk record cut off");
+    if (source.Read(buffers.input.data(), length) != length) throw ERDBDamagedItem("chunk record cut off");
     consumed += static_cast<std::int64_t>(length);
     const std::size_t produced = ExpandChunk(std::span(buffers.input.data(), length), buffers.output);
     dest.WriteBuffer(buffers.output.data(), produced);

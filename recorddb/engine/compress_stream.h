@@ -16,7 +16,7 @@ namespace rdb {
 // Rewinds source and appends the chunk records of its whole content at dest's
 // current position; returns the bytes written (the stored size). The source is
 // left at its end. Raises ERDBNoCompress when its buffers cannot be allocated.
-std::int64_t CompressStream(TStream& source, TStream& dest);
+std::int64_t CompressStream(TStream &source, TStream &dest);
 
 // Reads chunk records from source's current position until storedSize bytes
 // are consumed and writes the expanded bytes to dest from its start; dest is
@@ -24,6 +24,6 @@ std::int64_t CompressStream(TStream& source, TStream& dest);
 // were, so callers pass an empty dest. Every record must lie wholly inside the
 // stored size and the source; anything else raises ERDBDamagedItem. Raises
 // ERDBNoCompress when its buffers cannot be allocated.
-void ExpandStream(TStream& source, TStream& dest, std::int64_t storedSize);
+void ExpandStream(TStream &source, TStream &dest, std::int64_t storedSize);
 
 }  // namespace rdb

@@ -10,13 +10,21 @@
 
 namespace rdb {
 
-TFileStream::TFileStream(const std::string& name, TFileMode mode) : name_(name) {
+TFileStream::TFileStream(const std::string &name, TFileMode mode) : name_(name) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case TFileMode::OpenRead: flags |= O_RDONLY; break;
-    case TFileMode::OpenReadWrite: flags |= O_RDWR; break;
-    case TFileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case TFileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case TFileMode::OpenRead:
+      flags |= O_RDONLY;
+      break;
+    case TFileMode::OpenReadWrite:
+      flags |= O_RDWR;
+      break;
+    case TFileMode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case TFileMode::CreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   handle_ = ::open(name.c_str(), flags, 0666);
   if (handle_ < 0) {
@@ -29,10 +37,10 @@ TFileStream::~TFileStream() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-std::size_t TFileStream::Read(void* buffer, std::size_t n) {
+std::size_t TFileStream::Read(void *buffer, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::read(handle_, static_cast<char*>(buffer) + done, n - done);
+    const ssize_t got = ::read(handle_, static_cast<char *>(buffer) + done, n - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -40,15 +48,15 @@ std::size_t TFileStream::Read(void* buffer, std::size_t n) {
   return done;
 }
 
-std::function<bool(const std::string& fileName)>& WriteFault() {
-  static std::function<bool(const std::string&)> fault;
+std::function<bool(const std::string &fileName)> &WriteFault() {
+  static std::function<bool(const std::string &)> fault;
   return fault;
 }
 
-std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t n) {
+std::size_t TFileStream::ReadAt(std::int64_t position, void *buffer, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(handle_, static_cast<char*>(buffer) + done, n - done, position + done);
+    const ssize_t got = ::pread(handle_, static_cast<char *>(buffer) + done, n - done, position + done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -56,11 +64,11 @@ std::size_t TFileStream::ReadAt(std::int64_t position, void* buffer, std::size_t
   return done;
 }
 
-std::size_t TFileStream::WriteAt(std::int64_t position, const void* buffer, std::size_t n) {
+std::size_t TFileStream::WriteAt(std::int64_t position, const void *buffer, std::size_t n) {
   if (WriteFault() && WriteFault()(name_)) return 0;
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t put = ::pwrite(handle_, static_cast<const char*>(buffer) + done, n - done, position + done);
+    const ssize_t put = ::pwrite(handle_, static_cast<const char *>(buffer) + done, n - done, position + done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
@@ -68,11 +76,11 @@ std::size_t TFileStream::WriteAt(std::int64_t position, const void* buffer, std:
   return done;
 }
 
-std::size_t TFileStream::Write(const void* buffer, std::size_t n) {
+std::size_t TFileStream::Write(const void *buffer, std::size_t n) {
   if (WriteFault() && WriteFault()(name_)) return 0;
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t put = ::write(handle_, static_cast<const char*>(buffer) + done, n - done);
+    const ssize_t put = ::write(handle_, static_cast<const char *>(buffer) + done, n - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);

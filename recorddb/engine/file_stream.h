@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "rdb_errors.h"
 #include "rdb.h"
+#include "rdb_errors.h"
 
 namespace rdb {
 
@@ -14,7 +14,7 @@ namespace rdb {
 // system's error number and the file's name.
 class EFileError : public EStreamError {
  public:
-  EFileError(const char* format, int error, const std::string& path)
+  EFileError(const char *format, int error, const std::string &path)
       : EStreamError(FormatMessage(format, path)), Errno(error), Path(path) {}
   int Errno;
   std::string Path;
@@ -22,7 +22,7 @@ class EFileError : public EStreamError {
 
 // Fault injection for tests: while set, a write to a file for which it
 // returns true writes nothing and reports failure, as a full disk would.
-std::function<bool(const std::string& fileName)>& WriteFault();
+std::function<bool(const std::string &fileName)> &WriteFault();
 
 enum class TFileMode {
   OpenRead,       // an existing file, read only
@@ -34,17 +34,17 @@ enum class TFileMode {
 class TFileStream : public TStream {
  public:
   // Raises EFileError "Cannot open file %s" or "Cannot create file %s".
-  TFileStream(const std::string& name, TFileMode mode);
+  TFileStream(const std::string &name, TFileMode mode);
   ~TFileStream() override;
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
+  TFileStream(const TFileStream &) = delete;
+  TFileStream &operator=(const TFileStream &) = delete;
 
-  std::size_t Read(void* buffer, std::size_t n) override;
-  std::size_t Write(const void* buffer, std::size_t n) override;
+  std::size_t Read(void *buffer, std::size_t n) override;
+  std::size_t Write(const void *buffer, std::size_t n) override;
   // At a position, leaving the stream's position alone; the counts are as
   // for Read and Write.
-  std::size_t ReadAt(std::int64_t position, void* buffer, std::size_t n);
-  std::size_t WriteAt(std::int64_t position, const void* buffer, std::size_t n);
+  std::size_t ReadAt(std::int64_t position, void *buffer, std::size_t n);
+  std::size_t WriteAt(std::int64_t position, const void *buffer, std::size_t n);
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override;
   void SetSize(std::int64_t size) override;
@@ -53,7 +53,7 @@ class TFileStream : public TStream {
   // Raises EStreamError "Stream write error" when the system reports that
   // written bytes were lost.
   void Close(bool sync = false);
-  const std::string& FileName() const { return name_; }
+  const std::string &FileName() const { return name_; }
 
  private:
   std::string name_;

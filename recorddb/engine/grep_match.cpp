@@ -8,16 +8,16 @@ namespace rdb {
 namespace {
 
 enum class CodeKind {
-  Literal,     // one character
-  TextEnd,     // "$" last: the text ends here
-  Any,         // "."
-  Set,         // "[...]"
-  NotSet,      // "[^...]"
-  WordEnd,     // "&" last: the text ends, or a space or a character below 0x40 follows
-  Letter,      // ":a"
-  Digit,       // ":d"
-  NonLetter,   // ":n"
-  Separator,   // ": "
+  Literal,    // one character
+  TextEnd,    // "$" last: the text ends here
+  Any,        // "."
+  Set,        // "[...]"
+  NotSet,     // "[^...]"
+  WordEnd,    // "&" last: the text ends, or a space or a character below 0x40 follows
+  Letter,     // ":a"
+  Digit,      // ":d"
+  NonLetter,  // ":n"
+  Separator,  // ": "
 };
 
 struct Range {
@@ -59,15 +59,32 @@ class PatternCompiler {
       const bool first = i_ == 0;
       const bool last = i_ == n - 1;
       switch (c) {
-        case '^': Flag(first, out_.startAnchor); break;
-        case '%': Flag(first, out_.wordStart); break;
-        case '$': Emit(last, CodeKind::TextEnd); break;
-        case '&': Emit(last, CodeKind::WordEnd); break;
-        case '.': Emit(true, CodeKind::Any); break;
-        case ':': CompileClassCode(); break;
-        case '\\': CompileEscape(); break;
-        case '[': CompileCharClass(); break;
-        default: EmitLiteral(c, 1);
+        case '^':
+          Flag(first, out_.startAnchor);
+          break;
+        case '%':
+          Flag(first, out_.wordStart);
+          break;
+        case '$':
+          Emit(last, CodeKind::TextEnd);
+          break;
+        case '&':
+          Emit(last, CodeKind::WordEnd);
+          break;
+        case '.':
+          Emit(true, CodeKind::Any);
+          break;
+        case ':':
+          CompileClassCode();
+          break;
+        case '\\':
+          CompileEscape();
+          break;
+        case '[':
+          CompileCharClass();
+          break;
+        default:
+          EmitLiteral(c, 1);
       }
     }
     return std::move(out_);
@@ -76,7 +93,7 @@ class PatternCompiler {
  private:
   unsigned char Copy(unsigned char c) const { return caseSensitive_ ? c : LowerCaseChar(c); }
 
-  void Flag(bool allowed, bool& flag) {
+  void Flag(bool allowed, bool &flag) {
     out_.valid = allowed;
     flag = true;
     ++i_;
@@ -109,14 +126,24 @@ class PatternCompiler {
     }
     CodeKind kind;
     switch (p_[i_ + 1]) {
-      case ' ': kind = CodeKind::Separator; break;
+      case ' ':
+        kind = CodeKind::Separator;
+        break;
       case 'a':
-      case 'A': kind = CodeKind::Letter; break;
+      case 'A':
+        kind = CodeKind::Letter;
+        break;
       case 'd':
-      case 'D': kind = CodeKind::Digit; break;
+      case 'D':
+        kind = CodeKind::Digit;
+        break;
       case 'n':
-      case 'N': kind = CodeKind::NonLetter; break;
-      default: out_.valid = false; return;
+      case 'N':
+        kind = CodeKind::NonLetter;
+        break;
+      default:
+        out_.valid = false;
+        return;
     }
     out_.codes.emplace_back(kind);
     i_ += 2;
@@ -165,44 +192,53 @@ class PatternCompiler {
   CompiledPattern out_;
 };
 
-bool InSet(const std::vector<Range>& members, unsigned char c) {
-  for (const Range& r : members)
+bool InSet(const std::vector<Range> &members, unsigned char c) {
+  for (const Range &r : members)
     if (r.lo <= c && c <= r.hi) return true;
   return false;
 }
 
 // Whether the text character c passes a code that consumes one character.
-bool Passes(const Code& code, unsigned char c) {
+bool Passes(const Code &code, unsigned char c) {
   switch (code.kind) {
-    case CodeKind::Literal: return c == code.c;
-    case CodeKind::Any: return c != 0 && c != '\n' && c != '\r';
-    case CodeKind::Set: return InSet(code.members, c);
-    case CodeKind::NotSet: return !InSet(code.members, c);
-    case CodeKind::Letter: return IsLetter(c);
-    case CodeKind::Digit: return c >= '0' && c <= '9';
-    case CodeKind::NonLetter: return !IsLetter(c);
-    case CodeKind::Separator: return c != ' ' && c <= 0x40;
+    case CodeKind::Literal:
+      return c == code.c;
+    case CodeKind::Any:
+      return c != 0 && c != '\n' && c != '\r';
+    case CodeKind::Set:
+      return InSet(code.members, c);
+    case CodeKind::NotSet:
+      return !InSet(code.members, c);
+    case CodeKind::Letter:
+      return IsLetter(c);
+    case CodeKind::Digit:
+      return c >= '0' && c <= '9';
+    case CodeKind::NonLetter:
+      return !IsLetter(c);
+    case CodeKind::Separator:
+      return c != ' ' && c <= 0x40;
     case CodeKind::TextEnd:
-    case CodeKind::WordEnd: break;
+    case CodeKind::WordEnd:
+      break;
   }
   return false;
 }
 
 class PatternRunner {
  public:
-  PatternRunner(const CompiledPattern& pattern, std::string_view text, bool wholeWord)
+  PatternRunner(const CompiledPattern &pattern, std::string_view text, bool wholeWord)
       : pattern_(pattern), text_(text), wholeWord_(wholeWord) {}
 
   bool Run() const {
     const std::size_t n = text_.size();
     if (n == 0 || pattern_.codes.empty()) return false;
-    const Code& first = pattern_.codes.front();
+    const Code &first = pattern_.codes.front();
     for (std::size_t s = 0; s < n; ++s) {
       if (pattern_.startAnchor && s > 0) return false;
       if (first.kind == CodeKind::Literal) {
-        const void* at = std::memchr(text_.data() + s, first.c, n - s);
+        const void *at = std::memchr(text_.data() + s, first.c, n - s);
         if (!at) return false;
-        s = static_cast<std::size_t>(static_cast<const char*>(at) - text_.data());
+        s = static_cast<std::size_t>(static_cast<const char *>(at) - text_.data());
         if (pattern_.startAnchor && s > 0) return false;
       }
       std::size_t end = 0;
@@ -216,10 +252,10 @@ class PatternRunner {
 
   // Runs the codes from s; on a match, end is where it stops. Only the two
   // end codes look at the end of the text, and they never read past it.
-  bool MatchAt(std::size_t s, std::size_t& end) const {
+  bool MatchAt(std::size_t s, std::size_t &end) const {
     const std::size_t n = text_.size();
     std::size_t p = s;
-    for (const Code& code : pattern_.codes) {
+    for (const Code &code : pattern_.codes) {
       if (code.kind == CodeKind::TextEnd) {
         if (p != n) return false;
         break;
@@ -242,7 +278,7 @@ class PatternRunner {
     return true;
   }
 
-  const CompiledPattern& pattern_;
+  const CompiledPattern &pattern_;
   std::string_view text_;
   bool wholeWord_;
 };
@@ -254,7 +290,7 @@ bool GrepMatchText(std::string_view text, std::string_view pattern, bool caseSen
   if (!compiled.valid) return true;
   std::string copy(text.substr(0, text.find('\0')));
   if (!caseSensitive)
-    for (char& c : copy) c = static_cast<char>(LowerCaseChar(static_cast<unsigned char>(c)));
+    for (char &c : copy) c = static_cast<char>(LowerCaseChar(static_cast<unsigned char>(c)));
   return PatternRunner(compiled, copy, wholeWord).Run();
 }
 

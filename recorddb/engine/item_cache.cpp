@@ -6,10 +6,10 @@
 namespace rdb {
 namespace {
 
-std::int32_t SizeOf(TMemoryStream& stream) { return static_cast<std::int32_t>(stream.Size()); }
+std::int32_t SizeOf(TMemoryStream &stream) { return static_cast<std::int32_t>(stream.Size()); }
 
 // The stream's bytes from its start; the stream is left at position 0.
-std::vector<std::uint8_t> WholeOf(TStream& source) {
+std::vector<std::uint8_t> WholeOf(TStream &source) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.Size()));
   source.SetPosition(0);
   source.ReadBuffer(bytes.data(), bytes.size());
@@ -19,7 +19,7 @@ std::vector<std::uint8_t> WholeOf(TStream& source) {
 
 }  // namespace
 
-TCache::TCache(TStream& source, std::string_view key, std::int32_t stamp)
+TCache::TCache(TStream &source, std::string_view key, std::int32_t stamp)
     : Stamp(stamp), Stream(WholeOf(source)), key_(key) {}
 
 TCacheList::TCacheList() {
@@ -29,8 +29,8 @@ TCacheList::TCacheList() {
 
 TCacheList::~TCacheList() { ClearCache(); }
 
-void TCacheList::AddToCache(TStream& stream, std::string_view key) noexcept {
-  TCache* cache = nullptr;
+void TCacheList::AddToCache(TStream &stream, std::string_view key) noexcept {
+  TCache *cache = nullptr;
   try {
     const std::int64_t size = stream.Size();
     if (size >= budget_) return;
@@ -46,9 +46,9 @@ void TCacheList::AddToCache(TStream& stream, std::string_view key) noexcept {
   }
 }
 
-void TCacheList::FetchFromCache(TStream& dest, std::int32_t index) {
-  TCache* cache = CacheAt(index);
-  const auto& bytes = cache->Stream.Bytes();
+void TCacheList::FetchFromCache(TStream &dest, std::int32_t index) {
+  TCache *cache = CacheAt(index);
+  const auto &bytes = cache->Stream.Bytes();
   dest.WriteBuffer(bytes.data(), bytes.size());
   cache->Stream.SetPosition(0);
   cache->Stamp = ++lastStamp_;
@@ -105,21 +105,21 @@ void TCacheList::SetBudget(std::int32_t budget) {
   budget_ = budget;
 }
 
-void TCacheList::Link(TCache* cache) {
+void TCacheList::Link(TCache *cache) {
   cache->older_ = newest_;
   cache->newer_ = nullptr;
   (newest_ ? newest_->newer_ : oldest_) = cache;
   newest_ = cache;
 }
 
-void TCacheList::Unlink(TCache* cache) {
+void TCacheList::Unlink(TCache *cache) {
   (cache->older_ ? cache->older_->newer_ : oldest_) = cache->newer_;
   (cache->newer_ ? cache->newer_->older_ : newest_) = cache->older_;
   cache->older_ = cache->newer_ = nullptr;
 }
 
 void TCacheList::Drop(std::int32_t index) {
-  TCache* cache = CacheAt(index);
+  TCache *cache = CacheAt(index);
   Unlink(cache);
   bytesUsed_ -= SizeOf(cache->Stream);
   delete cache;

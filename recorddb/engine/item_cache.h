@@ -14,7 +14,7 @@ namespace rdb {
 class TCache {
  public:
   // Copies the whole source; the source and the copy are left at position 0.
-  TCache(TStream& source, std::string_view key, std::int32_t stamp);
+  TCache(TStream &source, std::string_view key, std::int32_t stamp);
 
   std::int32_t Stamp;
   TMemoryStream Stream;
@@ -23,8 +23,8 @@ class TCache {
   friend class TCacheList;
   // The entries in the order of their stamps, so the oldest is found at once.
   std::string key_;
-  TCache* older_ = nullptr;
-  TCache* newer_ = nullptr;
+  TCache *older_ = nullptr;
+  TCache *newer_ = nullptr;
 };
 
 // Keyed by the exact item keys, sorted by their bytes (any fixed order finds
@@ -39,10 +39,10 @@ class TCacheList : public TRDBStringList {
 
   // Keeps a copy of the stream's whole content under key. An item of Budget
   // bytes or more is not cached; older entries are evicted until it fits.
-  void AddToCache(TStream& stream, std::string_view key) noexcept;
+  void AddToCache(TStream &stream, std::string_view key) noexcept;
   // Writes the copy of entry index into dest at dest's position and renews
   // the entry's stamp.
-  void FetchFromCache(TStream& dest, std::int32_t index);
+  void FetchFromCache(TStream &dest, std::int32_t index);
   // An absent key is no error.
   void RemoveFromCache(std::string_view key);
   // Drops the entry with the smallest stamp, the least recently used.
@@ -61,17 +61,17 @@ class TCacheList : public TRDBStringList {
   std::int32_t Hits() const { return hits_; }
   std::int32_t Evictions() const { return evictions_; }
   std::int32_t LastStamp() const { return lastStamp_; }
-  TCache* CacheAt(std::int32_t i) const { return static_cast<TCache*>(ObjectAt(i)); }
+  TCache *CacheAt(std::int32_t i) const { return static_cast<TCache *>(ObjectAt(i)); }
 
   int Compare(std::string_view a, std::string_view b) const override { return a.compare(b); }
 
  private:
   void Drop(std::int32_t index);
-  void Link(TCache* cache);
-  void Unlink(TCache* cache);
+  void Link(TCache *cache);
+  void Unlink(TCache *cache);
 
-  TCache* oldest_ = nullptr;
-  TCache* newest_ = nullptr;
+  TCache *oldest_ = nullptr;
+  TCache *newest_ = nullptr;
 
   std::int32_t lookups_ = 0;
   std::int32_t bytesUsed_ = 0;

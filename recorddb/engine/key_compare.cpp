@@ -19,25 +19,25 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
   for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<unsigned char>(b - 0x20);
   for (int b = 0xE0; b <= 0xFE; ++b)
     if (b != 0xF7) t[b] = static_cast<unsigned char>(b - 0x20);  // 0xF7 is the division sign
-  t[0x9A] = 0x8A;  // s caron
-  t[0x9C] = 0x8C;  // oe
-  t[0x9E] = 0x8E;  // z caron
-  t[0xFF] = 0x9F;  // y diaeresis
+  t[0x9A] = 0x8A;                                                // s caron
+  t[0x9C] = 0x8C;                                                // oe
+  t[0x9E] = 0x8E;                                                // z caron
+  t[0xFF] = 0x9F;                                                // y diaeresis
   return t;
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-UCollator* OpenCollator(UColAttributeValue strength) {
+UCollator *OpenCollator(UColAttributeValue strength) {
   UErrorCode status = U_ZERO_ERROR;
-  UCollator* collator = ucol_open("en_US", &status);
+  UCollator *collator = ucol_open("en_US", &status);
   // Every attribute is set, so no tailoring default or later ICU default can
   // change the order written into files.
   const std::pair<UColAttribute, UColAttributeValue> attributes[] = {
-      {UCOL_FRENCH_COLLATION, UCOL_OFF},   {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
-      {UCOL_CASE_FIRST, UCOL_OFF},         {UCOL_CASE_LEVEL, UCOL_OFF},
-      {UCOL_NORMALIZATION_MODE, UCOL_ON},  {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+      {UCOL_FRENCH_COLLATION, UCOL_OFF},  {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE},
+      {UCOL_CASE_FIRST, UCOL_OFF},        {UCOL_CASE_LEVEL, UCOL_OFF},
+      {UCOL_NORMALIZATION_MODE, UCOL_ON}, {UCOL_NUMERIC_COLLATION, UCOL_OFF},
       {UCOL_STRENGTH, strength}};
-  for (const auto& [attribute, value] : attributes) ucol_setAttribute(collator, attribute, value, &status);
+  for (const auto &[attribute, value] : attributes) ucol_setAttribute(collator, attribute, value, &status);
   ucol_setReorderCodes(collator, nullptr, 0, &status);
   if (U_FAILURE(status)) {
     ucol_close(collator);
@@ -47,15 +47,15 @@ UCollator* OpenCollator(UColAttributeValue strength) {
 }
 
 struct Collators {
-  UCollator* secondary = OpenCollator(UCOL_SECONDARY);
-  UCollator* tertiary = OpenCollator(UCOL_TERTIARY);
+  UCollator *secondary = OpenCollator(UCOL_SECONDARY);
+  UCollator *tertiary = OpenCollator(UCOL_TERTIARY);
   ~Collators() {
     ucol_close(secondary);
     ucol_close(tertiary);
   }
 };
 
-const Collators& TheCollators() {
+const Collators &TheCollators() {
   static const Collators collators;
   return collators;
 }
@@ -64,7 +64,7 @@ const Collators& TheCollators() {
 class DecodedKey {
  public:
   explicit DecodedKey(std::string_view key) {
-    UChar* out = key.size() <= small_.size() ? small_.data() : (large_.resize(key.size()), large_.data());
+    UChar *out = key.size() <= small_.size() ? small_.data() : (large_.resize(key.size()), large_.data());
     for (std::size_t i = 0; i < key.size(); ++i) {
       const auto byte = static_cast<unsigned char>(key[i]);
       out[i] = cp1252::toUnicode(byte);
@@ -72,17 +72,17 @@ class DecodedKey {
     data_ = out;
     length_ = static_cast<int32_t>(key.size());
   }
-  const UChar* data() const { return data_; }
+  const UChar *data() const { return data_; }
   int32_t length() const { return length_; }
 
  private:
   std::array<UChar, 256> small_;
   std::u16string large_;
-  const UChar* data_ = nullptr;
+  const UChar *data_ = nullptr;
   int32_t length_ = 0;
 };
 
-int Collate(const UCollator* collator, const DecodedKey& a, const DecodedKey& b) {
+int Collate(const UCollator *collator, const DecodedKey &a, const DecodedKey &b) {
   return ucol_strcoll(collator, a.data(), a.length(), b.data(), b.length());
 }
 
@@ -111,7 +111,8 @@ class AsciiRanks {
     std::vector<char> chars;
     for (char c = 0x20; c < 0x7F; ++c) chars.push_back(c);
     const auto collate = [](char x, char y) {
-      return Collate(TheCollators().secondary, DecodedKey(std::string_view(&x, 1)), DecodedKey(std::string_view(&y, 1)));
+      return Collate(TheCollators().secondary, DecodedKey(std::string_view(&x, 1)),
+                     DecodedKey(std::string_view(&y, 1)));
     };
     std::stable_sort(chars.begin(), chars.end(), [&](char x, char y) { return collate(x, y) < 0; });
     std::uint8_t next = 1;
@@ -122,7 +123,7 @@ class AsciiRanks {
   }
 
   // Secondary-strength order of a and b; false when either holds another byte.
-  bool Compare(std::string_view a, std::string_view b, int& order) const {
+  bool Compare(std::string_view a, std::string_view b, int &order) const {
     for (const std::string_view key : {a, b})
       for (const char c : key)
         if (rank_[static_cast<unsigned char>(c)] == 0) return false;
@@ -143,7 +144,7 @@ class AsciiRanks {
   std::array<std::uint8_t, 256> rank_{};
 };
 
-const AsciiRanks& TheAsciiRanks() {
+const AsciiRanks &TheAsciiRanks() {
   static const AsciiRanks ranks;
   return ranks;
 }

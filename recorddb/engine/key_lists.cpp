@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <new>
+#include <vector>
 
 #include "key_compare.h"
 #include "rdb_errors.h"
@@ -11,8 +11,8 @@
 namespace rdb {
 namespace {
 
-void** AllocatePointers(std::int32_t n) {
-  void** block = new (std::nothrow) void*[n]();
+void **AllocatePointers(std::int32_t n) {
+  void **block = new (std::nothrow) void *[n]();
   if (!block) throw ERDBListError(kMsgNoMemory);
   return block;
 }
@@ -49,8 +49,8 @@ void TRDBList::SetCapacity(std::int64_t n) {
   // memory half-way leaves the list as it was.
   const std::int32_t pageSize = std::int32_t{1} << r;
   const std::int32_t pageCount = count_ == 0 ? 0 : ((count_ - 1) >> r) + 1;
-  void*** directory = reinterpret_cast<void***>(AllocatePointers(pageSize));
-  std::int32_t* starts = new (std::nothrow) std::int32_t[pageSize]();
+  void ***directory = reinterpret_cast<void ***>(AllocatePointers(pageSize));
+  std::int32_t *starts = new (std::nothrow) std::int32_t[pageSize]();
   try {
     if (!starts) throw ERDBListError(kMsgNoMemory);
     for (std::int32_t p = 0; p < pageCount; ++p) directory[p] = AllocatePointers(pageSize);
@@ -76,7 +76,7 @@ void TRDBList::SetCapacity(std::int64_t n) {
 
 void TRDBList::Grow() { SetCapacity(std::int64_t{capacity_} + 1); }
 
-void TRDBList::InsertAt(std::int32_t i, void* p) {
+void TRDBList::InsertAt(std::int32_t i, void *p) {
   if (count_ == capacity_) Grow();
   if ((count_ & pageMask_) == 0) AddPage();
   const std::int32_t page = i >> pageShift_;
@@ -85,7 +85,7 @@ void TRDBList::InsertAt(std::int32_t i, void* p) {
   // front: one step back of its start, which drops its own last entry (now
   // on the next page) or fills a free slot of the last page.
   for (std::int32_t pg = pageCount_ - 1; pg > page; --pg) {
-    void* carried = At(pg - 1, pageSize_ - 1);
+    void *carried = At(pg - 1, pageSize_ - 1);
     starts_[pg] = (starts_[pg] - 1) & pageMask_;
     At(pg, 0) = carried;
   }
@@ -122,7 +122,7 @@ void TRDBList::DeleteAt(std::int32_t i) {
 }
 
 void TRDBList::ExchangeAt(std::int32_t i, std::int32_t j) {
-  void* p = PointerAt(i);
+  void *p = PointerAt(i);
   SetPointerAt(i, PointerAt(j));
   SetPointerAt(j, p);
 }
@@ -153,7 +153,7 @@ TRDBStringList::~TRDBStringList() {
   for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) delete EntryAt(i);
 }
 
-std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
+std::int32_t TRDBStringList::AddKey(std::string_view key, void *object) {
   const std::string_view stored = StoredKey(key);
   std::int32_t index = entries_.Count();
   if (sorted_ && SearchKey(stored, index)) throw ERDBListError(kMsgDuplicateKey);
@@ -161,8 +161,8 @@ std::int32_t TRDBStringList::AddKey(std::string_view key, void* object) {
   return index;
 }
 
-void TRDBStringList::InsertKey(std::int32_t index, std::string_view key, void* object) {
-  auto* entry = new KeyEntry{std::string(StoredKey(key)), object};
+void TRDBStringList::InsertKey(std::int32_t index, std::string_view key, void *object) {
+  auto *entry = new KeyEntry{std::string(StoredKey(key)), object};
   try {
     entries_.InsertAt(index, entry);
   } catch (...) {
@@ -171,7 +171,7 @@ void TRDBStringList::InsertKey(std::int32_t index, std::string_view key, void* o
   }
 }
 
-bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const {
+bool TRDBStringList::SearchKey(std::string_view key, std::int32_t &index) const {
   const std::string_view wanted = StoredKey(key);
   std::int32_t lo = 0;
   std::int32_t hi = entries_.Count() - 1;
@@ -191,12 +191,12 @@ bool TRDBStringList::SearchKey(std::string_view key, std::int32_t& index) const 
   return found;
 }
 
-const std::string& TRDBStringList::KeyAt(std::int32_t i) const {
+const std::string &TRDBStringList::KeyAt(std::int32_t i) const {
   if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
   return EntryAt(i)->Key;
 }
 
-void* TRDBStringList::ObjectAt(std::int32_t i) const {
+void *TRDBStringList::ObjectAt(std::int32_t i) const {
   if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
   return EntryAt(i)->Object;
 }
@@ -238,17 +238,15 @@ bool TRDBStringList::InOrder() const {
 }
 
 void TRDBStringList::SortKeys() {
-  std::vector<KeyEntry*> sorted;
+  std::vector<KeyEntry *> sorted;
   sorted.reserve(static_cast<std::size_t>(entries_.Count()));
   for (std::int32_t i = 0; i < entries_.Count(); ++i) sorted.push_back(EntryAt(i));
   std::stable_sort(sorted.begin(), sorted.end(),
-                   [this](const KeyEntry* a, const KeyEntry* b) { return Compare(a->Key, b->Key) < 0; });
+                   [this](const KeyEntry *a, const KeyEntry *b) { return Compare(a->Key, b->Key) < 0; });
   for (std::int32_t i = 0; i < entries_.Count(); ++i) entries_.SetPointerAt(i, sorted[static_cast<std::size_t>(i)]);
 }
 
-int TRDBStringList::Compare(std::string_view a, std::string_view b) const {
-  return CompareKeys(a, b, caseSensitive_);
-}
+int TRDBStringList::Compare(std::string_view a, std::string_view b) const { return CompareKeys(a, b, caseSensitive_); }
 
 TIndexList::~TIndexList() { EmptyAndClear(); }
 
@@ -259,6 +257,6 @@ void TIndexList::EmptyAndClear() {
   }
 }
 
-void TIndexList::DropObject(void* object) { delete static_cast<TIndex*>(object); }
+void TIndexList::DropObject(void *object) { delete static_cast<TIndex *>(object); }
 
 }  // namespace rdb

@@ -24,8 +24,8 @@ class TRDBList {
 
   TRDBList();
   ~TRDBList();
-  TRDBList(const TRDBList&) = delete;
-  TRDBList& operator=(const TRDBList&) = delete;
+  TRDBList(const TRDBList &) = delete;
+  TRDBList &operator=(const TRDBList &) = delete;
 
   // Capacity becomes the smallest power of 4 (at least 4) above n. Raises
   // ERDBListError when that is below Count or above kMaxCapacity; re-packs the
@@ -35,11 +35,11 @@ class TRDBList {
   // The next power of 4.
   void Grow();
   // 0 <= i <= Count.
-  void InsertAt(std::int32_t i, void* p);
+  void InsertAt(std::int32_t i, void *p);
   void DeleteAt(std::int32_t i);
   // No bounds checks: callers check.
-  void* PointerAt(std::int32_t i) const { return Slot(i); }
-  void SetPointerAt(std::int32_t i, void* p) { Slot(i) = p; }
+  void *PointerAt(std::int32_t i) const { return Slot(i); }
+  void SetPointerAt(std::int32_t i, void *p) { Slot(i) = p; }
   void ExchangeAt(std::int32_t i, std::int32_t j);
   void ClearList();
 
@@ -50,8 +50,8 @@ class TRDBList {
 
  private:
   // Entry k of page pg, counted from the page's start.
-  void*& At(std::int32_t pg, std::int32_t k) const { return directory_[pg][(starts_[pg] + k) & pageMask_]; }
-  void*& Slot(std::int32_t i) const { return At(i >> pageShift_, i & pageMask_); }
+  void *&At(std::int32_t pg, std::int32_t k) const { return directory_[pg][(starts_[pg] + k) & pageMask_]; }
+  void *&Slot(std::int32_t i) const { return At(i >> pageShift_, i & pageMask_); }
   // Entries on page pg.
   std::int32_t Filled(std::int32_t pg) const { return pg < pageCount_ - 1 ? pageSize_ : count_ - pg * pageSize_; }
   void AddPage();
@@ -60,9 +60,9 @@ class TRDBList {
 
   std::int32_t capacity_ = 0;
   std::int32_t count_ = 0;
-  void*** directory_ = nullptr;
+  void ***directory_ = nullptr;
   // Where each page's ring starts.
-  std::int32_t* starts_ = nullptr;
+  std::int32_t *starts_ = nullptr;
   int pageShift_ = 1;
   std::int32_t pageMask_ = 1;
   std::int32_t pageSize_ = 2;
@@ -76,22 +76,22 @@ class TRDBStringList {
  public:
   TRDBStringList() = default;
   virtual ~TRDBStringList();
-  TRDBStringList(const TRDBStringList&) = delete;
-  TRDBStringList& operator=(const TRDBStringList&) = delete;
+  TRDBStringList(const TRDBStringList &) = delete;
+  TRDBStringList &operator=(const TRDBStringList &) = delete;
 
   // Sorted: inserts at the key's place and raises ERDBListError "Duplicate
   // keys are not allowed" for a key already present (list unchanged).
   // Unsorted: appends without a check. Returns the new entry's index.
-  std::int32_t AddKey(std::string_view key, void* object);
+  std::int32_t AddKey(std::string_view key, void *object);
   // Inserts at index, the place SearchKey gave for this key (which it did
   // not find); the caller has searched already.
-  void InsertKey(std::int32_t index, std::string_view key, void* object);
+  void InsertKey(std::int32_t index, std::string_view key, void *object);
   // Binary search by the list's case rule: true with the first of the equal
   // keys, or false with the index at which the key would be inserted.
-  bool SearchKey(std::string_view key, std::int32_t& index) const;
+  bool SearchKey(std::string_view key, std::int32_t &index) const;
 
-  const std::string& KeyAt(std::int32_t i) const;
-  void* ObjectAt(std::int32_t i) const;
+  const std::string &KeyAt(std::int32_t i) const;
+  void *ObjectAt(std::int32_t i) const;
   std::int32_t KeyCount() const { return entries_.Count(); }
 
   // Removes the entry; its object is left alone.
@@ -118,14 +118,14 @@ class TRDBStringList {
 
  protected:
   // Called for the object of an entry that SetCaseSensitive drops.
-  virtual void DropObject(void* object) { (void)object; }
+  virtual void DropObject(void *object) { (void)object; }
 
  private:
   struct KeyEntry {
     std::string Key;
-    void* Object;
+    void *Object;
   };
-  KeyEntry* EntryAt(std::int32_t i) const { return static_cast<KeyEntry*>(entries_.PointerAt(i)); }
+  KeyEntry *EntryAt(std::int32_t i) const { return static_cast<KeyEntry *>(entries_.PointerAt(i)); }
 
   TRDBList entries_;
   bool caseSensitive_ = false;
@@ -148,12 +148,12 @@ class TIndexList : public TRDBStringList {
  public:
   ~TIndexList() override;
 
-  TIndex* IndexAt(std::int32_t i) const { return static_cast<TIndex*>(ObjectAt(i)); }
+  TIndex *IndexAt(std::int32_t i) const { return static_cast<TIndex *>(ObjectAt(i)); }
   // Frees the record of the last entry and deletes the entry, until none is left.
   void EmptyAndClear();
 
  protected:
-  void DropObject(void* object) override;
+  void DropObject(void *object) override;
 };
 
 }  // namespace rdb

@@ -26,7 +26,7 @@ struct Match {
 
 // One probe of the hash table for the three bytes at x; the slot then points at
 // x whatever the outcome. The caller makes sure three bytes remain.
-Match FindMatch(std::span<const std::uint8_t> source, std::size_t x, TLZHashTable& hashTable) {
+Match FindMatch(std::span<const std::uint8_t> source, std::size_t x, TLZHashTable &hashTable) {
   const std::uint32_t v = (((std::uint32_t(source[x]) << 4) ^ source[x + 1]) << 4) ^ source[x + 2];
   const std::uint32_t h = ((v * 40543u) >> 4) & 0xFFF;
   Match match;
@@ -39,23 +39,22 @@ Match FindMatch(std::span<const std::uint8_t> source, std::size_t x, TLZHashTabl
   return match;
 }
 
-void PutWord(std::uint8_t* at, std::uint16_t word) {
+void PutWord(std::uint8_t *at, std::uint16_t word) {
   at[0] = static_cast<std::uint8_t>(word >> 8);
   at[1] = static_cast<std::uint8_t>(word);
 }
 
-[[noreturn]] void Damaged(const char* what) { throw ERDBDamagedItem(what); }
+[[noreturn]] void Damaged(const char *what) { throw ERDBDamagedItem(what); }
 
 }  // namespace
 
-std::size_t CompressChunk(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest,
-                          TLZHashTable& hashTable) {
+std::size_t CompressChunk(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest, TLZHashTable &hashTable) {
   const std::size_t n = source.size();
   if (n > kChunkSize || dest.size() < n + kCompressSlack)
     throw std::invalid_argument("CompressChunk: chunk too long or output too small");
   hashTable.fill(kEmptySlot);
 
-  std::uint8_t* out = dest.data();
+  std::uint8_t *out = dest.data();
   out[0] = kCompressedFlag;
   std::size_t commandAt = 1;
   std::size_t y = 3;
@@ -114,7 +113,7 @@ std::size_t ExpandChunk(std::span<const std::uint8_t> chunk, std::span<std::uint
     return length - 1;
   }
 
-  std::uint8_t* out = dest.data();
+  std::uint8_t *out = dest.data();
   std::size_t y = 0;
   std::size_t x = 3;
   std::uint16_t command = length >= 3 ? static_cast<std::uint16_t>(chunk[1] << 8 | chunk[2]) : 0;

@@ -36,8 +36,7 @@ using TLZHashTable = std::array<std::uint16_t, 4096>;
 // Compresses source (at most kChunkSize bytes) into dest, which must hold at
 // least source.size() + kCompressSlack bytes; returns the chunk length L.
 // Reads nothing outside source. The hash table is reset for every chunk.
-std::size_t CompressChunk(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest,
-                          TLZHashTable& hashTable);
+std::size_t CompressChunk(std::span<const std::uint8_t> source, std::span<std::uint8_t> dest, TLZHashTable &hashTable);
 
 // Expands one chunk into dest and returns the bytes produced, never more than
 // min(dest.size(), kChunkSize). A chunk that would produce more, a copy that

@@ -12,7 +12,7 @@ namespace {
 // Fires before, runs the operation, fires after; an exception from the
 // operation skips the after event.
 template <class Operation>
-void Wrapped(TRDB& db, const TNotifyEvent& before, Operation operation, const TNotifyEvent& after) {
+void Wrapped(TRDB &db, const TNotifyEvent &before, Operation operation, const TNotifyEvent &after) {
   if (before) before(db);
   operation();
   if (after) after(db);
@@ -20,7 +20,7 @@ void Wrapped(TRDB& db, const TNotifyEvent& before, Operation operation, const TN
 
 }  // namespace
 
-TRDB::LongOperation::LongOperation(TRDB& db) : db_(db) {
+TRDB::LongOperation::LongOperation(TRDB &db) : db_(db) {
   db.CheckIdle();
   db.busy_ = true;
 }
@@ -31,27 +31,32 @@ void TRDB::CheckIdle() const {
 
 void TRDB::Insert() {
   CheckIdle();
-  Wrapped(*this, BeforeInsert, [this] { DoInsert(); }, AfterInsert);
+  Wrapped(
+      *this, BeforeInsert, [this] { DoInsert(); }, AfterInsert);
 }
 
 void TRDB::Edit() {
   CheckIdle();
-  Wrapped(*this, BeforeEdit, [this] { DoEdit(); }, AfterEdit);
+  Wrapped(
+      *this, BeforeEdit, [this] { DoEdit(); }, AfterEdit);
 }
 
 void TRDB::Post() {
   CheckIdle();
-  Wrapped(*this, BeforePost, [this] { DoPost(); }, AfterPost);
+  Wrapped(
+      *this, BeforePost, [this] { DoPost(); }, AfterPost);
 }
 
 void TRDB::Cancel() {
   CheckIdle();
-  Wrapped(*this, BeforeCancel, [this] { DoCancel(); }, AfterCancel);
+  Wrapped(
+      *this, BeforeCancel, [this] { DoCancel(); }, AfterCancel);
 }
 
 void TRDB::Delete() {
   CheckIdle();
-  Wrapped(*this, BeforeDelete, [this] { DoDelete(); }, AfterDelete);
+  Wrapped(
+      *this, BeforeDelete, [this] { DoDelete(); }, AfterDelete);
 }
 
 void TRDB::DoInsert() {

@@ -32,22 +32,22 @@ constexpr std::int64_t kLengthLikePasswordMark = 0x00575052;
 // The smallest index record: an empty key's zero byte and three integers.
 constexpr std::int64_t kSmallestRecord = 13;
 constexpr std::int64_t kLargestPart = 0x7FFFFFFF;
-constexpr const char* kCaseSensitiveEntry = "RDBCaseSensitive";
+constexpr const char *kCaseSensitiveEntry = "RDBCaseSensitive";
 
-std::string ExpandFileName(const std::string& name) {
+std::string ExpandFileName(const std::string &name) {
   if (name.empty()) return name;
   std::error_code error;
   const fs::path full = fs::absolute(name, error);
   return error ? name : full.lexically_normal().string();
 }
 
-bool FileExists(const std::string& name) {
+bool FileExists(const std::string &name) {
   struct stat st;
   return ::stat(name.c_str(), &st) == 0;
 }
 
 // Modification time in nanoseconds; -1 for a missing file.
-std::int64_t FileStamp(const std::string& name) {
+std::int64_t FileStamp(const std::string &name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return -1;
   return std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
@@ -55,20 +55,20 @@ std::int64_t FileStamp(const std::string& name) {
 
 // No write permission bit set, or none that applies to this process. The
 // bits are looked at first since access() lets the superuser write anything.
-bool NobodyMayWrite(const std::string& name) {
+bool NobodyMayWrite(const std::string &name) {
   struct stat st;
   if (::stat(name.c_str(), &st) != 0) return false;
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0;
 }
 
-bool ReadExactly(TStream& stream, void* buffer, std::size_t n) { return stream.Read(buffer, n) == n; }
+bool ReadExactly(TStream &stream, void *buffer, std::size_t n) { return stream.Read(buffer, n) == n; }
 
-std::int32_t LoadInteger(const std::uint8_t* p) {
+std::int32_t LoadInteger(const std::uint8_t *p) {
   return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
                                    std::uint32_t{p[3]} << 24);
 }
 
-void WriteInteger(TStream& out, std::int64_t value) {
+void WriteInteger(TStream &out, std::int64_t value) {
   const auto v = static_cast<std::uint32_t>(value);
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                  static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
@@ -78,8 +78,8 @@ void WriteInteger(TStream& out, std::int64_t value) {
 // Copies length bytes in blocks; a protected part is (un)scrambled block by
 // block, and its blocks must have the size the format fixes. False when the
 // source ends early.
-bool CopyPart(TStream& from, TStream& to, std::int64_t length, const TSHA1Digest* key,
-              void (*scramble)(std::uint8_t*, std::size_t, const TSHA1Digest&)) {
+bool CopyPart(TStream &from, TStream &to, std::int64_t length, const TSHA1Digest *key,
+              void (*scramble)(std::uint8_t *, std::size_t, const TSHA1Digest &)) {
   TBlockBuffer buffer;
   const std::size_t block = AllocBlockBuffer(buffer, length);
   if (key && block < ScrambleBlockSize(length)) throw ERDBNoCompress();
@@ -93,7 +93,7 @@ bool CopyPart(TStream& from, TStream& to, std::int64_t length, const TSHA1Digest
   return true;
 }
 
-std::string FolderOf(const std::string& name) { return fs::path(name).parent_path().string(); }
+std::string FolderOf(const std::string &name) { return fs::path(name).parent_path().string(); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ TRDB::~TRDB() {
   }
 }
 
-void TRDB::SetFileName(const std::string& name) {
+void TRDB::SetFileName(const std::string &name) {
   CheckIdle();
   const std::string newName = expandedFileNames_ && !name.empty() ? ExpandFileName(name) : name;
   if (ExpandFileName(fileName_) == ExpandFileName(newName)) return;
@@ -141,14 +141,14 @@ template <class Work>
 void TRDB::WithFileErrors(Work work) {
   try {
     work();
-  } catch (const EFileError& e) {
+  } catch (const EFileError &e) {
     RaiseOsError(e.Errno, e.Path);
-  } catch (const EStreamError&) {
+  } catch (const EStreamError &) {
     RaiseFileError(-1, kMsgCannotExtend);
   }
 }
 
-void TRDB::SetPassword(const TPassword& password) {
+void TRDB::SetPassword(const TPassword &password) {
   CheckIdle();
   password_ = password.substr(0, 255);
 }
@@ -174,7 +174,7 @@ void TRDB::NotifyFileAssigned() {
   if (OnFileAssigned) OnFileAssigned(*this);
 }
 
-void TRDB::AskOverWrite(bool& ok) {
+void TRDB::AskOverWrite(bool &ok) {
   if (BeforeOverWrite) BeforeOverWrite(*this, ok);
 }
 
@@ -208,7 +208,7 @@ void TRDB::CreateEmptyFile() {
   try {
     file->WriteBuffer(kEmptyDatabase, sizeof kEmptyDatabase);
     file->Close();
-  } catch (const EStreamError&) {
+  } catch (const EStreamError &) {
     file.reset();
     ::unlink(fileName_.c_str());
     RaiseFileError(-1, kMsgCannotExtend);
@@ -297,7 +297,7 @@ void TRDB::LoadIndex() {
     std::optional<TBFStream> reader;
     try {
       reader.emplace(indexTempName_, TFileMode::OpenRead, -1);
-    } catch (const EFileError& e) {
+    } catch (const EFileError &e) {
       RaiseOsError(e.Errno, indexTempName_);
     }
     const std::int64_t indexLength = reader->Size();
@@ -322,7 +322,7 @@ void TRDB::LoadIndex() {
       if (record->Flags & TIndex::kHidden) {
         try {
           hiddenIndex_ = hiddenList_->AddKey(key, record.get());
-        } catch (const ERDBListError&) {
+        } catch (const ERDBListError &) {
           RaiseIndexError(kMsgIndexNoMemory);
         }
       } else {
@@ -338,9 +338,9 @@ void TRDB::LoadIndex() {
     itemList_->ReverseToSorted();
     ProgressEnd();
     key_ = count_ > 0 ? itemList_->KeyAt(0) : TKey();
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc &) {
     RaiseIndexError(kMsgNotValidFile);
-  } catch (const ERDBListError&) {
+  } catch (const ERDBListError &) {
     RaiseIndexError(kMsgNotValidFile);
   }
 }
@@ -349,7 +349,7 @@ void TRDB::ReadCaseRule() {
   std::int32_t index = 0;
   if (!hiddenList_->SearchKey(kCaseSensitiveEntry, index)) return;
   hiddenIndex_ = index;
-  const TIndex* record = hiddenList_->IndexAt(index);
+  const TIndex *record = hiddenList_->IndexAt(index);
   std::uint8_t byte = 0;
   if (record->Size == 1) {
     dataStream_->SetPosition(record->Position);
@@ -381,10 +381,10 @@ void TRDB::SaveIndex() {
   ProgressEnd();
 }
 
-void TRDB::WriteIndex(TBFStream& out) {
+void TRDB::WriteIndex(TBFStream &out) {
   out.WriteInteger(hiddenList_->KeyCount() + itemList_->KeyCount());
-  const auto writeRecord = [&out](const TIndexList& list, std::int32_t i) {
-    const TIndex* record = list.IndexAt(i);
+  const auto writeRecord = [&out](const TIndexList &list, std::int32_t i) {
+    const TIndex *record = list.IndexAt(i);
     out.WriteString(list.KeyAt(i));
     out.WriteInteger(record->Position);
     out.WriteInteger(record->Size);
@@ -471,8 +471,7 @@ void TRDB::PackFile() {
   fileAgeAtOpen_ = FileStamp(fileName_);
 }
 
-void TRDB::WritePart(TFileStream& out, const std::string& name, std::int64_t length,
-                     const TSHA1Digest* scrambleKey) {
+void TRDB::WritePart(TFileStream &out, const std::string &name, std::int64_t length, const TSHA1Digest *scrambleKey) {
   auto part = OpenStream(name, TFileMode::OpenRead);
   const bool data = length >= 0;
   if (!data) length = part->Size();
@@ -484,10 +483,10 @@ void TRDB::WritePart(TFileStream& out, const std::string& name, std::int64_t len
   if (pad) out.WriteBuffer("", 1);
 }
 
-std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string& name, TFileMode mode) const {
+std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string &name, TFileMode mode) const {
   try {
     return std::make_unique<TFileStream>(name, mode);
-  } catch (const EFileError& e) {
+  } catch (const EFileError &e) {
     RaiseOsError(e.Errno, name);
   }
 }
@@ -509,40 +508,52 @@ void TRDB::AbandonFile() noexcept {
   password_.clear();
 }
 
-void TRDB::RaiseFileError(int number, const char* format) const {
+void TRDB::RaiseFileError(int number, const char *format) const {
   switch (number) {
-    case -1: throw ERDBFileError(FormatMessage(format, fileName_));
-    case -2: throw ERDBFileError(FormatMessage("Could not find the file %s", fileName_));
-    case -3: throw ERDBFileError("The drive you are trying to access is not ready");
-    case -4: throw ERDBFileError("No more file handles are available");
-    case -5: throw ERDBFileError(FormatMessage("The file %s seems to be in use by another program", fileName_));
-    case -101: throw ERDBFileError("The drive is full");
-    default: throw ERDBFileError(FormatMessage("Unidentified problem -  %s", std::to_string(number)));
+    case -1:
+      throw ERDBFileError(FormatMessage(format, fileName_));
+    case -2:
+      throw ERDBFileError(FormatMessage("Could not find the file %s", fileName_));
+    case -3:
+      throw ERDBFileError("The drive you are trying to access is not ready");
+    case -4:
+      throw ERDBFileError("No more file handles are available");
+    case -5:
+      throw ERDBFileError(FormatMessage("The file %s seems to be in use by another program", fileName_));
+    case -101:
+      throw ERDBFileError("The drive is full");
+    default:
+      throw ERDBFileError(FormatMessage("Unidentified problem -  %s", std::to_string(number)));
   }
 }
 
-void TRDB::RaiseOsError(int error, const std::string& path) const {
+void TRDB::RaiseOsError(int error, const std::string &path) const {
   switch (error) {
     case ENOENT: {
       // A missing folder is told apart from a missing file.
       const fs::path folder = fs::path(ExpandFileName(path)).parent_path();
       RaiseFileError(path.empty() || FileExists(folder.string()) ? -2 : -3, nullptr);
     }
-    case ENOTDIR: RaiseFileError(-3, nullptr);
+    case ENOTDIR:
+      RaiseFileError(-3, nullptr);
     case EMFILE:
-    case ENFILE: RaiseFileError(-4, nullptr);
+    case ENFILE:
+      RaiseFileError(-4, nullptr);
     case EACCES:
     case EPERM:
     case EROFS:
     case EBUSY:
-    case ETXTBSY: RaiseFileError(-5, nullptr);
+    case ETXTBSY:
+      RaiseFileError(-5, nullptr);
     case ENOSPC:
-    case EDQUOT: RaiseFileError(-101, nullptr);
-    default: throw ERDBFileError(FormatMessage("Unidentified problem -  %s", std::to_string(-error)));
+    case EDQUOT:
+      RaiseFileError(-101, nullptr);
+    default:
+      throw ERDBFileError(FormatMessage("Unidentified problem -  %s", std::to_string(-error)));
   }
 }
 
-void TRDB::RaiseIndexError(const char* format) const { throw ERDBIndexError(FormatMessage(format, fileName_)); }
+void TRDB::RaiseIndexError(const char *format) const { throw ERDBIndexError(FormatMessage(format, fileName_)); }
 
 void TRDB::ProgressStart(std::int32_t count, TProgressOrigin kind) {
   progressStepSize_ = count / 10 + 1;

@@ -6,7 +6,7 @@
 
 namespace rdb {
 
-bool TRDB::FindHiddenEntry(const TKey& key) {
+bool TRDB::FindHiddenEntry(const TKey &key) {
   CheckIdle();
   std::int32_t index = 0;
   if (!hiddenList_->SearchKey(key, index)) return false;
@@ -14,7 +14,7 @@ bool TRDB::FindHiddenEntry(const TKey& key) {
   return true;
 }
 
-void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key) {
+void TRDB::AddHiddenEntry(const void *buffer, std::size_t size, const TKey &key) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
@@ -22,23 +22,23 @@ void TRDB::AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key)
   std::int32_t index = 0;
   if (hiddenList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
 
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  const auto *bytes = static_cast<const std::uint8_t *>(buffer);
   AddEntry(*hiddenList_, index, stored, std::vector<std::uint8_t>(bytes, bytes + size), TIndex::kHidden);
   hiddenIndex_ = index;
   modified_ = true;
 }
 
-void TRDB::ChangeHiddenEntry(const void* buffer, std::size_t size) {
+void TRDB::ChangeHiddenEntry(const void *buffer, std::size_t size) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (hiddenList_->KeyCount() == 0) return NoDataViolation();
   if (readOnly_) return ReadOnlyViolation();
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  const auto *bytes = static_cast<const std::uint8_t *>(buffer);
   ReplaceData(*hiddenList_->IndexAt(hiddenIndex_), std::vector<std::uint8_t>(bytes, bytes + size), false);
   modified_ = true;
 }
 
-void TRDB::ClearHiddenEntries(const TKey& prefix) {
+void TRDB::ClearHiddenEntries(const TKey &prefix) {
   CheckIdle();
   if (prefix.empty()) {
     // Marked modified, so that the removal is saved like any other.
@@ -49,10 +49,10 @@ void TRDB::ClearHiddenEntries(const TKey& prefix) {
   }
   std::vector<std::string> keys;
   ListHiddenKeys(keys, prefix);
-  for (const auto& key : keys) DeleteHiddenEntry(key);
+  for (const auto &key : keys) DeleteHiddenEntry(key);
 }
 
-void TRDB::DeleteHiddenEntry(const TKey& key) {
+void TRDB::DeleteHiddenEntry(const TKey &key) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
@@ -63,13 +63,13 @@ void TRDB::DeleteHiddenEntry(const TKey& key) {
   modified_ = true;
 }
 
-bool TRDB::HiddenEntryAsBoolean(const TKey& key) {
+bool TRDB::HiddenEntryAsBoolean(const TKey &key) {
   if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
-  const TIndex& record = *hiddenList_->IndexAt(hiddenIndex_);
+  const TIndex &record = *hiddenList_->IndexAt(hiddenIndex_);
   return record.Size == 1 && ReadData(record)[0] == 1;
 }
 
-std::string TRDB::HiddenEntryAsString(const TKey& key) {
+std::string TRDB::HiddenEntryAsString(const TKey &key) {
   if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
   const std::vector<std::uint8_t> bytes = ReadData(*hiddenList_->IndexAt(hiddenIndex_));
   const std::string text(bytes.begin(), bytes.end());
@@ -95,17 +95,17 @@ std::int32_t TRDB::HiddenEntrySize() {
   return hiddenList_->IndexAt(hiddenIndex_)->Size;
 }
 
-std::int32_t TRDB::ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const {
+std::int32_t TRDB::ListHiddenKeys(std::vector<std::string> &list, const TKey &prefix) const {
   CheckIdle();
   list.clear();
   for (std::int32_t i = 0; i < hiddenList_->KeyCount(); ++i) {
-    const std::string& key = hiddenList_->KeyAt(i);
+    const std::string &key = hiddenList_->KeyAt(i);
     if (key.compare(0, prefix.size(), prefix) == 0) list.push_back(key);
   }
   return static_cast<std::int32_t>(list.size());
 }
 
-void TRDB::WriteHiddenString(const TKey& key, const std::string& text) {
+void TRDB::WriteHiddenString(const TKey &key, const std::string &text) {
   std::string bytes = text;
   bytes.push_back('\0');
   if (FindHiddenEntry(key))

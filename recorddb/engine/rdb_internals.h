@@ -9,11 +9,11 @@
 namespace rdb {
 
 struct TRDBInternals {
-  static const TIndexList& ItemList(const TRDB& db) { return *db.itemList_; }
-  static const TIndexList& HiddenList(const TRDB& db) { return *db.hiddenList_; }
+  static const TIndexList &ItemList(const TRDB &db) { return *db.itemList_; }
+  static const TIndexList &HiddenList(const TRDB &db) { return *db.hiddenList_; }
   // The file error a failing system call with this error number on path
   // raises, for a database named fileName.
-  [[noreturn]] static void RaiseOsError(TRDB& db, const std::string& fileName, int error, const std::string& path) {
+  [[noreturn]] static void RaiseOsError(TRDB &db, const std::string &fileName, int error, const std::string &path) {
     db.fileName_ = fileName;
     db.RaiseOsError(error, path);
   }

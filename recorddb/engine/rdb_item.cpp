@@ -6,29 +6,29 @@
 namespace rdb {
 namespace {
 
-void AppendLength(std::vector<std::uint8_t>& out, std::uint32_t n) {
+void AppendLength(std::vector<std::uint8_t> &out, std::uint32_t n) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(n >> shift));
 }
 
 }  // namespace
 
-void TRDBItem::AddField(const std::string& name, std::uint8_t typeCode) {
+void TRDBItem::AddField(const std::string &name, std::uint8_t typeCode) {
   auto field = std::make_unique<TField>();
   field->Name = name;
   field->Info.TypeCode = typeCode;
   fields_.push_back(std::move(field));
 }
 
-TField& TRDBItem::Field(std::int32_t index) {
+TField &TRDBItem::Field(std::int32_t index) {
   if (index < 0 || index >= FieldCount()) throw ERDBOutOfBounds(kMsgListIndexOutOfBounds);
   return *fields_[static_cast<std::size_t>(index)];
 }
 
 void TRDBItem::ClearFields() {
-  for (auto& field : fields_) field->Info.TheData.Clear();
+  for (auto &field : fields_) field->Info.TheData.Clear();
 }
 
-void TRDBItem::LoadFields(const std::vector<std::uint8_t>& item) {
+void TRDBItem::LoadFields(const std::vector<std::uint8_t> &item) {
   // Lengths are checked against the bytes left before anything is copied,
   // and the fields change only once the whole item has been read.
   std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -49,7 +49,7 @@ void TRDBItem::LoadFields(const std::vector<std::uint8_t>& item) {
     at += n;
   }
   for (std::size_t f = 0; f < fields_.size(); ++f) {
-    TMemoryStream& data = fields_[f]->Info.TheData;
+    TMemoryStream &data = fields_[f]->Info.TheData;
     data.Clear();
     data.WriteBuffer(item.data() + spans[f].first, spans[f].second);
     data.SetPosition(0);
@@ -67,8 +67,8 @@ void TRDBItem::FetchFields() {
 
 void TRDBItem::StoreFields() {
   std::vector<std::uint8_t> item;
-  for (auto& field : fields_) {
-    const std::vector<std::uint8_t>& bytes = field->Info.TheData.Bytes();
+  for (auto &field : fields_) {
+    const std::vector<std::uint8_t> &bytes = field->Info.TheData.Bytes();
     AppendLength(item, static_cast<std::uint32_t>(bytes.size()));
     item.insert(item.end(), bytes.begin(), bytes.end());
     field->Info.TheData.SetPosition(0);

@@ -20,7 +20,7 @@ namespace {
 // Rewinds the stream when the scope ends, whatever happened.
 class Rewind {
  public:
-  explicit Rewind(TStream& stream) : stream_(stream) {}
+  explicit Rewind(TStream &stream) : stream_(stream) {}
   ~Rewind() {
     try {
       stream_.SetPosition(0);
@@ -29,12 +29,12 @@ class Rewind {
   }
 
  private:
-  TStream& stream_;
+  TStream &stream_;
 };
 
 }  // namespace
 
-void TRDB::Notify(const TNotifyEvent& event) {
+void TRDB::Notify(const TNotifyEvent &event) {
   if (event) event(*this);
 }
 
@@ -75,7 +75,7 @@ TKey TRDB::GetKey(std::int32_t index) {
   return itemList_->KeyAt(index);
 }
 
-bool TRDB::FindKey(const TKey& key) {
+bool TRDB::FindKey(const TKey &key) {
   CheckIdle();
   std::int32_t index = 0;
   if (!itemList_->SearchKey(key, index)) return false;
@@ -99,7 +99,7 @@ bool TRDB::IsCompressed(std::int32_t index) {
 
 bool TRDB::IsCaseSensitive() const { return itemList_->CaseSensitive(); }
 
-std::vector<std::uint8_t> TRDB::StoredBytes(TStream& stream, bool compress) const {
+std::vector<std::uint8_t> TRDB::StoredBytes(TStream &stream, bool compress) const {
   if (compress) {
     TMemoryStream compressed;
     CompressStream(stream, compressed);
@@ -115,13 +115,13 @@ void TRDB::CutData(std::int64_t length) noexcept {
   dataLength_ = length;
   try {
     dataStream_->SetSize(length);
-  } catch (const EStreamError&) {
+  } catch (const EStreamError &) {
     // The length in memory still says where the data part ends; the next
     // append writes over what is left beyond it.
   }
 }
 
-std::int32_t TRDB::AppendData(const std::vector<std::uint8_t>& bytes, bool indexError) {
+std::int32_t TRDB::AppendData(const std::vector<std::uint8_t> &bytes, bool indexError) {
   const std::int64_t position = dataLength_;
   const bool fits = std::int64_t(bytes.size()) <= std::numeric_limits<std::int32_t>::max() - position;
   if (!fits || dataStream_->WriteAt(position, bytes.data(), bytes.size()) != bytes.size()) {
@@ -133,8 +133,8 @@ std::int32_t TRDB::AppendData(const std::vector<std::uint8_t>& bytes, bool index
   return static_cast<std::int32_t>(position);
 }
 
-void TRDB::AddEntry(TIndexList& list, std::int32_t index, const std::string& key,
-                   const std::vector<std::uint8_t>& bytes, std::uint32_t flags) {
+void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key,
+                    const std::vector<std::uint8_t> &bytes, std::uint32_t flags) {
   const std::int64_t lengthBefore = dataLength_;
   auto record = std::make_unique<TIndex>();
   record->Position = AppendData(bytes, flags & TIndex::kHidden);
@@ -149,7 +149,7 @@ void TRDB::AddEntry(TIndexList& list, std::int32_t index, const std::string& key
   record.release();
 }
 
-void TRDB::ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, bool compressed) {
+void TRDB::ReplaceData(TIndex &record, const std::vector<std::uint8_t> &bytes, bool compressed) {
   const auto size = static_cast<std::int64_t>(bytes.size());
   std::int32_t position = record.Position;
   if (record.Size >= size && record.Position >= savedDataLength_) {
@@ -163,7 +163,7 @@ void TRDB::ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, b
   record.Flags = compressed ? record.Flags | TIndex::kCompressed : record.Flags & ~TIndex::kCompressed;
 }
 
-std::vector<std::uint8_t> TRDB::ReadData(const TIndex& record) {
+std::vector<std::uint8_t> TRDB::ReadData(const TIndex &record) {
   if (record.Position < 0 || record.Size < 0 || std::int64_t{record.Position} + record.Size > dataLength_)
     RaiseIndexError(kMsgNotValidFile);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record.Size));
@@ -172,7 +172,7 @@ std::vector<std::uint8_t> TRDB::ReadData(const TIndex& record) {
   return bytes;
 }
 
-void TRDB::AddItem(TStream& stream, const TKey& key) {
+void TRDB::AddItem(TStream &stream, const TKey &key) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   Rewind rewind(stream);
@@ -193,7 +193,7 @@ void TRDB::AddItem(TStream& stream, const TKey& key) {
   Notify(OnNavigate);
 }
 
-void TRDB::ChangeItem(TStream& stream) {
+void TRDB::ChangeItem(TStream &stream) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (count_ == 0) return NoDataViolation();
@@ -209,7 +209,7 @@ void TRDB::ChangeItem(TStream& stream) {
   Notify(OnChanged);
 }
 
-void TRDB::ExpandItem(const TIndex& record, TStream& stream) {
+void TRDB::ExpandItem(const TIndex &record, TStream &stream) {
   std::vector<std::uint8_t> bytes = ReadData(record);
   if (record.Flags & TIndex::kCompressed) {
     TMemoryStream stored(std::move(bytes));
@@ -219,7 +219,7 @@ void TRDB::ExpandItem(const TIndex& record, TStream& stream) {
   }
 }
 
-void TRDB::ReadItem(TStream& stream) {
+void TRDB::ReadItem(TStream &stream) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (count_ == 0) return NoDataViolation();
@@ -235,18 +235,18 @@ void TRDB::ReadItem(TStream& stream) {
       cache_->AddToCache(stream, key_);
     }
     stream.SetPosition(0);
-  } catch (const ERDBNoCompress&) {
+  } catch (const ERDBNoCompress &) {
     throw;
-  } catch (const ERDBIndexError&) {
+  } catch (const ERDBIndexError &) {
     throw;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc &) {
     throw ERDBNoCompress();
-  } catch (const std::exception&) {
+  } catch (const std::exception &) {
     RaiseIndexError(kMsgNotValidFile);
   }
 }
 
-void TRDB::RenameItem(TStream& stream, const TKey& newKey) {
+void TRDB::RenameItem(TStream &stream, const TKey &newKey) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();

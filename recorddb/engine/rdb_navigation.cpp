@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"
-#include "key_lists.h"
 
 namespace rdb {
 namespace {
 
 std::string UpperCased(std::string text) {
-  for (char& c : text)
+  for (char &c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return text;
 }
@@ -76,7 +76,7 @@ void TRDB::UpdateNavState() {
   }
 }
 
-void TRDB::SetFilter(const TKey& filter) {
+void TRDB::SetFilter(const TKey &filter) {
   CheckIdle();
   filter_ = filter.substr(0, 255);
 }
@@ -87,7 +87,7 @@ void TRDB::SetUseGrepMatch(bool use) {
   useGrepMatch_ = use;
 }
 
-bool TRDB::WildcardMatch(const TKey& key, const TKey& filter) const {
+bool TRDB::WildcardMatch(const TKey &key, const TKey &filter) const {
   const std::string text = IsCaseSensitive() ? key : UpperCased(key);
   std::string pattern = IsCaseSensitive() ? filter : UpperCased(filter);
   const bool freeStart = filter.find(FilterStartMarker) != std::string::npos;
@@ -114,11 +114,11 @@ bool TRDB::WildcardMatch(const TKey& key, const TKey& filter) const {
   return true;
 }
 
-bool TRDB::GrepMatch(const TKey& key, const TKey& filter) const {
+bool TRDB::GrepMatch(const TKey &key, const TKey &filter) const {
   return GrepMatchText(key, filter, IsCaseSensitive(), GrepWholeWords);
 }
 
-void TRDB::ListKeys(std::vector<std::string>& list) {
+void TRDB::ListKeys(std::vector<std::string> &list) {
   LongOperation busy(*this);
   list.clear();
   ProgressStart(count_, poListing);

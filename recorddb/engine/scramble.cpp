@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint32_t kMultiplier = 1664525u;
 constexpr std::uint32_t kIncrement = 1013904223u;
 
-std::uint32_t LittleEndianWord(const std::uint8_t* bytes) {
+std::uint32_t LittleEndianWord(const std::uint8_t *bytes) {
   return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
          std::uint32_t(bytes[3]) << 24;
 }
@@ -19,11 +19,11 @@ std::uint32_t LittleEndianWord(const std::uint8_t* bytes) {
 
 TSHA1Digest ScrambleKey(std::string_view password) { return SHA1OfString(password); }
 
-TSHA1Digest PasswordCheckValue(const TSHA1Digest& scrambleKey) {
-  return SHA1OfString(std::string_view(reinterpret_cast<const char*>(scrambleKey.data()), scrambleKey.size()));
+TSHA1Digest PasswordCheckValue(const TSHA1Digest &scrambleKey) {
+  return SHA1OfString(std::string_view(reinterpret_cast<const char *>(scrambleKey.data()), scrambleKey.size()));
 }
 
-void ScrambleBlock(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key) {
+void ScrambleBlock(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key) {
   std::uint32_t state = 0;
   for (std::size_t i = 0; i < key.size(); i += 4) state ^= LittleEndianWord(key.data() + i);
 
@@ -38,12 +38,12 @@ void ScrambleBlock(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key) 
   }
 }
 
-void ScrambleOnPack(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key) {
+void ScrambleOnPack(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key) {
   const TSHA1Digest privateKey = key;
   ScrambleBlock(buffer, n, privateKey);
 }
 
-void ScrambleOnUnpack(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key) {
+void ScrambleOnUnpack(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key) {
   const TSHA1Digest privateKey = key;
   ScrambleBlock(buffer, n, privateKey);
 }
@@ -52,13 +52,13 @@ std::size_t ScrambleBlockSize(std::int64_t partLength) {
   return static_cast<std::size_t>(std::clamp<std::int64_t>(partLength, kMinBlockBuffer, kMaxBlockBuffer));
 }
 
-std::size_t AllocBlockBuffer(TBlockBuffer& buffer, std::int64_t wanted) {
+std::size_t AllocBlockBuffer(TBlockBuffer &buffer, std::int64_t wanted) {
   std::size_t size = ScrambleBlockSize(wanted);
   for (;;) {
     try {
       buffer.reset(new std::uint8_t[size]());
       return size;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
       if (size == 1) throw;
       size /= 2;
     }

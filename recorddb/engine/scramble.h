@@ -26,14 +26,14 @@ inline constexpr std::size_t kMinBlockBuffer = 1024;
 inline constexpr std::size_t kMaxBlockBuffer = 524288;
 
 TSHA1Digest ScrambleKey(std::string_view password);
-TSHA1Digest PasswordCheckValue(const TSHA1Digest& scrambleKey);
+TSHA1Digest PasswordCheckValue(const TSHA1Digest &scrambleKey);
 
 // XORs the n bytes with a keystream seeded from the key; applying it twice with
 // the same key and n restores the bytes.
-void ScrambleBlock(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key);
+void ScrambleBlock(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key);
 // ScrambleBlock on a private copy of the key, one call per block of a part.
-void ScrambleOnPack(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key);
-void ScrambleOnUnpack(std::uint8_t* buffer, std::size_t n, const TSHA1Digest& key);
+void ScrambleOnPack(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key);
+void ScrambleOnUnpack(std::uint8_t *buffer, std::size_t n, const TSHA1Digest &key);
 
 // The block size of a protected part of the given length: the length clamped
 // to kMinBlockBuffer .. kMaxBlockBuffer.
@@ -44,6 +44,6 @@ using TBlockBuffer = std::unique_ptr<std::uint8_t[]>;
 // Allocates a zeroed copy buffer of ScrambleBlockSize(wanted) bytes, halving the
 // size while memory is exhausted, and returns the size obtained. When not even
 // one byte can be had, or the allocation fails otherwise, the error passes on.
-std::size_t AllocBlockBuffer(TBlockBuffer& buffer, std::int64_t wanted);
+std::size_t AllocBlockBuffer(TBlockBuffer &buffer, std::int64_t wanted);
 
 }  // namespace rdb

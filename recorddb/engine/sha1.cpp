@@ -7,9 +7,7 @@
 namespace rdb {
 namespace {
 
-std::uint32_t RotateLeft(std::uint32_t value, int bits) {
-  return (value << bits) | (value >> (32 - bits));
-}
+std::uint32_t RotateLeft(std::uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
 
 // SHA-1 reads and writes its words big-endian; the words of a block are loaded
 // as the machine stores them and reversed where the machine is little-endian.
@@ -17,7 +15,7 @@ std::uint32_t SwapByteOrder(std::uint32_t value) {
   return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
 }
 
-std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
+std::uint32_t BigEndianWord(const std::uint8_t *bytes) {
   std::uint32_t word;
   std::memcpy(&word, bytes, 4);
   if constexpr (std::endian::native == std::endian::little) word = SwapByteOrder(word);
@@ -60,14 +58,14 @@ void SHA1Transform(std::uint32_t state[5], const std::uint8_t block[64]) {
 }
 
 // Overwrites memory in a way the optimiser may not drop as a dead store.
-void Wipe(void* memory, std::size_t n) {
-  volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(memory);
+void Wipe(void *memory, std::size_t n) {
+  volatile std::uint8_t *p = static_cast<volatile std::uint8_t *>(memory);
   while (n--) *p++ = 0;
 }
 
 }  // namespace
 
-void SHA1Init(TSHA1Context& context) {
+void SHA1Init(TSHA1Context &context) {
   context.State[0] = 0x67452301u;
   context.State[1] = 0xEFCDAB89u;
   context.State[2] = 0x98BADCFEu;
@@ -77,8 +75,8 @@ void SHA1Init(TSHA1Context& context) {
   std::memset(context.Block, 0, sizeof context.Block);
 }
 
-void SHA1Update(TSHA1Context& context, const void* data, std::size_t length) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
+void SHA1Update(TSHA1Context &context, const void *data, std::size_t length) {
+  const auto *bytes = static_cast<const std::uint8_t *>(data);
   std::size_t filled = (context.BitCount / 8) % 64;
   context.BitCount += static_cast<std::uint64_t>(length) * 8;
   while (length > 0) {
@@ -94,7 +92,7 @@ void SHA1Update(TSHA1Context& context, const void* data, std::size_t length) {
   }
 }
 
-void SHA1Final(TSHA1Context& context, TSHA1Digest& digest) {
+void SHA1Final(TSHA1Context &context, TSHA1Digest &digest) {
   const std::uint64_t bitCount = context.BitCount;
   std::uint8_t padding[64] = {0x80};
   const std::size_t filled = (bitCount / 8) % 64;
@@ -105,8 +103,7 @@ void SHA1Final(TSHA1Context& context, TSHA1Digest& digest) {
   SHA1Update(context, padding, padLength);
   SHA1Update(context, lengthBytes, 8);
   for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 4; ++j)
-      digest[4 * i + j] = static_cast<std::uint8_t>(context.State[i] >> (24 - 8 * j));
+    for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(context.State[i] >> (24 - 8 * j));
   Wipe(&context, sizeof context);
 }
 

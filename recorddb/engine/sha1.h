@@ -18,10 +18,10 @@ struct TSHA1Context {
   std::uint8_t Block[64];  // bytes of the block not yet transformed
 };
 
-void SHA1Init(TSHA1Context& context);
-void SHA1Update(TSHA1Context& context, const void* data, std::size_t length);
+void SHA1Init(TSHA1Context &context);
+void SHA1Update(TSHA1Context &context, const void *data, std::size_t length);
 // Writes the digest and wipes the context, so no trace of the hashed bytes stays.
-void SHA1Final(TSHA1Context& context, TSHA1Digest& digest);
+void SHA1Final(TSHA1Context &context, TSHA1Digest &digest);
 
 // The digest of the text's bytes. The engine hashes passwords (at most 255
 // bytes) and keys (20 bytes) with it.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace rdb {
 namespace {
 
-std::string FullPath(const std::string& name) {
+std::string FullPath(const std::string &name) {
   std::error_code error;
   const fs::path full = fs::absolute(name, error);
   return error ? name : full.lexically_normal().string();
@@ -37,7 +37,7 @@ unsigned NextUniqueNumber() {
   return generator() & 0xFFFF;
 }
 
-void CopyWhole(const std::string& source, const std::string& target) {
+void CopyWhole(const std::string &source, const std::string &target) {
   TFileStream in(source, TFileMode::OpenRead);
   TFileStream out(target, TFileMode::OpenReadWrite);
   std::vector<std::uint8_t> block(1 << 19);
@@ -50,17 +50,17 @@ void CopyWhole(const std::string& source, const std::string& target) {
   out.Close(true);
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
+std::vector<std::string> NamesIn(const std::string &folder) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  if (DIR *dir = ::opendir(folder.c_str())) {
+    while (const dirent *entry = ::readdir(dir)) names.emplace_back(entry->d_name);
     ::closedir(dir);
   }
   return names;
 }
 
 // Deletes the file when nobody holds its lock; partner goes with it.
-void RemoveWhenUnlocked(const std::string& name, const std::string& partner) {
+void RemoveWhenUnlocked(const std::string &name, const std::string &partner) {
   const int handle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (handle < 0) return;
   if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
@@ -72,13 +72,13 @@ void RemoveWhenUnlocked(const std::string& name, const std::string& partner) {
 
 }  // namespace
 
-std::string& TempDirectory() {
+std::string &TempDirectory() {
   static std::string folder;
   return folder;
 }
 
 bool TempDirValid() {
-  std::string& setting = TempDirectory();
+  std::string &setting = TempDirectory();
   if (setting.empty()) return false;
   const std::string full = FullPath(setting);
   if (setting.size() > 1 && setting.back() == '/') setting.pop_back();
@@ -88,7 +88,7 @@ bool TempDirValid() {
 
 std::string TempFolder() { return TempDirValid() ? FullPath(TempDirectory()) : SystemTempFolder(); }
 
-std::string TempTag(const std::string& databaseName) {
+std::string TempTag(const std::string &databaseName) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
   for (const char c : FullPath(databaseName)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   char tag[9];
@@ -96,11 +96,11 @@ std::string TempTag(const std::string& databaseName) {
   return tag;
 }
 
-TTempLock::TTempLock(TTempLock&& other) noexcept : handle_(other.handle_), name_(std::move(other.name_)) {
+TTempLock::TTempLock(TTempLock &&other) noexcept : handle_(other.handle_), name_(std::move(other.name_)) {
   other.handle_ = -1;
 }
 
-TTempLock& TTempLock::operator=(TTempLock&& other) noexcept {
+TTempLock &TTempLock::operator=(TTempLock &&other) noexcept {
   if (this != &other) {
     Release();
     handle_ = other.handle_;
@@ -120,7 +120,7 @@ void TTempLock::Release() noexcept {
   handle_ = -1;
 }
 
-TTempLock MakeTempFileName(const std::string& folder, const std::string& prefix, const std::string& tag) {
+TTempLock MakeTempFileName(const std::string &folder, const std::string &prefix, const std::string &tag) {
   const unsigned start = NextUniqueNumber();
   for (unsigned k = 0; k < 0x10000; ++k) {
     char unique[8];
@@ -141,21 +141,21 @@ TTempLock MakeTempFileName(const std::string& folder, const std::string& prefix,
   throw EFileError("Cannot create file %s", EEXIST, folder);
 }
 
-int CreateTempFile(const std::string& name) {
+int CreateTempFile(const std::string &name) {
   const int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (handle < 0) return errno;
   ::close(handle);
   return 0;
 }
 
-std::string IndexTempName(const std::string& dataTempName) {
+std::string IndexTempName(const std::string &dataTempName) {
   const fs::path path(dataTempName);
   return (path.parent_path() / ("RIX" + path.filename().string().substr(3))).string();
 }
 
-void SweepStaleTempFiles(const std::string& tempFolder, const std::string& databaseFolder, const std::string& tag) {
+void SweepStaleTempFiles(const std::string &tempFolder, const std::string &databaseFolder, const std::string &tag) {
   const std::regex ours("(RDB|RIX|RDT)" + tag + "-[0-9A-F]{4}\\.TMP");
-  for (const std::string& name : NamesIn(tempFolder)) {
+  for (const std::string &name : NamesIn(tempFolder)) {
     if (!std::regex_match(name, ours)) continue;
     const std::string path = (fs::path(tempFolder) / name).string();
     // An index file lives as long as its data file; a lone one is stale.
@@ -167,11 +167,11 @@ void SweepStaleTempFiles(const std::string& tempFolder, const std::string& datab
     }
   }
   const std::regex packed("RDD" + tag + "-[0-9A-F]{4}\\.TMP");
-  for (const std::string& name : NamesIn(databaseFolder))
+  for (const std::string &name : NamesIn(databaseFolder))
     if (std::regex_match(name, packed)) RemoveWhenUnlocked((fs::path(databaseFolder) / name).string(), {});
 }
 
-void ReplaceFile(const std::string& source, const std::string& target) {
+void ReplaceFile(const std::string &source, const std::string &target) {
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) ::chmod(source.c_str(), st.st_mode & 07777);
   if (::rename(source.c_str(), target.c_str()) == 0) return;

@@ -1,6 +1,6 @@
 #include "rdb_fuzz_checks.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   rdbfuzz::AbortOnFault(rdbfuzz::CheckGrepMatch(data, size));
   return 0;
 }

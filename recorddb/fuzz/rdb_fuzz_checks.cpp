@@ -16,19 +16,19 @@ using rdb::kMaxChunkLength;
 // Five chunks and a bit: every boundary case, while each run stays fast.
 constexpr std::size_t kLargestRoundTripItem = 5 * kChunkSize + 1000;
 
-std::string CheckExpandChunk(const std::uint8_t* data, std::size_t size) {
+std::string CheckExpandChunk(const std::uint8_t *data, std::size_t size) {
   if (size > kMaxChunkLength) return {};
   std::vector<std::uint8_t> out(kChunkSize);
   try {
     const std::size_t produced = rdb::ExpandChunk({data, size}, out);
     if (produced > kChunkSize) return "chunk expanded beyond its limit";
     if (size >= 2 && data[0] == 0x80 && produced != size - 1) return "stored chunk changed length";
-  } catch (const rdb::ERDBDamagedItem&) {
+  } catch (const rdb::ERDBDamagedItem &) {
   }
   return {};
 }
 
-std::string CheckExpandStream(const std::uint8_t* data, std::size_t size) {
+std::string CheckExpandStream(const std::uint8_t *data, std::size_t size) {
   rdb::TMemoryStream source(std::vector<std::uint8_t>(data, data + size));
   rdb::TMemoryStream out;
   try {
@@ -36,14 +36,14 @@ std::string CheckExpandStream(const std::uint8_t* data, std::size_t size) {
     if (source.Position() != std::int64_t(size)) return "item not consumed exactly";
     if (out.Position() != 0) return "expanded item not rewound";
     if (std::size_t(out.Size()) > size / 2 * kChunkSize) return "item expanded beyond its records";
-  } catch (const rdb::ERDBDamagedItem&) {
+  } catch (const rdb::ERDBDamagedItem &) {
   }
   return {};
 }
 
 // The records of a freshly compressed item of n bytes: one per chunk, each in
 // the form the chunk's length calls for.
-std::string CheckRecords(const std::vector<std::uint8_t>& stored, std::size_t n) {
+std::string CheckRecords(const std::vector<std::uint8_t> &stored, std::size_t n) {
   std::size_t at = 0;
   for (std::size_t done = 0; done < n; done += kChunkSize) {
     if (at + 3 > stored.size()) return "records missing";
@@ -58,7 +58,7 @@ std::string CheckRecords(const std::vector<std::uint8_t>& stored, std::size_t n)
 
 }  // namespace
 
-std::vector<std::uint8_t> RoundTripItem(const std::uint8_t* data, std::size_t size) {
+std::vector<std::uint8_t> RoundTripItem(const std::uint8_t *data, std::size_t size) {
   if (size == 0) return {};
   if ((data[0] & 1) == 0) return std::vector<std::uint8_t>(data + 1, data + size);
   std::vector<std::uint8_t> item;
@@ -67,16 +67,16 @@ std::vector<std::uint8_t> RoundTripItem(const std::uint8_t* data, std::size_t si
   return item;
 }
 
-std::string CheckExpand(const std::uint8_t* data, std::size_t size) {
+std::string CheckExpand(const std::uint8_t *data, std::size_t size) {
   try {
     std::string fault = CheckExpandChunk(data, size);
     return fault.empty() ? CheckExpandStream(data, size) : fault;
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     return std::string("unexpected exception: ") + e.what();
   }
 }
 
-std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size) {
+std::string CheckCompressRoundTrip(const std::uint8_t *data, std::size_t size) {
   try {
     const std::vector<std::uint8_t> item = RoundTripItem(data, size);
     rdb::TMemoryStream source(item);
@@ -88,7 +88,7 @@ std::string CheckCompressRoundTrip(const std::uint8_t* data, std::size_t size) {
     rdb::TMemoryStream out;
     rdb::ExpandStream(stored, out, storedSize);
     return out.Bytes() == item ? std::string() : "expanded item differs";
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     return std::string("unexpected exception: ") + e.what();
   }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "rdb_fuzz_checks.h"
 #include "rdb.h"
+#include "rdb_fuzz_checks.h"
 
 namespace rdbfuzz {
 namespace {
@@ -23,7 +23,7 @@ class FieldsProbe : public rdb::TRDBItem {
 
 }  // namespace
 
-std::string CheckFetchFields(const std::uint8_t* data, std::size_t size) {
+std::string CheckFetchFields(const std::uint8_t *data, std::size_t size) {
   if (size == 0) return {};
   const int count = data[0] % 10;
   const std::vector<std::uint8_t> item(data + 1, data + size);
@@ -31,14 +31,14 @@ std::string CheckFetchFields(const std::uint8_t* data, std::size_t size) {
     FieldsProbe probe(count);
     try {
       probe.LoadFields(item);
-    } catch (const rdb::EReadError&) {
+    } catch (const rdb::EReadError &) {
       for (int i = 0; i < count; ++i)
         if (probe.Field(i).Info.TheData.Size() != 0) return "a refused item left a field filled";
       return {};
     }
     std::vector<std::uint8_t> stored;
     for (int i = 0; i < count; ++i) {
-      const std::vector<std::uint8_t>& bytes = probe.Field(i).Info.TheData.Bytes();
+      const std::vector<std::uint8_t> &bytes = probe.Field(i).Info.TheData.Bytes();
       for (int shift = 0; shift < 32; shift += 8) stored.push_back(std::uint8_t(bytes.size() >> shift));
       stored.insert(stored.end(), bytes.begin(), bytes.end());
       if (probe.Field(i).Info.TheData.Position() != 0) return "a field not rewound";
@@ -46,7 +46,7 @@ std::string CheckFetchFields(const std::uint8_t* data, std::size_t size) {
     if (stored.size() > item.size() || !std::equal(stored.begin(), stored.end(), item.begin()))
       return "the fields are not the start of the item";
     return {};
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     return std::string("unexpected exception: ") + e.what();
   }
 }

@@ -72,7 +72,7 @@ class ReferenceMatcher {
 
   // Whether x belongs to the set whose members start at k; close receives
   // the position of the "]", or the pattern's length when there is none.
-  bool InSet(std::size_t k, unsigned char x, std::size_t& close) const {
+  bool InSet(std::size_t k, unsigned char x, std::size_t &close) const {
     bool in = false;
     while (k < pat_.size() && P(k) != ']') {
       unsigned char lo;
@@ -98,7 +98,7 @@ class ReferenceMatcher {
     return in;
   }
 
-  bool Here(std::size_t j, std::size_t p, std::size_t& end) const {
+  bool Here(std::size_t j, std::size_t p, std::size_t &end) const {
     if (j == pat_.size()) {
       end = p;
       return true;
@@ -117,7 +117,9 @@ class ReferenceMatcher {
     std::size_t next = j + 1;
     bool ok;
     switch (c) {
-      case '.': ok = x != '\n' && x != '\r'; break;
+      case '.':
+        ok = x != '\n' && x != '\r';
+        break;
       case ':': {
         const unsigned char kind = Up(P(j + 1));
         next = j + 2;
@@ -165,14 +167,14 @@ bool ReferenceGrepMatch(std::string_view text, std::string_view pattern, bool ca
   return ReferenceMatcher(text, pattern, caseSensitive, wholeWord).Result();
 }
 
-std::string CheckGrepMatch(const std::uint8_t* data, std::size_t size) {
+std::string CheckGrepMatch(const std::uint8_t *data, std::size_t size) {
   if (size < 2) return {};
   const bool caseSensitive = data[0] & 1;
   const bool wholeWord = data[0] & 2;
   const std::size_t patternLength = std::min<std::size_t>(data[1], size - 2);
   // Exact-size copies, so that a read past either end is caught.
-  const std::string pattern(reinterpret_cast<const char*>(data + 2), patternLength);
-  const std::string text(reinterpret_cast<const char*>(data + 2 + patternLength), size - 2 - patternLength);
+  const std::string pattern(reinterpret_cast<const char *>(data + 2), patternLength);
+  const std::string text(reinterpret_cast<const char *>(data + 2 + patternLength), size - 2 - patternLength);
   const bool got = rdb::GrepMatchText(text, pattern, caseSensitive, wholeWord);
   const bool expected = ReferenceGrepMatch(text, pattern, caseSensitive, wholeWord);
   return got == expected ? std::string() : std::string("matcher says ") + (got ? "match" : "no match");

@@ -11,25 +11,25 @@
 
 #include "key_lists.h"
 #include "rdb.h"
-#include "rdb_internals.h"
 #include "rdb_fuzz_checks.h"
+#include "rdb_internals.h"
 #include "temp_files.h"
 
 namespace rdbfuzz {
 namespace {
 
-std::vector<std::string> FilesIn(const std::string& folder) {
+std::vector<std::string> FilesIn(const std::string &folder) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
+  if (DIR *dir = ::opendir(folder.c_str())) {
+    while (const dirent *entry = ::readdir(dir))
       if (entry->d_name[0] != '.') names.push_back(entry->d_name);
     ::closedir(dir);
   }
   return names;
 }
 
-void Empty(const std::string& folder) {
-  for (const auto& name : FilesIn(folder)) ::unlink((folder + "/" + name).c_str());
+void Empty(const std::string &folder) {
+  for (const auto &name : FilesIn(folder)) ::unlink((folder + "/" + name).c_str());
 }
 
 // One private folder for the database file and one for the engine's
@@ -38,25 +38,25 @@ struct Folders {
   std::string files = Make("rdb-fuzz-files-XXXXXX");
   std::string temps = Make("rdb-fuzz-temps-XXXXXX");
   ~Folders() {
-    for (const auto& folder : {files, temps}) {
+    for (const auto &folder : {files, temps}) {
       Empty(folder);
       ::rmdir(folder.c_str());
     }
   }
-  static std::string Make(const std::string& name) {
+  static std::string Make(const std::string &name) {
     std::error_code error;
     std::string pattern = (std::filesystem::temp_directory_path(error) / name).string();
     return !error && ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
 };
 
-std::string ReadAll(const std::string& name) {
+std::string ReadAll(const std::string &name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Whether the item keys stand in order and each is found where it stands.
-bool ItemsFindable(const rdb::TIndexList& items) {
+bool ItemsFindable(const rdb::TIndexList &items) {
   for (std::int32_t i = 0; i < items.KeyCount(); ++i) {
     std::int32_t at = -1;
     if (i > 0 && items.Compare(items.KeyAt(i - 1), items.KeyAt(i)) > 0) return false;
@@ -66,13 +66,13 @@ bool ItemsFindable(const rdb::TIndexList& items) {
 }
 
 // Opens the file and closes it again; an empty text when that worked.
-std::string OpenAndClose(const std::string& path, bool& refused) {
+std::string OpenAndClose(const std::string &path, bool &refused) {
   refused = false;
   rdb::TRDB db;
-  db.OnDemandPassword = [](rdb::TRDB&, rdb::TPassword& password) { password = "pw"; };
+  db.OnDemandPassword = [](rdb::TRDB &, rdb::TPassword &password) { password = "pw"; };
   try {
     db.SetFileName(path);
-  } catch (const rdb::ERDBError&) {
+  } catch (const rdb::ERDBError &) {
     refused = true;
     return db.FileName().empty() && !db.FileAssigned() ? std::string() : "a refused file stays bound";
   }
@@ -83,16 +83,16 @@ std::string OpenAndClose(const std::string& path, bool& refused) {
 
 }  // namespace
 
-std::string CheckOpenFile(const std::uint8_t* data, std::size_t size) {
+std::string CheckOpenFile(const std::uint8_t *data, std::size_t size) {
   static const Folders folders;
-  const std::string& files = folders.files;
-  const std::string& temps = folders.temps;
+  const std::string &files = folders.files;
+  const std::string &temps = folders.temps;
   if (files.empty() || temps.empty()) return "no folder for the check";
   Empty(files);
   Empty(temps);
   rdb::TempDirectory() = temps;
   const std::string path = files + "/f.RDB";
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string bytes(reinterpret_cast<const char *>(data), size);
   std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 
   try {
@@ -107,7 +107,7 @@ std::string CheckOpenFile(const std::uint8_t* data, std::size_t size) {
     }
     rdb::TempDirectory().clear();
     return fault;
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     rdb::TempDirectory().clear();
     return std::string("unexpected exception: ") + e.what();
   }

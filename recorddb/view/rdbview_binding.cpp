@@ -29,16 +29,17 @@ namespace {
 // a combo box, the viewport of a memo) never become fields.
 bool IsContainer(const QWidget &w) {
   const QMetaObject *meta = w.metaObject();
-  return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject || qobject_cast<const QGroupBox *>(&w) ||
-         qobject_cast<const QTabWidget *>(&w) || qobject_cast<const QStackedWidget *>(&w) ||
-         qobject_cast<const QSplitter *>(&w) || qobject_cast<const QScrollArea *>(&w);
+  return meta == &QWidget::staticMetaObject || meta == &QFrame::staticMetaObject ||
+         qobject_cast<const QGroupBox *>(&w) || qobject_cast<const QTabWidget *>(&w) ||
+         qobject_cast<const QStackedWidget *>(&w) || qobject_cast<const QSplitter *>(&w) ||
+         qobject_cast<const QScrollArea *>(&w);
 }
 
 const std::pair<const QMetaObject *, const char *> kClassNames[] = {
-    {&QLineEdit::staticMetaObject, "TEdit"},         {&QPlainTextEdit::staticMetaObject, "TMemo"},
-    {&QTextEdit::staticMetaObject, "TRichEdit"},     {&TRadioGroup::staticMetaObject, "TRadioGroup"},
-    {&QCheckBox::staticMetaObject, "TCheckBox"},     {&QComboBox::staticMetaObject, "TComboBox"},
-    {&QListWidget::staticMetaObject, "TListBox"},    {&TImage::staticMetaObject, "TImage"},
+    {&QLineEdit::staticMetaObject, "TEdit"},      {&QPlainTextEdit::staticMetaObject, "TMemo"},
+    {&QTextEdit::staticMetaObject, "TRichEdit"},  {&TRadioGroup::staticMetaObject, "TRadioGroup"},
+    {&QCheckBox::staticMetaObject, "TCheckBox"},  {&QComboBox::staticMetaObject, "TComboBox"},
+    {&QListWidget::staticMetaObject, "TListBox"}, {&TImage::staticMetaObject, "TImage"},
 };
 
 }  // namespace

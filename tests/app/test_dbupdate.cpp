@@ -64,11 +64,12 @@ class TestDbUpdate : public QObject {
     app.writeFile("data/engines.mvc", packedSites({"Old Engine"}));
     app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + server.url().toLatin1() + "\r\n");
     using rarbuild::Entry;
-    server.route("GET", "/morvane/ultrane.mvc",
-                 fake::Reply::text(200, "OK",
-                                   rarbuild::rar5({Entry::file("data/data.mvc", packedSites({"New FFA 1", "New FFA 2"})),
-                                                   Entry::file("data/engines.mvc", packedSites({"New Engine"}))}),
-                                   "application/octet-stream"));
+    server.route(
+        "GET", "/morvane/ultrane.mvc",
+        fake::Reply::text(200, "OK",
+                          rarbuild::rar5({Entry::file("data/data.mvc", packedSites({"New FFA 1", "New FFA 2"})),
+                                          Entry::file("data/engines.mvc", packedSites({"New Engine"}))}),
+                          "application/octet-stream"));
 
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
@@ -77,7 +78,8 @@ class TestDbUpdate : public QObject {
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     TUpdateBox *updateBox = windowOf<TUpdateBox>(windows);
     if (allEnginesChosen) w->sessions->RadioButton1->click();
-    QCOMPARE(listed(w->database->KeyList), allEnginesChosen ? QStringList({"Old Engine", "Old FFA"}) : QStringList{"Old FFA"});
+    QCOMPARE(listed(w->database->KeyList),
+             allEnginesChosen ? QStringList({"Old Engine", "Old FFA"}) : QStringList{"Old FFA"});
 
     QList<bool> buttonWhileLoading;
     QObject::connect(updateBox->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) {

@@ -15,7 +15,7 @@ class TestHelpPages : public QObject {
 
  private slots:
   void theNinePagesExist() {
-    const QStringList expected = {"crawler.htm", "help.htm",    "manual.htm",  "meta.htm",    "results.htm",
+    const QStringList expected = {"crawler.htm", "help.htm",     "manual.htm",   "meta.htm",  "results.htm",
                                   "session.htm", "settings.htm", "siteinfo.htm", "submit.htm"};
     QCOMPARE(QDir(help_).entryList({"*.htm"}, QDir::Files, QDir::Name), expected);
   }

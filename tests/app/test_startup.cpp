@@ -1,10 +1,10 @@
 #include <QBuffer>
 #include <QCheckBox>
-#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -32,8 +32,8 @@
 #include "scriptedanswerer.h"
 #include "sessionpage.h"
 #include "settingswindow.h"
-#include "siteinfopage.h"
 #include "sitedefinition.h"
+#include "siteinfopage.h"
 #include "sourceviewer.h"
 #include "submitpage.h"
 #include "updatebox.h"
@@ -66,7 +66,8 @@ void layOut(const QString &root, const QStringList &skip = {}) {
   const QStringList helpPages = {"help", "siteinfo", "session", "submit", "results", "manual"};
   for (const QString &page : helpPages) {
     const QString rel = "help/" + page + ".htm";
-    if (!skip.contains(rel)) writeFile(root + "/" + rel, "<html><body><p>" + page.toLatin1() + " page</p></body></html>");
+    if (!skip.contains(rel))
+      writeFile(root + "/" + rel, "<html><body><p>" + page.toLatin1() + " page</p></body></html>");
   }
   if (!skip.contains("qellogo.bmp")) writeFile(root + "/qellogo.bmp", picture("BMP"));
   if (!skip.contains("qelico.ico")) writeFile(root + "/qelico.ico", picture("ICO"));
@@ -103,8 +104,8 @@ class TestStartup : public QObject {
     QCOMPARE(answers.shown(), QStringList{});
 
     const QStringList objects = {"Oakhorn_FFA", "FFA_Crawler", "CustomQ", "Source", "UpdateBox", "Meta_Creator"};
-    const QStringList captions = {"Morvane", "Crawler", "Crawler/Search Engine Custom Settings", "Source",
-                                  "Database Update", "Meta_Creator"};
+    const QStringList captions = {"Morvane", "Crawler",         "Crawler/Search Engine Custom Settings",
+                                  "Source",  "Database Update", "Meta_Creator"};
     QCOMPARE(int(windows.size()), 6);
     for (int i = 0; i < 6; ++i) {
       QCOMPARE(windows[i]->objectName(), objects[i]);
@@ -120,7 +121,7 @@ class TestStartup : public QObject {
     TOakhorn_FFA *w = mainWindow(windows);
     QCOMPARE(w->state->AppPath, dir_.path());
     QCOMPARE(w->TabbedNotebook1->currentIndex(), int(TOakhorn_FFA::AboutPage));
-    const QStringList pages = {"About", "Step1 Site Info", "Step2 Session", "Step3 Submit",
+    const QStringList pages = {"About",          "Step1 Site Info", "Step2 Session", "Step3 Submit",
                                "Submit Results", "Engine Database", "Help"};
     for (int i = 0; i < pages.size(); ++i) QCOMPARE(w->TabbedNotebook1->tabText(i), pages[i]);
     QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/help.htm");
@@ -230,8 +231,11 @@ class TestStartup : public QObject {
     const struct {
       QPushButton *button;
       const char *page;
-    } cases[] = {{w->siteInfo->SiteHelp, "siteinfo"}, {w->sessions->SessionHelp, "session"}, {w->submit->SubHelp, "submit"},
-                 {w->results->ResHelp, "results"},   {w->database->BaseHelp, "manual"}};
+    } cases[] = {{w->siteInfo->SiteHelp, "siteinfo"},
+                 {w->sessions->SessionHelp, "session"},
+                 {w->submit->SubHelp, "submit"},
+                 {w->results->ResHelp, "results"},
+                 {w->database->BaseHelp, "manual"}};
     for (const auto &c : cases) {
       w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SubmitPage);
       c.button->click();

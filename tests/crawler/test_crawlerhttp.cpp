@@ -52,7 +52,6 @@ struct HttpRun {
   bool done() const { return shown.contains(CrawlerRun::DoneText); }
 };
 
-
 }  // namespace
 
 // Whole runs over the HTTP client against a local server.
@@ -76,8 +75,10 @@ class TestCrawlerHttp : public QObject {
     server.route("GET", "/altavista/cgi-bin/query", [&](const fake::Request &r) {
       QByteArray body = "<html><dl>\n";
       if (r.target == first + "&r=ffa&stq=0&c9k")
-        body += "<dt><b>1.</b>\n<a href=\"" + site + "/site/1/links.htm\">One</a>\n"
-                "<p><a href=\"" + first.mid(10) + "&r=ffa&stq=10\">[2]</a></p>\n";
+        body += "<dt><b>1.</b>\n<a href=\"" + site +
+                "/site/1/links.htm\">One</a>\n"
+                "<p><a href=\"" +
+                first.mid(10) + "&r=ffa&stq=10\">[2]</a></p>\n";
       else if (r.target == first + "&r=ffa&stq=10")
         body += result("/site/3/links.htm") + result("/site/6/ffa.htm");
       else if (r.target == q("free", "submit") + "&r=ffa&stq=0&c9k")
@@ -102,7 +103,8 @@ class TestCrawlerHttp : public QObject {
                                    "<html>" + form("<form method=\"post\" action=\"add.cgi\">", set1) + "<a href=\"" +
                                        site + "/site/2/links.htm\">Two</a> <a href=\"" + site +
                                        "/site/7/links.htm?x=1\">ignored</a> <a href=\"links.htm\">relative</a> "
-                                       "<a href=\"" + site + "/site/5/links.htm\">Five</a></html>"));
+                                       "<a href=\"" +
+                                       site + "/site/5/links.htm\">Five</a></html>"));
     server.route("GET", "/site/2/links.htm", fake::Reply::text(200, "OK", "<p>no form</p>"));
     // Sends its form, then stalls until the time-out.
     fake::Reply stalling =
@@ -115,15 +117,16 @@ class TestCrawlerHttp : public QObject {
                                    form("<form method=post action=\"/site/3/add.cgi\">", {"Business", "Sports"},
                                         "<input type=hidden name=list value=3>")));
     // Longer than the size limit; what arrived is parsed.
-    server.route("GET", "/site/6/ffa.htm",
-                 fake::Reply::text(200, "OK",
-                                   form("<FORM METHOD=POST ACTION=/site/6/add.cgi>", set3) + QByteArray(60000, ' ')));
+    server.route(
+        "GET", "/site/6/ffa.htm",
+        fake::Reply::text(200, "OK", form("<FORM METHOD=POST ACTION=/site/6/add.cgi>", set3) + QByteArray(60000, ' ')));
     server.route("GET", "/site/4/ffa.htm",
                  fake::Reply::text(200, "OK",
                                    "<form action=\"/search\" method=get><input name=q></form>\r\n"
                                    "<form method=get action=\"../site/4/add.cgi?\">\r\n<input name=NEWURL>"
                                    "<input name=title><textarea name=description></textarea>\r\n"
-                                   "<select name=section>" + options(set3) + "</select></form>"));
+                                   "<select name=section>" +
+                                       options(set3) + "</select></form>"));
 
     TempAppDir app;
     HttpRun h(server, {{"free", "cheap"}, {"links"}, {"ffa"}, {"add url", "submit"}}, "50", "2");
@@ -158,15 +161,12 @@ class TestCrawlerHttp : public QObject {
     const QByteArray bars9(9, '|'), bars17(17, '|');
     QCOMPARE(app.readFile("data/custom/found.mvd"),
              "1271=" + site + "/site/5/links.htm|" + site + "/site/5/add.cgi|title|url|email||catagory|Cat2|||" +
-                 bars9 + "POST|" + bars17 + "\r\n" +
-             "1272=" + site + "/site/3/links.htm|" + site +
-                 "/site/3/add.cgi|title|url|email|||||&list=3&catagory=Business|" +
-                 bars9 + "POST|" + bars17 + "\r\n" +
-             "1273=" + site + "/site/6/ffa.htm|" + site + "/site/6/add.cgi|title|url|email||catagory|Cat3|||" +
-                 bars9 + "POST|" + bars17 + "\r\n" +
-             "1274=" + site + "/site/4/ffa.htm|" + site + "/site/4/add.cgi?|title|NEWURL||description|section|Cat3|||" +
-                 bars9 + "GET|" + bars17 + "\r\n" +
-             "127=" + site + "/site/1/links.htm|" + site + "/site/1/add.cgi|title|url|email||catagory|Cat1|||" +
+                 bars9 + "POST|" + bars17 + "\r\n" + "1272=" + site + "/site/3/links.htm|" + site +
+                 "/site/3/add.cgi|title|url|email|||||&list=3&catagory=Business|" + bars9 + "POST|" + bars17 + "\r\n" +
+                 "1273=" + site + "/site/6/ffa.htm|" + site + "/site/6/add.cgi|title|url|email||catagory|Cat3|||" +
+                 bars9 + "POST|" + bars17 + "\r\n" + "1274=" + site + "/site/4/ffa.htm|" + site +
+                 "/site/4/add.cgi?|title|NEWURL||description|section|Cat3|||" + bars9 + "GET|" + bars17 + "\r\n" +
+                 "127=" + site + "/site/1/links.htm|" + site + "/site/1/add.cgi|title|url|email||catagory|Cat1|||" +
                  bars9 + "POST|" + bars17 + "\r\n");
   }
 

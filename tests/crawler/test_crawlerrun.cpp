@@ -20,9 +20,7 @@ QString query(const QString &t1, const QString &b2) {
 const QString P2 = Root + "/cgi-bin/query?pg=aq&q=(a)+and+(x)+and+(y)+and+(p)&r=ffa&stq=10";
 
 QByteArray result(const QString &link) { return "<b>1.</b><a href=\"" + link.toLatin1() + "\">Site</a>\r\n"; }
-QByteArray pageLink(const QString &url) {
-  return "<a href=\"" + url.mid(Root.size()).toLatin1() + "\">[2]</a>\r\n";
-}
+QByteArray pageLink(const QString &url) { return "<a href=\"" + url.mid(Root.size()).toLatin1() + "\">[2]</a>\r\n"; }
 
 // A run over two scripted clients, with every signal it gives recorded.
 struct Fixture {
@@ -135,9 +133,9 @@ class TestCrawlerRun : public QObject {
     f.engine->reply("");
     f.engine->reply("");
     f.engine->reply("");
-    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "engine " + query("a", "q"),
-                                 "page http://s1.example/links.htm", "engine " + query("b", "p"),
-                                 "engine " + query("b", "q")}));
+    QCOMPARE(f.log,
+             (QStringList{"engine " + query("a", "p"), "engine " + query("a", "q"), "page http://s1.example/links.htm",
+                          "engine " + query("b", "p"), "engine " + query("b", "q")}));
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
     QVERIFY(f.quietFor(2 * Poll + 20));
   }
@@ -194,10 +192,14 @@ class TestCrawlerRun : public QObject {
     QTest::addColumn<QString>("Csec");
     QTest::addColumn<QString>("Ckb");
     QTest::addColumn<CrawlerRun::StartResult>("result");
-    QTest::newRow("good") << "2" << "200" << CrawlerRun::StartResult::Started;
-    QTest::newRow("time-out not a number") << "2s" << "200" << CrawlerRun::StartResult::BadTimeOut;
-    QTest::newRow("time-out too long") << "9999999" << "200" << CrawlerRun::StartResult::BadTimeOut;
-    QTest::newRow("size not a number") << "2" << "1.5" << CrawlerRun::StartResult::BadSizeLimit;
+    QTest::newRow("good") << "2"
+                          << "200" << CrawlerRun::StartResult::Started;
+    QTest::newRow("time-out not a number") << "2s"
+                                           << "200" << CrawlerRun::StartResult::BadTimeOut;
+    QTest::newRow("time-out too long") << "9999999"
+                                       << "200" << CrawlerRun::StartResult::BadTimeOut;
+    QTest::newRow("size not a number") << "2"
+                                       << "1.5" << CrawlerRun::StartResult::BadSizeLimit;
   }
   void startChecksTheNumbers() {
     QFETCH(QString, Csec);
@@ -263,9 +265,9 @@ class TestCrawlerRun : public QObject {
     f.page->data("12345");
     f.page->data("678");
     f.page->finish();
-    QCOMPARE(f.crawlerStatus, (QStringList{"Connecting: http://127.0.0.1:8741/altavista/links.htm",
-                                           "Hmmm... Have to do some more searching!!", "Loading", "Loading: 5",
-                                           "Loading: 8"}));
+    QCOMPARE(f.crawlerStatus,
+             (QStringList{"Connecting: http://127.0.0.1:8741/altavista/links.htm",
+                          "Hmmm... Have to do some more searching!!", "Loading", "Loading: 5", "Loading: 8"}));
     QCOMPARE(f.engineStatus.last(), QString("Engine paused.. Waiting to restart when needed."));
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
   }
@@ -374,8 +376,8 @@ class TestCrawlerRun : public QObject {
     f.page->data(QByteArray(150000, ' '));
     f.page->data(QByteArray(50000 + extra - link.size(), ' ') + link);
     QCOMPARE(f.page->cancelled, cancelled);
-    QCOMPARE(f.crawlerStatus.last(), cancelled ? QString("To long have to move on: 200001")
-                                               : QString("Loading: 200000"));
+    QCOMPARE(f.crawlerStatus.last(),
+             cancelled ? QString("To long have to move on: 200001") : QString("Loading: 200000"));
     QCOMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
     f.page->finish();
     QCOMPARE(parsed, qsizetype(200000 + extra));

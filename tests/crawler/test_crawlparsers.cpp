@@ -11,8 +11,8 @@ const QString EngineUrl = Root + "/cgi-bin/query?pg=aq&q=(a)+and+(b)+and+(c)+and
 const QString OtherUrl = "http://127.0.0.1:8741/search/cgi-bin/query?pg=aq&q=(a)&r=ffa&stq=0&c9k";
 
 const QStringList DefaultExtract{"links.shtm", "link.shtm", "links.htm", "link.htm", "ffa.htm", "ffa.shtm"};
-const QStringList DefaultIgnore{">", "?", "=", "&", ">", "%", "#", "+", ".exe", ".gif", ".jpg", ".zip",
-                                ".rar", ".asp", ".cgi", ".pl", ".mid", "mailto:"};
+const QStringList DefaultIgnore{">",    "?",    "=",    "&",    ">",    "%",    "#",   "+",    ".exe",
+                                ".gif", ".jpg", ".zip", ".rar", ".asp", ".cgi", ".pl", ".mid", "mailto:"};
 
 // A queue already holding `queued` and having crawled `crawled`.
 CrawlQueue queueWith(const QStringList &queued, const QStringList &crawled) {
@@ -44,11 +44,11 @@ class TestCrawlParsers : public QObject {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("split");
-    QTest::addColumn<QStringList>("queued");   // in the crawl queue before
+    QTest::addColumn<QStringList>("queued");  // in the crawl queue before
     QTest::addColumn<QStringList>("crawled");
     QTest::addColumn<QStringList>("ignore");
-    QTest::addColumn<QStringList>("queue");    // the crawl queue after
-    QTest::addColumn<QStringList>("pages");    // AltaUrls after
+    QTest::addColumn<QStringList>("queue");  // the crawl queue after
+    QTest::addColumn<QStringList>("pages");  // AltaUrls after
     QTest::addColumn<bool>("tooLong");
 
     const QStringList none;
@@ -58,32 +58,31 @@ class TestCrawlParsers : public QObject {
         << EngineUrl << result("http://a.example/links.htm") << 20 << none << none << DefaultIgnore
         << QStringList{"http://a.example/links.htm"} << none << false;
     QTest::newRow("upper-case marker, unquoted")
-        << EngineUrl << QByteArray("x</B><A HREF=http://a.example/ffa.htm>A</A>") << 14 << none << none
-        << DefaultIgnore << QStringList{"http://a.example/ffa.htm"} << none << false;
+        << EngineUrl << QByteArray("x</B><A HREF=http://a.example/ffa.htm>A</A>") << 14 << none << none << DefaultIgnore
+        << QStringList{"http://a.example/ffa.htm"} << none << false;
     QTest::newRow("line feed inside the marker")
         << EngineUrl << QByteArray("<b>1.</b>\n<a href=\"http://b.example/\">B</a>") << 10 << none << none
         << DefaultIgnore << QStringList{"http://b.example/"} << none << false;
     QTest::newRow("line feed, not an altavista URL")
         << OtherUrl << QByteArray("<b>1.</b>\n<a href=\"http://b.example/\">B</a>" + pageLink(p36)) << 10 << none
         << none << DefaultIgnore << none << none << false;
-    QTest::newRow("no result marker without altavista")
-        << OtherUrl << result("http://b.example/") + pageLink(p36) << 15 << none << none << DefaultIgnore << none
-        << none << false;
+    QTest::newRow("no result marker without altavista") << OtherUrl << result("http://b.example/") + pageLink(p36) << 15
+                                                        << none << none << DefaultIgnore << none << none << false;
     QTest::newRow("line ends inside a link are dropped")
         << EngineUrl << result("http://c.exam\r\nple/") << 30 << none << none << DefaultIgnore
         << QStringList{"http://c.example/"} << none << false;
     QTest::newRow("HTTP:// in capitals and relative not queued")
-        << EngineUrl << result("HTTP://d.example/") + result("/d/links.htm") + result("http://d.example/ok.htm")
-        << 50 << none << none << DefaultIgnore << QStringList{"http://d.example/ok.htm"} << none << false;
+        << EngineUrl << result("HTTP://d.example/") + result("/d/links.htm") + result("http://d.example/ok.htm") << 50
+        << none << none << DefaultIgnore << QStringList{"http://d.example/ok.htm"} << none << false;
     QTest::newRow("crawled link, or part of one, not queued")
-        << EngineUrl << result("http://e.example/links.htm") + result("http://e.example/links")
-        << 40 << none << QStringList{"http://e.example/links.htm"} << DefaultIgnore << none << none << false;
+        << EngineUrl << result("http://e.example/links.htm") + result("http://e.example/links") << 40 << none
+        << QStringList{"http://e.example/links.htm"} << DefaultIgnore << none << none << false;
     QTest::newRow("a queued link is queued again")
         << EngineUrl << result("http://e.example/a.htm") << 25 << QStringList{"http://e.example/a.htm"} << none
         << DefaultIgnore << QStringList{"http://e.example/a.htm", "http://e.example/a.htm"} << none << false;
-    QTest::newRow("ignore hit")
-        << EngineUrl << result("http://f.example/add.cgi") + result("http://f.example/ok/") << 30 << none << none
-        << DefaultIgnore << QStringList{"http://f.example/ok/"} << none << false;
+    QTest::newRow("ignore hit") << EngineUrl << result("http://f.example/add.cgi") + result("http://f.example/ok/")
+                                << 30 << none << none << DefaultIgnore << QStringList{"http://f.example/ok/"} << none
+                                << false;
     QTest::newRow("ignore case significant")
         << EngineUrl << result("http://f.example/add.CGI") << 30 << none << none << DefaultIgnore
         << QStringList{"http://f.example/add.CGI"} << none << false;
@@ -94,28 +93,26 @@ class TestCrawlParsers : public QObject {
         << EngineUrl << result("http://g.example/") + pageLink(p35) + pageLink(p36) << 70 << none << none
         << DefaultIgnore << QStringList{"http://g.example/"} << QStringList{Root + p36} << false;
     QTest::newRow("the same page link twice")
-        << EngineUrl << result("http://g.example/") + pageLink(p36) + result("http://h.example/") + pageLink(p36)
-        << 80 << none << none << DefaultIgnore << QStringList{"http://g.example/", "http://h.example/"}
+        << EngineUrl << result("http://g.example/") + pageLink(p36) + result("http://h.example/") + pageLink(p36) << 80
+        << none << none << DefaultIgnore << QStringList{"http://g.example/", "http://h.example/"}
         << QStringList{Root + p36} << false;
     QTest::newRow("page links after the last result, in order")
-        << EngineUrl << result("http://g.example/") + pageLink(p36 + "&stq=10") + pageLink(p36 + "&stq=20")
-        << 90 << none << none << DefaultIgnore << QStringList{"http://g.example/"}
+        << EngineUrl << result("http://g.example/") + pageLink(p36 + "&stq=10") + pageLink(p36 + "&stq=20") << 90
+        << none << none << DefaultIgnore << QStringList{"http://g.example/"}
         << QStringList{Root + p36 + "&stq=10", Root + p36 + "&stq=20"} << false;
-    QTest::newRow("page links without any result")
-        << EngineUrl << "<p>Results:</p>" + pageLink(p36) << 30 << none << none << DefaultIgnore << none
-        << QStringList{Root + p36} << false;
+    QTest::newRow("page links without any result") << EngineUrl << "<p>Results:</p>" + pageLink(p36) << 30 << none
+                                                   << none << DefaultIgnore << none << QStringList{Root + p36} << false;
     QTest::newRow("page marker in capitals is no page link")
-        << EngineUrl << QByteArray("<A HREF=\"" + p36 + "\">") << 20 << none << none << DefaultIgnore << none
-        << none << false;
+        << EngineUrl << QByteArray("<A HREF=\"" + p36 + "\">") << 20 << none << none << DefaultIgnore << none << none
+        << false;
     QTest::newRow("text after a zero byte is dropped")
-        << EngineUrl << result("http://i.example/") + QByteArray(1, '\0') + result("http://j.example/") << 30
-        << none << none << DefaultIgnore << QStringList{"http://i.example/"} << none << false;
+        << EngineUrl << result("http://i.example/") + QByteArray(1, '\0') + result("http://j.example/") << 30 << none
+        << none << DefaultIgnore << QStringList{"http://i.example/"} << none << false;
 
     const QByteArray last = result("http://k.example/");
     const QByteArray pad(EngineAnswerParser::AnswerLimit - last.size(), ' ');
-    QTest::newRow("200000 bytes read whole")
-        << EngineUrl << pad + last << int(pad.size()) + 5 << none << none << DefaultIgnore
-        << QStringList{"http://k.example/"} << none << false;
+    QTest::newRow("200000 bytes read whole") << EngineUrl << pad + last << int(pad.size()) + 5 << none << none
+                                             << DefaultIgnore << QStringList{"http://k.example/"} << none << false;
     QTest::newRow("200001 bytes cut off, the last chunk still parsed")
         << EngineUrl << " " + pad + last << int(pad.size()) + 5 << none << none << DefaultIgnore
         << QStringList{"http://k.example/"} << none << true;
@@ -163,7 +160,8 @@ class TestCrawlParsers : public QObject {
     const EngineAnswerParser::Chunk got = parser.feed(answer, crawl, results, {});
     QCOMPARE(results.AltaUrls.size(), ResultPages::Cap);
     QCOMPARE(got.pagesQueued, ResultPages::Cap);
-    QCOMPARE(results.AltaUrls.last(), Root + "/cgi-bin/query?pg=aq&q=more+words&stq=" + QString::number((ResultPages::Cap - 1) * 10));
+    QCOMPARE(results.AltaUrls.last(),
+             Root + "/cgi-bin/query?pg=aq&q=more+words&stq=" + QString::number((ResultPages::Cap - 1) * 10));
   }
 
   void crawlQueueIsCapped() {
@@ -209,25 +207,23 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("a folder after the word links")
         << a("http://o.example/links/") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
     QTest::newRow("relative") << a("links.htm") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
-    QTest::newRow("HTTP:// in capitals")
-        << a("HTTP://o.example/links.htm") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
+    QTest::newRow("HTTP:// in capitals") << a("HTTP://o.example/links.htm") << 12 << DefaultExtract << DefaultIgnore
+                                         << none << none << none;
     QTest::newRow("LINKS.HTM in capitals matches")
         << a("http://o.example/LINKS.HTM") << 12 << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://o.example/LINKS.HTM"};
     QTest::newRow("the extract line must be in the path")
         << a("http://links.htm.example/") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
     QTest::newRow("99 and 100 characters")
-        << a(ninetyNine) + a(ninetyNine.left(17) + "y" + ninetyNine.mid(17)) << 60 << DefaultExtract
-        << DefaultIgnore << none << none << QStringList{QString::fromLatin1(ninetyNine)};
-    QTest::newRow("inside a queued URL")
-        << a("http://q.example/links.htm") << 12 << DefaultExtract << DefaultIgnore
-        << QStringList{"http://q.example/links.html"} << none << none;
-    QTest::newRow("inside a crawled URL")
-        << a("http://q.example/links.htm") << 12 << DefaultExtract << DefaultIgnore << none
-        << QStringList{"http://q.example/links.html"} << none;
-    QTest::newRow("the same link twice")
-        << a("http://r.example/ffa.htm") + a("http://r.example/ffa.htm") << 40 << DefaultExtract << DefaultIgnore
-        << none << none << QStringList{"http://r.example/ffa.htm"};
+        << a(ninetyNine) + a(ninetyNine.left(17) + "y" + ninetyNine.mid(17)) << 60 << DefaultExtract << DefaultIgnore
+        << none << none << QStringList{QString::fromLatin1(ninetyNine)};
+    QTest::newRow("inside a queued URL") << a("http://q.example/links.htm") << 12 << DefaultExtract << DefaultIgnore
+                                         << QStringList{"http://q.example/links.html"} << none << none;
+    QTest::newRow("inside a crawled URL") << a("http://q.example/links.htm") << 12 << DefaultExtract << DefaultIgnore
+                                          << none << QStringList{"http://q.example/links.html"} << none;
+    QTest::newRow("the same link twice") << a("http://r.example/ffa.htm") + a("http://r.example/ffa.htm") << 40
+                                         << DefaultExtract << DefaultIgnore << none << none
+                                         << QStringList{"http://r.example/ffa.htm"};
     QTest::newRow("unquoted, marker in capitals")
         << QByteArray("<A HREF=http://u.example/link.shtm>U</A>") << 3 << DefaultExtract << DefaultIgnore << none
         << none << QStringList{"http://u.example/link.shtm"};
@@ -244,8 +240,8 @@ class TestCrawlParsers : public QObject {
         << a("http://i.example/links.htm") + QByteArray(1, '\0') + a("http://j.example/links.htm") << 20
         << DefaultExtract << DefaultIgnore << none << none << QStringList{"http://i.example/links.htm"};
     QTest::newRow("several links, marker split")
-        << a("http://s.example/a/links.htm") + a("http://s.example/b/ffa.htm") + a("http://s.example/c/ffa.shtm")
-        << 54 << DefaultExtract << DefaultIgnore << none << none
+        << a("http://s.example/a/links.htm") + a("http://s.example/b/ffa.htm") + a("http://s.example/c/ffa.shtm") << 54
+        << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://s.example/a/links.htm", "http://s.example/b/ffa.htm", "http://s.example/c/ffa.shtm"};
   }
   // Each page is read whole and cut into two chunks, with the same outcome.
@@ -272,8 +268,9 @@ class TestCrawlParsers : public QObject {
 
   // Every cut of a page finds the same links.
   void pageLinksSurviveAnyCut() {
-    const QByteArray page = "<html><A HREF=\"http://x.example/links.htm\">x</A> text <a href=http://y.example/ffa.htm>"
-                            "y</a><a href=\"http://z.example/link.htm\">z</a></html>";
+    const QByteArray page =
+        "<html><A HREF=\"http://x.example/links.htm\">x</A> text <a href=http://y.example/ffa.htm>"
+        "y</a><a href=\"http://z.example/link.htm\">z</a></html>";
     const QStringList all{"http://x.example/links.htm", "http://y.example/ffa.htm", "http://z.example/link.htm"};
     for (int cut = 0; cut <= page.size(); ++cut) {
       CrawlQueue crawl;
@@ -288,15 +285,17 @@ class TestCrawlParsers : public QObject {
 
   // Every cut of an answer finds the same result links and result pages.
   void engineAnswerSurvivesAnyCut() {
-    const QByteArray answer = "<dl><dt><b>1.</b>\r\n<a href=\"http://x.example/\">X</a><dt><B>2.</B><A HREF=http://y.example/>"
-                              "Y</A></dl><a href=\"/cgi-bin/query?pg=aq&q=words&r=ffa&stq=10\">[2]</a>";
+    const QByteArray answer =
+        "<dl><dt><b>1.</b>\r\n<a href=\"http://x.example/\">X</a><dt><B>2.</B><A HREF=http://y.example/>"
+        "Y</A></dl><a href=\"/cgi-bin/query?pg=aq&q=words&r=ffa&stq=10\">[2]</a>";
     for (int cut = 0; cut <= answer.size(); ++cut) {
       CrawlQueue crawl;
       ResultPages results;
       EngineAnswerParser parser;
       parser.begin(EngineUrl, Root);
       for (const QByteArray &chunk : chunks(answer, cut)) parser.feed(chunk, crawl, results, DefaultIgnore);
-      QVERIFY2(crawl.FoundUrls() == QStringList({"http://x.example/", "http://y.example/"}), QByteArray::number(cut).constData());
+      QVERIFY2(crawl.FoundUrls() == QStringList({"http://x.example/", "http://y.example/"}),
+               QByteArray::number(cut).constData());
       QVERIFY2(results.AltaUrls == QStringList{Root + "/cgi-bin/query?pg=aq&q=words&r=ffa&stq=10"},
                QByteArray::number(cut).constData());
     }

@@ -13,15 +13,16 @@ struct Page {
 };
 using Pages = QList<Page>;
 
-const QStringList Set1 = {"Business", "Computers", "Education", "Entertainment", "Government", "Personal",
-                          "Miscellaneous"};
-const QStringList Set2 = {"Business", "Computers", "Education", "Entertainment", "Government",
+const QStringList Set1 = {"Business",   "Computers", "Education",    "Entertainment",
+                          "Government", "Personal",  "Miscellaneous"};
+const QStringList Set2 = {"Business", "Computers", "Education",  "Entertainment", "Government",
                           "Personal", "Health",    "Recreation", "Web Stuff",     "Miscellaneous"};
-const QStringList Set3 = {"Automotive",    "Business",   "Communications", "Community", "Computers",   "Consumer",
-                          "Education",     "Employment", "Entertainment",  "Finance",   "Government",  "Health",
-                          "Internet",      "Manufacturing", "Media",       "Medical",   "Miscellaneous", "News",
-                          "Opportunities", "Personal",   "Politics",       "Publishing", "Recreation", "Reference",
-                          "Religion",      "Sci-Tech",   "Services",       "Transportation", "Travel", "Web_Stuff"};
+const QStringList Set3 = {"Automotive", "Business",      "Communications", "Community",     "Computers",
+                          "Consumer",   "Education",     "Employment",     "Entertainment", "Finance",
+                          "Government", "Health",        "Internet",       "Manufacturing", "Media",
+                          "Medical",    "Miscellaneous", "News",           "Opportunities", "Personal",
+                          "Politics",   "Publishing",    "Recreation",     "Reference",     "Religion",
+                          "Sci-Tech",   "Services",      "Transportation", "Travel",        "Web_Stuff"};
 
 QByteArray options(const QStringList &names, const QByteArray &tag = "<option>") {
   QByteArray out;
@@ -34,7 +35,9 @@ QByteArray options(const QStringList &names, const QByteArray &tag = "<option>")
 QByteArray ffaPage(const QByteArray &formTag, const QStringList &categories, const QByteArray &url = "url") {
   return "<html><body><h1>Free links</h1>\r\n" + formTag + "\r\n<input type=\"text\" name=\"" + url +
          "\" size=40>\r\n<input name=\"title\"><input name=email>\r\n<input type=hidden name=page value=ffa>\r\n"
-         "<select name=\"catagory\">\r\n" + options(categories) + "</select>\r\n<input type=submit value=Add>\r\n"
+         "<select name=\"catagory\">\r\n" +
+         options(categories) +
+         "</select>\r\n<input type=submit value=Add>\r\n"
          "</form>\r\n</body></html>\r\n";
 }
 
@@ -45,8 +48,8 @@ struct Site {
 };
 QString line(const Site &s) {
   return s.name + "=" +
-         QStringList{s.Site_Url, s.cgi_url, s.Title_Name, s.Url_Name, s.Email_Name, s.Desc_Name, s.Catagory_Name,
-                     s.Cat_Type, s.Your_Name, s.Hidden}
+         QStringList{s.Site_Url,  s.cgi_url,       s.Title_Name, s.Url_Name,  s.Email_Name,
+                     s.Desc_Name, s.Catagory_Name, s.Cat_Type,   s.Your_Name, s.Hidden}
              .join("|") +
          "|" + QString(9, '|') + s.method + "|" + QString(17, '|');
 }
@@ -54,8 +57,15 @@ QString line(const Site &s) {
 // The usual form of ffaPage() saved for a page.
 QString usual(const QString &name, const QString &pageUrl, const QString &cgi, const QString &catagory,
               const QString &type, const QString &hidden = "&page=ffa") {
-  return line({.name = name, .Site_Url = pageUrl, .cgi_url = cgi, .Title_Name = "title", .Url_Name = "url",
-               .Email_Name = "email", .Catagory_Name = catagory, .Cat_Type = type, .Hidden = hidden,
+  return line({.name = name,
+               .Site_Url = pageUrl,
+               .cgi_url = cgi,
+               .Title_Name = "title",
+               .Url_Name = "url",
+               .Email_Name = "email",
+               .Catagory_Name = catagory,
+               .Cat_Type = type,
+               .Hidden = hidden,
                .method = "POST"});
 }
 
@@ -91,12 +101,19 @@ class TestFormRecognition : public QObject {
 
     const QString links = "http://links.example/ffa/page.html";
     QTest::newRow("set 3 -> Cat3, GET, relative action, capitals")
-        << Pages{{links, "<FORM ACTION=add.pl METHOD=GET>\r\n<INPUT NAME=URL><INPUT NAME=NAME>\r\n"
-                         "<TEXTAREA NAME=DESCRIPTION></TEXTAREA>\r\n<SELECT NAME=SECTION>\r\n" +
-                             options(Set3, "<OPTION>") + "</SELECT>\r\n</FORM>"}}
-        << QStringList{line({.name = "links", .Site_Url = links, .cgi_url = "http://links.example/ffa/add.pl",
-                             .Url_Name = "URL", .Desc_Name = "DESCRIPTION", .Catagory_Name = "SECTION",
-                             .Cat_Type = "Cat3", .Your_Name = "NAME", .method = "GET"})}
+        << Pages{{links,
+                  "<FORM ACTION=add.pl METHOD=GET>\r\n<INPUT NAME=URL><INPUT NAME=NAME>\r\n"
+                  "<TEXTAREA NAME=DESCRIPTION></TEXTAREA>\r\n<SELECT NAME=SECTION>\r\n" +
+                      options(Set3, "<OPTION>") + "</SELECT>\r\n</FORM>"}}
+        << QStringList{line({.name = "links",
+                             .Site_Url = links,
+                             .cgi_url = "http://links.example/ffa/add.pl",
+                             .Url_Name = "URL",
+                             .Desc_Name = "DESCRIPTION",
+                             .Catagory_Name = "SECTION",
+                             .Cat_Type = "Cat3",
+                             .Your_Name = "NAME",
+                             .method = "GET"})}
         << QStringList{"links"} << QList<bool>{true};
 
     const QString two = "http://two.example/ffa.htm";
@@ -107,27 +124,27 @@ class TestFormRecognition : public QObject {
                                    << QStringList{"two"} << QList<bool>{true};
     QStringList underscore = Set2;
     underscore.replace(underscore.indexOf("Web Stuff"), "Web_Stuff");
-    QTest::newRow("Web_Stuff is not set 2's") << Pages{{two, ffaPage(twoForm, underscore)}}
-                                              << QStringList{usual("two", two, "http://two.example/cgi/add.cgi",
-                                                                   "catagory", "Cat1")}
-                                              << QStringList{"two"} << QList<bool>{true};
+    QTest::newRow("Web_Stuff is not set 2's")
+        << Pages{{two, ffaPage(twoForm, underscore)}}
+        << QStringList{usual("two", two, "http://two.example/cgi/add.cgi", "catagory", "Cat1")} << QStringList{"two"}
+        << QList<bool>{true};
 
     QTest::newRow("only Business -> the fixed pair")
         << Pages{{one, ffaPage(post, {"Sports", "Business", "Other"})}}
-        << QStringList{usual("ffa-one", one, oneCgi, "", "", "&page=ffa&catagory=Business")}
+        << QStringList{usual("ffa-one", one, oneCgi, "", "", "&page=ffa&catagory=Business")} << QStringList{"ffa-one"}
+        << QList<bool>{true};
+    QTest::newRow("Miscellaneous before Other")
+        << Pages{{one, ffaPage(post, {"Other", "Miscellaneous"})}}
+        << QStringList{usual("ffa-one", one, oneCgi, "", "", "&page=ffa&catagory=Miscellaneous")}
         << QStringList{"ffa-one"} << QList<bool>{true};
-    QTest::newRow("Miscellaneous before Other") << Pages{{one, ffaPage(post, {"Other", "Miscellaneous"})}}
-                                                << QStringList{usual("ffa-one", one, oneCgi, "", "",
-                                                                     "&page=ffa&catagory=Miscellaneous")}
-                                                << QStringList{"ffa-one"} << QList<bool>{true};
     QTest::newRow("no category known") << Pages{{one, ffaPage(post, {"Sports", "Travel"})}} << QStringList()
                                        << QStringList() << QList<bool>{false};
     QTest::newRow("no select") << Pages{{one, post + "<input name=url><input name=title></form>"}} << QStringList()
                                << QStringList() << QList<bool>{false};
-    QTest::newRow("no ACTION") << Pages{{one, ffaPage("<form method=post>", Set1)}} << QStringList()
+    QTest::newRow("no ACTION") << Pages{{one, ffaPage("<form method=post>", Set1)}} << QStringList() << QStringList()
+                               << QList<bool>{false};
+    QTest::newRow("no METHOD") << Pages{{one, ffaPage("<form action=\"/cgi-bin/add.cgi\">", Set1)}} << QStringList()
                                << QStringList() << QList<bool>{false};
-    QTest::newRow("no METHOD") << Pages{{one, ffaPage("<form action=\"/cgi-bin/add.cgi\">", Set1)}}
-                               << QStringList() << QStringList() << QList<bool>{false};
 
     QString newurl = usual("ffa-one", one, oneCgi, "catagory", "Cat1");
     newurl.replace("|title|url|", "|title|NEWURL|");
@@ -137,10 +154,9 @@ class TestFormRecognition : public QObject {
                                       << QList<bool>{false};
 
     // The second form's page is saved already, by the first form.
-    QTest::newRow("two forms, the first saved")
-        << Pages{{one, ffaPage(post, Set1) + ffaPage(twoForm, Set3)}}
-        << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1")} << QStringList{"ffa-one"}
-        << QList<bool>{true};
+    QTest::newRow("two forms, the first saved") << Pages{{one, ffaPage(post, Set1) + ffaPage(twoForm, Set3)}}
+                                                << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1")}
+                                                << QStringList{"ffa-one"} << QList<bool>{true};
     // The first form is not saved, but its options count for the second.
     QTest::newRow("two forms, the options of both")
         << Pages{{one, ffaPage("<form method=post>", Set1.mid(0, 3)) + ffaPage(post, Set1.mid(3))}}
@@ -158,25 +174,22 @@ class TestFormRecognition : public QObject {
     // A saved name that holds the base name counts as taken too.
     const QString buffalo = "http://buffalo.example/ffa.htm";
     const QString ffa = "http://ffa.example/links.htm";
-    QTest::newRow("a name inside another") << Pages{{buffalo, ffaPage(post, Set1)}, {ffa, ffaPage(post, Set1)}}
-                                           << QStringList{usual("buffalo", buffalo,
-                                                                "http://buffalo.example/cgi-bin/add.cgi", "catagory",
-                                                                "Cat1"),
-                                                          usual("ffa1", ffa, "http://ffa.example/cgi-bin/add.cgi",
-                                                                "catagory", "Cat1")}
-                                           << QStringList{"buffalo", "ffa1"} << QList<bool>{true, true};
+    QTest::newRow("a name inside another")
+        << Pages{{buffalo, ffaPage(post, Set1)}, {ffa, ffaPage(post, Set1)}}
+        << QStringList{usual("buffalo", buffalo, "http://buffalo.example/cgi-bin/add.cgi", "catagory", "Cat1"),
+                       usual("ffa1", ffa, "http://ffa.example/cgi-bin/add.cgi", "catagory", "Cat1")}
+        << QStringList{"buffalo", "ffa1"} << QList<bool>{true, true};
 
-    QTest::newRow("a value with |") << Pages{{"http://pipe.example/a|b/ffa.htm", ffaPage(post, Set1)}}
-                                    << QStringList() << QStringList() << QList<bool>{false};
+    QTest::newRow("a value with |") << Pages{{"http://pipe.example/a|b/ffa.htm", ffaPage(post, Set1)}} << QStringList()
+                                    << QStringList() << QList<bool>{false};
 
     const QString local = "http://localhost:8080/ffa.htm";
     const QString intranet = "http://intranet/links.htm";
-    QTest::newRow("hosts without a dot") << Pages{{local, ffaPage(post, Set1)}, {intranet, ffaPage(post, Set1)}}
-                                         << QStringList{usual("1", local, "http://localhost:8080/cgi-bin/add.cgi",
-                                                              "catagory", "Cat1"),
-                                                        usual("2", intranet, "http://intranet/cgi-bin/add.cgi",
-                                                              "catagory", "Cat1")}
-                                         << QStringList{"1", "2"} << QList<bool>{true, true};
+    QTest::newRow("hosts without a dot")
+        << Pages{{local, ffaPage(post, Set1)}, {intranet, ffaPage(post, Set1)}}
+        << QStringList{usual("1", local, "http://localhost:8080/cgi-bin/add.cgi", "catagory", "Cat1"),
+                       usual("2", intranet, "http://intranet/cgi-bin/add.cgi", "catagory", "Cat1")}
+        << QStringList{"1", "2"} << QList<bool>{true, true};
   }
   void formsOfCrawledPages() {
     QFETCH(Pages, pages);

@@ -75,10 +75,14 @@ class TestKeywordQuery : public QObject {
   void keywordLinesAreEncoded_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("plain") << "free" << "free";
-    QTest::newRow("space and &") << "free links & more" << "free+links+%26+more";
-    QTest::newRow("kept") << "a*b-c._9Z" << "a*b-c._9Z";
-    QTest::newRow("reserved") << "\"x\"(y)+%=?#/~" << "%22x%22%28y%29%2B%25%3D%3F%23%2F%7E";
+    QTest::newRow("plain") << "free"
+                           << "free";
+    QTest::newRow("space and &") << "free links & more"
+                                 << "free+links+%26+more";
+    QTest::newRow("kept") << "a*b-c._9Z"
+                          << "a*b-c._9Z";
+    QTest::newRow("reserved") << "\"x\"(y)+%=?#/~"
+                              << "%22x%22%28y%29%2B%25%3D%3F%23%2F%7E";
     QTest::newRow("8-bit") << QString::fromLatin1("caf\xe9") << "caf%E9";
   }
   void keywordLinesAreEncoded() {

@@ -120,7 +120,7 @@ class TestSettingsWindow : public QObject {
       w.settings.Button2->click();
       QCOMPARE(answers.shown(), QStringList());
 
-      const QByteArrayList descriptors = {"\x06.Ckb.TEdit",    "\x06.Csec.TEdit",   "\x06.Memo3.TMemo",
+      const QByteArrayList descriptors = {"\x06.Ckb.TEdit",    "\x06.Csec.TEdit",    "\x06.Memo3.TMemo",
                                           "\x06.Memo1.TMemo",  "\x06.Cstring.TEdit", "\x06.Bonus2.TMemo",
                                           "\x06.Bonus1.TMemo", "\x06.Terms2.TMemo",  "\x06.Terms1.TMemo"};
       QByteArray data;
@@ -135,8 +135,8 @@ class TestSettingsWindow : public QObject {
       data += item;
       QByteArray index = Le32(10);
       for (int i = 8; i >= 0; --i)
-        index += "RF.000" + QByteArray::number(i) + '\0' + Le32(positions[i]) +
-                 Le32(descriptors[i].size() + 1) + Le32(1);
+        index +=
+            "RF.000" + QByteArray::number(i) + '\0' + Le32(positions[i]) + Le32(descriptors[i].size() + 1) + Le32(1);
       index += QByteArray("mine\0", 5) + Le32(itemPosition) + Le32(item.size()) + Le32(0);
       const QByteArray expected =
           QByteArray("RDB\0", 4) + Le32(data.size()) + data + QByteArray("RIX\0", 4) + Le32(index.size()) + index;
@@ -177,7 +177,8 @@ class TestSettingsWindow : public QObject {
     QTest::newRow("an existing name") << "mine" << false << QStringList() << QStringList{"mine"};
     QTest::newRow("a character outside the code page")
         << QString::fromUtf8("mine\u20ac") << false
-        << QStringList{QString::fromUtf8("Invalid Text: The text of \"Custom List\" can not hold the character \"\u20ac\".")}
+        << QStringList{QString::fromUtf8(
+               "Invalid Text: The text of \"Custom List\" can not hold the character \"\u20ac\".")}
         << QStringList{"mine"};
   }
   void saveAsksAndRefuses() {

@@ -20,10 +20,13 @@ struct Watch {
 
   Watch() {
     QObject::connect(&fetch, &DocumentFetch::statusChanged, [this](const QString &s) { statuses << s; });
-    QObject::connect(&fetch, &DocumentFetch::finished,
-                     [this](const QByteArray &body, const QString &status) { ends.append({body, status}); });
+    QObject::connect(&fetch, &DocumentFetch::finished, [this](const QByteArray &body, const QString &status) {
+      ends.append({body, status});
+    });
   }
-  bool waitForEnd(int count = 1) { return QTest::qWaitFor([&] { return ends.size() == count; }, 10000); }
+  bool waitForEnd(int count = 1) {
+    return QTest::qWaitFor([&] { return ends.size() == count; }, 10000);
+  }
 };
 
 }  // namespace

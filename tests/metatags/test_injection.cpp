@@ -84,7 +84,8 @@ class TestInjection : public QObject {
     QTest::addColumn<TagKey>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("line");
-    QTest::newRow("title") << TagKey::title << "a\"b<c" << "<TITLE>a&quot;b&lt;c</TITLE>";
+    QTest::newRow("title") << TagKey::title << "a\"b<c"
+                           << "<TITLE>a&quot;b&lt;c</TITLE>";
     QTest::newRow("content") << TagKey::description << "Tom & \"Jerry\" <b>"
                              << "<META NAME=\"Description\" CONTENT=\"Tom &amp; &quot;Jerry&quot; &lt;b&gt;\">";
     QTest::newRow("href") << TagKey::owner << "x\"><script>"
@@ -93,9 +94,12 @@ class TestInjection : public QObject {
                              << "<META HTTP-EQUIV=\"Content-type\" CONTENT=\"text/html; charset=a&quot;b\">";
     QTest::newRow("expires") << TagKey::year << "1999\">"
                              << "<META HTTP-EQUIV=\"Expires\" CONTENT=\"Mon, 1 Jan 1999&quot;&gt; 01:00:00 GMT\">";
-    QTest::newRow("language token") << TagKey::language << "de" << "<HTML LANG=de>";
-    QTest::newRow("language with a blank") << TagKey::language << "en x>" << "<HTML LANG=\"en x&gt;\">";
-    QTest::newRow("empty language") << TagKey::language << "" << "<HTML LANG=\"\">";
+    QTest::newRow("language token") << TagKey::language << "de"
+                                    << "<HTML LANG=de>";
+    QTest::newRow("language with a blank") << TagKey::language << "en x>"
+                                           << "<HTML LANG=\"en x&gt;\">";
+    QTest::newRow("empty language") << TagKey::language << ""
+                                    << "<HTML LANG=\"\">";
     QTest::newRow("placeholder text") << TagKey::description << "100%1 %2"
                                       << "<META NAME=\"Description\" CONTENT=\"100%1 %2\">";
   }
@@ -111,10 +115,14 @@ class TestInjection : public QObject {
   void commentsAreDefused_data() {
     QTest::addColumn<QString>("comment");
     QTest::addColumn<QString>("line");
-    QTest::newRow("closing") << "end --> <b>here</b>" << "<!--end - -> <b>here</b>-->";
-    QTest::newRow("three dashes") << "a---b" << "<!--a- - -b-->";
-    QTest::newRow("four dashes") << "----" << "<!--- - - --->";
-    QTest::newRow("markup kept") << "<b>&</b>" << "<!--<b>&</b>-->";
+    QTest::newRow("closing") << "end --> <b>here</b>"
+                             << "<!--end - -> <b>here</b>-->";
+    QTest::newRow("three dashes") << "a---b"
+                                  << "<!--a- - -b-->";
+    QTest::newRow("four dashes") << "----"
+                                 << "<!--- - - --->";
+    QTest::newRow("markup kept") << "<b>&</b>"
+                                 << "<!--<b>&</b>-->";
   }
   void commentsAreDefused() {
     QFETCH(QString, comment);
@@ -134,22 +142,21 @@ class TestInjection : public QObject {
     QTest::newRow("five lines") << kOldDocument << kNewHead << false
                                 << QStringList{"<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<body>"};
     QTest::newRow("language") << kOldDocument << QStringList{"<HTML LANG=fr>"} + kNewHead << true
-                              << QStringList{"<HTML LANG=fr>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "",
-                                             "<body>"};
-    QTest::newRow("mixed case")
-        << QStringList{"<!DOCTYPE html>", "<Html lang=\"x\"><HeAd>", "<meta x>", "</Head><body>", "text"} << kNewHead
-        << false
-        << QStringList{"<!DOCTYPE html>", "<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "<body>", "text"};
+                              << QStringList{"<HTML LANG=fr>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<body>"};
+    QTest::newRow("mixed case") << QStringList{"<!DOCTYPE html>", "<Html lang=\"x\"><HeAd>", "<meta x>",
+                                               "</Head><body>", "text"}
+                                << kNewHead << false
+                                << QStringList{"<!DOCTYPE html>", "<HTML>", "<HEAD>", "<TITLE>New</TITLE>",
+                                               "</HEAD>",         "<body>", "text"};
     QTest::newRow("one line") << QStringList{"a<html><head><title>t</title></head>b"} << kNewHead << false
                               << QStringList{"a<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "b"};
     // A "</HEAD>" before the "<HTML" on its line does not count.
-    QTest::newRow("head end before html") << QStringList{"</head><html>", "<head></head>", "<body>"} << kNewHead
-                                          << false
-                                          << QStringList{"</head><HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>",
-                                                         "", "<body>"};
-    QTest::newRow("only the first span")
-        << QStringList{"<html><head></head>", "<html><head></head>"} << kNewHead << false
-        << QStringList{"<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<html><head></head>"};
+    QTest::newRow("head end before html")
+        << QStringList{"</head><html>", "<head></head>", "<body>"} << kNewHead << false
+        << QStringList{"</head><HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<body>"};
+    QTest::newRow("only the first span") << QStringList{"<html><head></head>", "<html><head></head>"} << kNewHead
+                                         << false << QStringList{"<HTML>",  "<HEAD>", "<TITLE>New</TITLE>",
+                                                                 "</HEAD>", "",       "<html><head></head>"};
   }
   void injection() {
     QFETCH(QStringList, document);
@@ -178,9 +185,8 @@ class TestInjection : public QObject {
     const QStringList first = {"<HEAD>", "<TITLE>One</TITLE>", "</HEAD>", "<!--one-->"};
     const QStringList second = {"<HEAD>", "<TITLE>Two</TITLE>", "</HEAD>", "<!--two-->"};
     const QStringList once = *injectTagBlock(kOldDocument, first, false);
-    QCOMPARE(*injectTagBlock(once, second, false),
-             (QStringList{"<HTML>", "<HEAD>", "<TITLE>Two</TITLE>", "</HEAD>", "<!--two-->", "", "<!--one-->", "",
-                          "<body>"}));
+    QCOMPARE(*injectTagBlock(once, second, false), (QStringList{"<HTML>", "<HEAD>", "<TITLE>Two</TITLE>", "</HEAD>",
+                                                                "<!--two-->", "", "<!--one-->", "", "<body>"}));
   }
 
   void documentBytesRoundTrip() {

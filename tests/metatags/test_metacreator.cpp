@@ -124,15 +124,22 @@ class TestMetaCreator : public QObject {
   void refusedNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("box");
-    QTest::newRow("list") << "list" << "Invalid Tag Name: Sorry that name is being used by this program";
-    QTest::newRow("SeSsIoN") << "SeSsIoN" << "Invalid Tag Name: Sorry that name is being used by this program";
-    QTest::newRow("empty") << "" << "No Tag Name: You have no Tag to save.";
-    QTest::newRow("slash") << "a/b" << "Invalid Tag Name: Sorry you can not use that char!";
-    QTest::newRow("dots") << ".." << "Invalid Tag Name: Sorry you can not use that char!";
-    QTest::newRow("control character") << "a\x02" << "Invalid Tag Name: Sorry you can not use that char!";
+    QTest::newRow("list") << "list"
+                          << "Invalid Tag Name: Sorry that name is being used by this program";
+    QTest::newRow("SeSsIoN") << "SeSsIoN"
+                             << "Invalid Tag Name: Sorry that name is being used by this program";
+    QTest::newRow("empty") << ""
+                           << "No Tag Name: You have no Tag to save.";
+    QTest::newRow("slash") << "a/b"
+                           << "Invalid Tag Name: Sorry you can not use that char!";
+    QTest::newRow("dots") << ".."
+                          << "Invalid Tag Name: Sorry you can not use that char!";
+    QTest::newRow("control character") << "a\x02"
+                                       << "Invalid Tag Name: Sorry you can not use that char!";
     QTest::newRow("outside the code page") << QString::fromUtf8("\xce\xa9mega")
-                                           << QString::fromUtf8("Invalid Text: The text of \"Tag Name:\" can not "
-                                                                "hold the character \"\xce\xa9\".");
+                                           << QString::fromUtf8(
+                                                  "Invalid Text: The text of \"Tag Name:\" can not "
+                                                  "hold the character \"\xce\xa9\".");
   }
   void refusedNames() {
     QFETCH(QString, name);
@@ -220,11 +227,15 @@ class TestMetaCreator : public QObject {
 
     QList<QString> shown;
     const auto snapshot = [&] {
-      return QStringList{w.urllist->text(), w.title->text(), w.Description->text(), w.Key1->text(),
-                         w.Author->text(), w.Creator->text(), w.Copyright->text(), w.Publisher->text(),
-                         w.Owner->text(), w.EDay->currentText(), w.EDate->currentText(), w.EMonth->currentText(),
-                         w.EYear->currentText(), w.Distribution->currentText(), w.Rating->currentText(),
-                         w.Revisit->currentText(), w.Robots->currentText(), w.Language->currentText(),
+      return QStringList{w.urllist->text(),        w.title->text(),
+                         w.Description->text(),    w.Key1->text(),
+                         w.Author->text(),         w.Creator->text(),
+                         w.Copyright->text(),      w.Publisher->text(),
+                         w.Owner->text(),          w.EDay->currentText(),
+                         w.EDate->currentText(),   w.EMonth->currentText(),
+                         w.EYear->currentText(),   w.Distribution->currentText(),
+                         w.Rating->currentText(),  w.Revisit->currentText(),
+                         w.Robots->currentText(),  w.Language->currentText(),
                          w.Charset->currentText(), w.Comment->toPlainText()};
     };
     const QStringList saved = snapshot();
@@ -342,10 +353,9 @@ class TestMetaCreator : public QObject {
     w.LanguageCk->setChecked(true);
     w.Comment->setPlainText("a\nb");
     w.Button1->click();
-    QCOMPARE(lines(w.Memo2),
-             (QStringList{"<HTML LANG=fr>", "<HEAD>", "<TITLE>T</TITLE>",
-                          "<META HTTP-EQUIV=\"Expires\" CONTENT=\"Mon, 1 Jan 1999 01:00:00 GMT\">", "</HEAD>",
-                          "<!--a-->", "<!--b-->"}));
+    QCOMPARE(lines(w.Memo2), (QStringList{"<HTML LANG=fr>", "<HEAD>", "<TITLE>T</TITLE>",
+                                          "<META HTTP-EQUIV=\"Expires\" CONTENT=\"Mon, 1 Jan 1999 01:00:00 GMT\">",
+                                          "</HEAD>", "<!--a-->", "<!--b-->"}));
     // Without a document chosen the block stays alone.
     QCOMPARE(w.SourceBox->toPlainText(), QString());
     QCOMPARE(c.answers.shown(), QStringList{});
@@ -356,7 +366,7 @@ class TestMetaCreator : public QObject {
     TMeta_Creator &w = c.w;
     const auto state = [&w] {
       return QList<bool>{w.OnlineDoc->isChecked(), w.OnlineDoc->isEnabled(), w.LoadDoc->isChecked(),
-                         w.LoadDoc->isEnabled(),   w.urllist->isEnabled(),  w.FileDoc->isEnabled()};
+                         w.LoadDoc->isEnabled(),   w.urllist->isEnabled(),   w.FileDoc->isEnabled()};
     };
     QCOMPARE(state(), (QList<bool>{false, false, false, false, false, false}));
     w.SelectDoc->click();
@@ -378,8 +388,9 @@ class TestMetaCreator : public QObject {
   void fileRoundTrip() {
     Creator c;
     TMeta_Creator &w = c.w;
-    const QByteArray before = "<!-- caf\xe9 -->\n<html lang=x>\n<head><title>Old</title>\n"
-                              "<style>p{}</style></head><body>\xa0\x80\x81\x9d\xff\n<p>\xe9t\xe9</p>\n";
+    const QByteArray before =
+        "<!-- caf\xe9 -->\n<html lang=x>\n<head><title>Old</title>\n"
+        "<style>p{}</style></head><body>\xa0\x80\x81\x9d\xff\n<p>\xe9t\xe9</p>\n";
     c.dir.writeFile("data/html/page.htm", before);
     c.chooseDocument(c.dir.filePath("data/html/page.htm"));
     const messages::ShownBox &open = c.answers.boxes().first();
@@ -397,9 +408,11 @@ class TestMetaCreator : public QObject {
     const messages::ShownBox &save = c.answers.boxes().last();
     QCOMPARE(save.kind, messages::BoxKind::SaveFile);
     QCOMPARE(save.folder, c.dir.path() + "/data/html");
-    QCOMPARE(c.dir.readFile("data/html/out.htm"),
-             QByteArray("<!-- caf\xe9 -->\r\n<HTML>\r\n<HEAD>\r\n<TITLE>New</TITLE>\r\n</HEAD>\r\n\r\n<body>\xa0\x80\x81\x9d\xff"
-                        "\r\n<p>\xe9t\xe9</p>\r\n"));
+    QCOMPARE(
+        c.dir.readFile("data/html/out.htm"),
+        QByteArray(
+            "<!-- caf\xe9 -->\r\n<HTML>\r\n<HEAD>\r\n<TITLE>New</TITLE>\r\n</HEAD>\r\n\r\n<body>\xa0\x80\x81\x9d\xff"
+            "\r\n<p>\xe9t\xe9</p>\r\n"));
     QCOMPARE(c.answers.shown(), (QStringList{"Open: ", "Save As: "}));
   }
 

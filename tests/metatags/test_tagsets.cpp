@@ -114,7 +114,9 @@ class TestTagSets : public QObject {
     QTest::newRow("backslash") << "a\\b" << bad;
     QTest::newRow("two dots") << ".." << bad;
     QTest::newRow("hidden") << ".tags" << bad;
-    QTest::newRow("control character") << "a\x01" "b" << bad;
+    QTest::newRow("control character") << "a\x01"
+                                          "b"
+                                       << bad;
     QTest::newRow("LISTS") << "LISTS" << none;
     QTest::newRow("dots inside") << "my.site" << none;
   }
@@ -127,15 +129,21 @@ class TestTagSets : public QObject {
   void storableText_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("plain") << "Widgets, gadgets" << "";
+    QTest::newRow("plain") << "Widgets, gadgets"
+                           << "";
     QTest::newRow("8-bit letter") << QString::fromLatin1("caf\xe9") << "";
-    QTest::newRow("line feed") << "a\nb" << "The text of \"Title:\" can not hold a line break or a NUL character.";
-    QTest::newRow("carriage return") << "a\rb" << "The text of \"Title:\" can not hold a line break or a NUL character.";
-    QTest::newRow("NUL") << QString("a") + QChar(0) << "The text of \"Title:\" can not hold a line break or a NUL character.";
-    QTest::newRow("outside the code page") << QString::fromUtf8("\xce\xa9mega")
-                                           << QString::fromUtf8("The text of \"Title:\" can not hold the character \"\xce\xa9\".");
-    QTest::newRow("outside the plane") << QString::fromUtf8("ok \xf0\x9f\x98\x80")
-                                       << QString::fromUtf8("The text of \"Title:\" can not hold the character \"\xf0\x9f\x98\x80\".");
+    QTest::newRow("line feed") << "a\nb"
+                               << "The text of \"Title:\" can not hold a line break or a NUL character.";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << "The text of \"Title:\" can not hold a line break or a NUL character.";
+    QTest::newRow("NUL") << QString("a") + QChar(0)
+                         << "The text of \"Title:\" can not hold a line break or a NUL character.";
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("\xce\xa9mega")
+        << QString::fromUtf8("The text of \"Title:\" can not hold the character \"\xce\xa9\".");
+    QTest::newRow("outside the plane")
+        << QString::fromUtf8("ok \xf0\x9f\x98\x80")
+        << QString::fromUtf8("The text of \"Title:\" can not hold the character \"\xf0\x9f\x98\x80\".");
   }
   void storableText() {
     QFETCH(QString, value);
@@ -146,10 +154,14 @@ class TestTagSets : public QObject {
   void sessionName_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "/app/data/session/shop.mvd" << "shop";
-    QTest::newRow("two dots") << "/app/data/session/my.site.mvd" << "my.site";
-    QTest::newRow("upper-case ending") << "/x/SHOP.MVD" << "SHOP";
-    QTest::newRow("other ending") << "/x/notes.txt" << "notes.txt";
+    QTest::newRow("plain") << "/app/data/session/shop.mvd"
+                           << "shop";
+    QTest::newRow("two dots") << "/app/data/session/my.site.mvd"
+                              << "my.site";
+    QTest::newRow("upper-case ending") << "/x/SHOP.MVD"
+                                       << "SHOP";
+    QTest::newRow("other ending") << "/x/notes.txt"
+                                  << "notes.txt";
   }
   void sessionName() {
     QFETCH(QString, path);
@@ -168,8 +180,9 @@ class TestTagSets : public QObject {
     expected[TagKey::owner] = "email!";
     expected[TagKey::author] = "name! last!";
     expected[TagKey::copyright] = "company!";
-    expected[TagKey::key1] = "key1!, key2!, key3!, key4!, key5!, key6!, key7!, key8!, key9!, key10!, key11!, "
-                             "key12!, key13!, key14!, key15!, key16!";
+    expected[TagKey::key1] =
+        "key1!, key2!, key3!, key4!, key5!, key6!, key7!, key8!, key9!, key10!, key11!, "
+        "key12!, key13!, key14!, key15!, key16!";
     for (int i = 0; i < TagSet::KeyCount; ++i) QCOMPARE(tags.values[i], expected.values[i]);
     QVERIFY(tags.comment.isEmpty());
 

@@ -86,9 +86,8 @@ class TestErrorSink : public QObject {
     button.click();
     QCOMPARE(window.seen, QStringList({"on", "start", "off", "start"}));
     QCOMPARE(clicks, 2);
-    QCOMPARE(answerer.shown(),
-             QStringList({"Corvanti: You have no sessions to submit", "Corvanti: checked",
-                          "Corvanti: You have no sessions to submit", "Corvanti: unchecked"}));
+    QCOMPARE(answerer.shown(), QStringList({"Corvanti: You have no sessions to submit", "Corvanti: checked",
+                                            "Corvanti: You have no sessions to submit", "Corvanti: unchecked"}));
 
     // A handler run from the event loop itself: the loop goes on.
     answerer.clear();

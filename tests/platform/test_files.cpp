@@ -51,8 +51,8 @@ class TestFiles : public QObject {
     QTest::newRow("link to nothing") << "dangling" << MaxDatabaseFileBytes << "";
     QTest::newRow("one byte over the cap")
         << "file" << qint64(9) << "Cannot read|The file is larger than 9 bytes, the most read here";
-    QTest::newRow("larger than a database") << "sparse" << MaxDatabaseFileBytes
-                                            << "Cannot read|The file is larger than 64 MB, the most read here";
+    QTest::newRow("larger than a database")
+        << "sparse" << MaxDatabaseFileBytes << "Cannot read|The file is larger than 64 MB, the most read here";
     QTest::newRow("folder") << "folder" << MaxDatabaseFileBytes << "Cannot open|Not a regular file";
     QTest::newRow("FIFO") << "fifo" << MaxDatabaseFileBytes << "Cannot open|Not a regular file";
     QTest::newRow("link to a device") << "zero" << MaxDatabaseFileBytes << "Cannot open|Not a regular file";

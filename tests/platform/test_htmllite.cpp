@@ -29,10 +29,14 @@ int anchorPosition(const ThtmlLite &viewer, const QString &label) {
 // The document keeps a picture as bytes, image or pixmap, whichever it had.
 QImage imageOf(const QVariant &resource) {
   switch (resource.typeId()) {
-    case QMetaType::QImage: return resource.value<QImage>();
-    case QMetaType::QPixmap: return resource.value<QPixmap>().toImage();
-    case QMetaType::QByteArray: return QImage::fromData(resource.toByteArray());
-    default: return {};
+    case QMetaType::QImage:
+      return resource.value<QImage>();
+    case QMetaType::QPixmap:
+      return resource.value<QPixmap>().toImage();
+    case QMetaType::QByteArray:
+      return QImage::fromData(resource.toByteArray());
+    default:
+      return {};
   }
 }
 
@@ -75,12 +79,17 @@ class TestHtmlLite : public QObject {
     QTest::addColumn<QString>("src");
     QTest::addColumn<QString>("shown");  // relative to the app dir
     QTest::addColumn<QString>("text");
-    QTest::newRow("relative to the page's folder") << "siteinfo.htm" << "help/siteinfo.htm"
-                                                   << QString::fromLatin1("Site info \xe9");
+    QTest::newRow("relative to the page's folder") << "siteinfo.htm"
+                                                   << "help/siteinfo.htm" << QString::fromLatin1("Site info \xe9");
     QTest::newRow("root link against the server root") << "/reports/run.htm#end"
-                                                       << "reports/run.htm" << "Report\nEnd";
-    QTest::newRow("external link stays") << "http://example.invalid/x" << "help/help.htm" << "";
-    QTest::newRow("fragment only stays") << "#top" << "help/help.htm" << "";
+                                                       << "reports/run.htm"
+                                                       << "Report\nEnd";
+    QTest::newRow("external link stays") << "http://example.invalid/x"
+                                         << "help/help.htm"
+                                         << "";
+    QTest::newRow("fragment only stays") << "#top"
+                                         << "help/help.htm"
+                                         << "";
   }
   void clickedLinksAreResolvedAndFollowed() {
     QFETCH(QString, src);
@@ -127,8 +136,7 @@ class TestHtmlLite : public QObject {
     };
     clickOn("missing");
     QCOMPARE(offered, QStringList{"sub/..\\missing.htm"});
-    QCOMPARE(answerer.shown(),
-             QStringList{"Corvanti: Can't locate file: " + app_->filePath("help/missing.htm")});
+    QCOMPARE(answerer.shown(), QStringList{"Corvanti: Can't locate file: " + app_->filePath("help/missing.htm")});
 
     clickOn("relative");
     QCOMPARE(offered.last(), QString("siteinfo.htm"));
@@ -145,8 +153,7 @@ class TestHtmlLite : public QObject {
       ThtmlLite viewer;
       viewer.setViewImages(on);
       viewer.LoadFromFile(app_->filePath("help/pic.htm"));
-      const QVariant resource = viewer.document()->resource(QTextDocument::ImageResource,
-                                                            QUrl("pic.png"));
+      const QVariant resource = viewer.document()->resource(QTextDocument::ImageResource, QUrl("pic.png"));
       QCOMPARE(imageOf(resource).size(), on ? QSize(4, 3) : QSize(1, 1));
     }
   }

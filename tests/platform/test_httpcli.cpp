@@ -415,22 +415,19 @@ class TestHttpCli : public QObject {
                          << 0;
     QTest::newRow("mailto") << "url:mailto:someone@example.com" << THttpError::UnsupportedProtocol
                             << "Unsupported protocol" << 0;
-    QTest::newRow("javascript") << "url:javascript:void(0)" << THttpError::UnsupportedProtocol
-                                << "Unsupported protocol" << 0;
+    QTest::newRow("javascript") << "url:javascript:void(0)" << THttpError::UnsupportedProtocol << "Unsupported protocol"
+                                << 0;
     QTest::newRow("no host") << "url:http:///path" << THttpError::BadUrl << "Invalid URL" << 0;
     QTest::newRow("empty") << "url:" << THttpError::BadUrl << "Invalid URL" << 0;
-    QTest::newRow("closed without answer") << "/close" << THttpError::ConnectionClosed
-                                           << "Connection closed by server" << 0;
-    QTest::newRow("closed inside the body") << "/cut" << THttpError::ConnectionClosed
-                                            << "Connection closed by server" << 50;
-    QTest::newRow("no status line") << "/garbage" << THttpError::InvalidResponse << "Invalid response from server"
-                                    << 0;
-    QTest::newRow("broken chunk") << "/badchunk" << THttpError::InvalidResponse << "Invalid response from server"
-                                  << 5;
-    QTest::newRow("endless head") << "/hugehead" << THttpError::InvalidResponse << "Invalid response from server"
-                                  << 0;
-    QTest::newRow("endless trailers") << "/trailers" << THttpError::InvalidResponse
-                                      << "Invalid response from server" << 5;
+    QTest::newRow("closed without answer")
+        << "/close" << THttpError::ConnectionClosed << "Connection closed by server" << 0;
+    QTest::newRow("closed inside the body")
+        << "/cut" << THttpError::ConnectionClosed << "Connection closed by server" << 50;
+    QTest::newRow("no status line") << "/garbage" << THttpError::InvalidResponse << "Invalid response from server" << 0;
+    QTest::newRow("broken chunk") << "/badchunk" << THttpError::InvalidResponse << "Invalid response from server" << 5;
+    QTest::newRow("endless head") << "/hugehead" << THttpError::InvalidResponse << "Invalid response from server" << 0;
+    QTest::newRow("endless trailers") << "/trailers" << THttpError::InvalidResponse << "Invalid response from server"
+                                      << 5;
     QTest::newRow("head and trailers over the cap together")
         << "/headtrailers" << THttpError::InvalidResponse << "Invalid response from server" << 5;
   }
@@ -491,11 +488,9 @@ class TestHttpCli : public QObject {
   void cancelInsideHandler_data() {
     QTest::addColumn<QString>("at");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("header end") << "headerEnd"
-                                << QStringList{"command", "headerBegin", "header", "headerEnd", "done"};
-    QTest::newRow("first data") << "data"
-                                << QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data",
-                                               "done"};
+    QTest::newRow("header end") << "headerEnd" << QStringList{"command", "headerBegin", "header", "headerEnd", "done"};
+    QTest::newRow("first data") << "data" << QStringList{"command",  "headerBegin", "header", "headerEnd",
+                                                         "docBegin", "data",        "done"};
   }
   void cancelInsideHandler() {
     QFETCH(QString, at);
@@ -824,13 +819,14 @@ class TestHttpCli : public QObject {
     QTest::newRow("no scheme") << "www.host.example/a/b" << QStringList{"http", "", "", "www.host.example", "", "/a/b"};
     QTest::newRow("no scheme, port") << "host.example:8741/ffa/1/"
                                      << QStringList{"http", "", "", "host.example", "8741", "/ffa/1/"};
-    QTest::newRow("root-relative link") << "/links/page.html" << QStringList{"http", "", "", "", "", "/links/page.html"};
+    QTest::newRow("root-relative link") << "/links/page.html"
+                                        << QStringList{"http", "", "", "", "", "/links/page.html"};
     QTest::newRow("not normalised") << "HTTP://host.example/a/../b%7e c"
                                     << QStringList{"HTTP", "", "", "host.example", "", "/a/../b%7e c"};
-    QTest::newRow("scheme-like text in path") << "host.example/go?to=http://x"
-                                              << QStringList{"http", "", "", "host.example", "", "/go?to=http://x"};
-    QTest::newRow("scheme-like text in query") << "host.example?u=http://x"
-                                               << QStringList{"http", "", "", "host.example", "", ""};
+    QTest::newRow("scheme-like text in path")
+        << "host.example/go?to=http://x" << QStringList{"http", "", "", "host.example", "", "/go?to=http://x"};
+    QTest::newRow("scheme-like text in query")
+        << "host.example?u=http://x" << QStringList{"http", "", "", "host.example", "", ""};
     QTest::newRow("ipv6") << "http://[::1]:8080/x" << QStringList{"http", "", "", "[::1]", "8080", "/x"};
     QTest::newRow("empty") << "" << QStringList{"http", "", "", "", "", ""};
   }

@@ -46,38 +46,59 @@ class TestIniFile : public QObject {
     QTest::addColumn<QByteArray>("after");  // null: still no file
 
     QTest::newRow("replace in place keeps order")
-        << kSample << "write" << "list" << "0" << "gamma"
-        << QByteArray("; kept comment\r\n[List]\r\n0=gamma\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
-    QTest::newRow("replace keeps the stored spelling of the key")
-        << QByteArray("[S]\r\nKey=1\r\n") << "write" << "s" << "KEY" << "2"
-        << QByteArray("[S]\r\nKey=2\r\n");
+        << kSample << "write"
+        << "list"
+        << "0"
+        << "gamma" << QByteArray("; kept comment\r\n[List]\r\n0=gamma\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
+    QTest::newRow("replace keeps the stored spelling of the key") << QByteArray("[S]\r\nKey=1\r\n") << "write"
+                                                                  << "s"
+                                                                  << "KEY"
+                                                                  << "2" << QByteArray("[S]\r\nKey=2\r\n");
     QTest::newRow("new key appended to its section before trailing blanks")
-        << kSample << "write" << "List" << "2" << "delta"
+        << kSample << "write"
+        << "List"
+        << "2"
+        << "delta"
         << QByteArray("; kept comment\r\n[List]\r\n0=alpha\r\n1=beta\r\n2=delta\r\n\r\n[Session]\r\nCount=1\r\n");
     QTest::newRow("new key in an empty section follows its header")
-        << QByteArray("[A]\r\n[B]\r\nx=1\r\n") << "write" << "A" << "k" << "v"
-        << QByteArray("[A]\r\nk=v\r\n[B]\r\nx=1\r\n");
-    QTest::newRow("new section appended to the file")
-        << kSample << "write" << "Extra" << "k" << "v"
-        << kSample + "[Extra]\r\nk=v\r\n";
-    QTest::newRow("missing file is created with one section")
-        << QByteArray() << "write" << "S" << "k" << "v" << QByteArray("[S]\r\nk=v\r\n");
-    QTest::newRow("lone LF and CR lines come back as CR LF")
-        << QByteArray("[A]\nx=1\ry=2") << "write" << "A" << "y" << "3"
-        << QByteArray("[A]\r\nx=1\r\ny=3\r\n");
+        << QByteArray("[A]\r\n[B]\r\nx=1\r\n") << "write"
+        << "A"
+        << "k"
+        << "v" << QByteArray("[A]\r\nk=v\r\n[B]\r\nx=1\r\n");
+    QTest::newRow("new section appended to the file") << kSample << "write"
+                                                      << "Extra"
+                                                      << "k"
+                                                      << "v" << kSample + "[Extra]\r\nk=v\r\n";
+    QTest::newRow("missing file is created with one section") << QByteArray() << "write"
+                                                              << "S"
+                                                              << "k"
+                                                              << "v" << QByteArray("[S]\r\nk=v\r\n");
+    QTest::newRow("lone LF and CR lines come back as CR LF") << QByteArray("[A]\nx=1\ry=2") << "write"
+                                                             << "A"
+                                                             << "y"
+                                                             << "3" << QByteArray("[A]\r\nx=1\r\ny=3\r\n");
     QTest::newRow("value with =, ;, quotes and leading blanks")
-        << QByteArray("[A]\r\n") << "write" << "A" << "k" << "  a=b; \"c\" 'd' "
-        << QByteArray("[A]\r\nk=  a=b; \"c\" 'd' \r\n");
-    QTest::newRow("erase section case ignored")
-        << kSample << "erase" << "LIST" << "" << ""
-        << QByteArray("; kept comment\r\n[Session]\r\nCount=1\r\n");
-    QTest::newRow("erase missing section leaves the file alone")
-        << QByteArray("[A]\nx=1\n") << "erase" << "B" << "" << "" << QByteArray("[A]\nx=1\n");
-    QTest::newRow("erase on a missing file creates nothing")
-        << QByteArray() << "erase" << "B" << "" << "" << QByteArray();
+        << QByteArray("[A]\r\n") << "write"
+        << "A"
+        << "k"
+        << "  a=b; \"c\" 'd' " << QByteArray("[A]\r\nk=  a=b; \"c\" 'd' \r\n");
+    QTest::newRow("erase section case ignored") << kSample << "erase"
+                                                << "LIST"
+                                                << ""
+                                                << "" << QByteArray("; kept comment\r\n[Session]\r\nCount=1\r\n");
+    QTest::newRow("erase missing section leaves the file alone") << QByteArray("[A]\nx=1\n") << "erase"
+                                                                 << "B"
+                                                                 << ""
+                                                                 << "" << QByteArray("[A]\nx=1\n");
+    QTest::newRow("erase on a missing file creates nothing") << QByteArray() << "erase"
+                                                             << "B"
+                                                             << ""
+                                                             << "" << QByteArray();
     QTest::newRow("delete key case ignored")
-        << kSample << "delete" << "list" << "0" << ""
-        << QByteArray("; kept comment\r\n[List]\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
+        << kSample << "delete"
+        << "list"
+        << "0"
+        << "" << QByteArray("; kept comment\r\n[List]\r\n1=beta\r\n\r\n[Session]\r\nCount=1\r\n");
   }
 
   void changesGiveExactFileBytes() {
@@ -93,9 +114,12 @@ class TestIniFile : public QObject {
     if (!before.isNull()) writeBytes(path, before);
 
     TIniFile ini(path);
-    if (op == "write") ini.WriteString(section, key, value);
-    else if (op == "erase") ini.EraseSection(section);
-    else ini.DeleteKey(section, key);
+    if (op == "write")
+      ini.WriteString(section, key, value);
+    else if (op == "erase")
+      ini.EraseSection(section);
+    else
+      ini.DeleteKey(section, key);
 
     QCOMPARE(QFile::exists(path), !after.isNull());
     QCOMPARE(readBytes(path), after);
@@ -151,15 +175,32 @@ class TestIniFile : public QObject {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("LF in a value") << "S" << "description" << "Great shoes\n[Special offer] this week";
-    QTest::newRow("CR in a value") << "S" << "title" << "x\rurl=planted";
-    QTest::newRow("NUL in a value") << "S" << "title" << QString("a") + QChar(u'\0') + "b";
-    QTest::newRow("LF in a key") << "S" << "a\nb" << "v";
-    QTest::newRow("= in a key") << "S" << "a=b" << "v";
-    QTest::newRow("key opening with [") << "S" << "[T]" << "v";
-    QTest::newRow("key opening with [ after blanks") << "S" << " \t[T]" << "v";
-    QTest::newRow("key opening with ;") << "S" << ";note" << "v";
-    QTest::newRow("LF in a section") << "S\nT" << "k" << "v";
+    QTest::newRow("LF in a value") << "S"
+                                   << "description"
+                                   << "Great shoes\n[Special offer] this week";
+    QTest::newRow("CR in a value") << "S"
+                                   << "title"
+                                   << "x\rurl=planted";
+    QTest::newRow("NUL in a value") << "S"
+                                    << "title" << QString("a") + QChar(u'\0') + "b";
+    QTest::newRow("LF in a key") << "S"
+                                 << "a\nb"
+                                 << "v";
+    QTest::newRow("= in a key") << "S"
+                                << "a=b"
+                                << "v";
+    QTest::newRow("key opening with [") << "S"
+                                        << "[T]"
+                                        << "v";
+    QTest::newRow("key opening with [ after blanks") << "S"
+                                                     << " \t[T]"
+                                                     << "v";
+    QTest::newRow("key opening with ;") << "S"
+                                        << ";note"
+                                        << "v";
+    QTest::newRow("LF in a section") << "S\nT"
+                                     << "k"
+                                     << "v";
   }
   void refusesWhatWouldReadBackDifferently() {
     QFETCH(QString, section);
@@ -212,8 +253,10 @@ class TestIniFile : public QObject {
   void unreadableFileIsAnError_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("link loop") << "loop" << "Cannot open file \"%1\". Too many levels of symbolic links";
-    QTest::newRow("FIFO") << "fifo" << "Cannot open file \"%1\". Not a regular file";
+    QTest::newRow("link loop") << "loop"
+                               << "Cannot open file \"%1\". Too many levels of symbolic links";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Cannot open file \"%1\". Not a regular file";
     QTest::newRow("over its cap") << "big"
                                   << "Cannot read file \"%1\". The file is larger than 16 bytes, the most read here";
   }
@@ -245,17 +288,22 @@ class TestIniFile : public QObject {
   void failedWriteLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << "missing folder" << "No such file or directory";
-    QTest::newRow("folder in the way") << "folder in the way" << "Is a directory";
-    QTest::newRow("write cut short") << "write cut short" << "File too large";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "No such file or directory";
+    QTest::newRow("folder in the way") << "folder in the way"
+                                       << "Is a directory";
+    QTest::newRow("write cut short") << "write cut short"
+                                     << "File too large";
   }
   void failedWriteLeavesEverythingAsItWas() {
     QFETCH(QString, how);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath("data.mvd");
-    if (how == "missing folder") path = dir.filePath("nofolder/data.mvd");
-    else if (how == "write cut short") writeBytes(path, kSample);
+    if (how == "missing folder")
+      path = dir.filePath("nofolder/data.mvd");
+    else if (how == "write cut short")
+      writeBytes(path, kSample);
     TIniFile ini(path);
     // A folder that takes the file's place after it was read.
     if (how == "folder in the way") QVERIFY(QDir(dir.path()).mkdir("data.mvd"));
@@ -270,8 +318,7 @@ class TestIniFile : public QObject {
       message = e.message();
     }
     QCOMPARE(message, "Unable to write to " + path + ": " + reason);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             entriesBefore);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
     QVERIFY(!QDir(dir.filePath("nofolder")).exists());
     if (how == "write cut short") {
       QCOMPARE(readBytes(path), kSample);

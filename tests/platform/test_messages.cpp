@@ -24,8 +24,7 @@ class TestMessages : public QObject {
     QVERIFY(messages::question("Replace?", "Confirm"));
     messages::information("Archive is corrupted", "Update");
     QVERIFY(!messages::question("Again?", "Confirm"));
-    QCOMPARE(messages::openFileName("Open", "/app/data/custom/", "Database files (*.MVD)|*.MVD",
-                                    "custom.mvd"),
+    QCOMPARE(messages::openFileName("Open", "/app/data/custom/", "Database files (*.MVD)|*.MVD", "custom.mvd"),
              QString("/tmp/a.mvd"));
     QCOMPARE(messages::saveFileName("Save", "/app", "x|*.x"), QString());
     QCOMPARE(answerer.unusedReplies(), 0);
@@ -34,13 +33,11 @@ class TestMessages : public QObject {
     QVERIFY(!messages::question("Unscripted?", "Q"));
     QCOMPARE(messages::openFileName("", "/", "a|*.a"), QString());
 
-    QCOMPARE(answerer.shown(), QStringList({"Error: You have no sessions to submit",
-                                            "Confirm: Replace?", "Update: Archive is corrupted",
-                                            "Confirm: Again?", "Open: ", "Save: ", "Q: Unscripted?",
-                                            ": "}));
-    const QList<BoxKind> kinds{BoxKind::Warning,  BoxKind::Question, BoxKind::Information,
-                               BoxKind::Question, BoxKind::OpenFile, BoxKind::SaveFile,
-                               BoxKind::Question, BoxKind::OpenFile};
+    QCOMPARE(answerer.shown(),
+             QStringList({"Error: You have no sessions to submit", "Confirm: Replace?", "Update: Archive is corrupted",
+                          "Confirm: Again?", "Open: ", "Save: ", "Q: Unscripted?", ": "}));
+    const QList<BoxKind> kinds{BoxKind::Warning,  BoxKind::Question, BoxKind::Information, BoxKind::Question,
+                               BoxKind::OpenFile, BoxKind::SaveFile, BoxKind::Question,    BoxKind::OpenFile};
     for (int i = 0; i < kinds.size(); ++i) QCOMPARE(answerer.boxes()[i].kind, kinds[i]);
     const messages::ShownBox &open = answerer.boxes()[4];
     QCOMPARE(open.folder, QString("/app/data/custom/"));
@@ -51,9 +48,12 @@ class TestMessages : public QObject {
   void saveAppendsTheDefaultSuffixOnlyWithoutExtension_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("result");
-    QTest::newRow("bare name") << "/d/page" << "/d/page.htm";
-    QTest::newRow("own extension") << "/d/page.shtml" << "/d/page.shtml";
-    QTest::newRow("dot in folder only") << "/d.x/page" << "/d.x/page.htm";
+    QTest::newRow("bare name") << "/d/page"
+                               << "/d/page.htm";
+    QTest::newRow("own extension") << "/d/page.shtml"
+                                   << "/d/page.shtml";
+    QTest::newRow("dot in folder only") << "/d.x/page"
+                                        << "/d.x/page.htm";
   }
   void saveAppendsTheDefaultSuffixOnlyWithoutExtension() {
     QFETCH(QString, chosen);
@@ -66,11 +66,13 @@ class TestMessages : public QObject {
   void filterConversion_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("database") << "Database files (*.MVD)|*.MVD" << "Database files (*.MVD *.mvd)";
+    QTest::newRow("database") << "Database files (*.MVD)|*.MVD"
+                              << "Database files (*.MVD *.mvd)";
     QTest::newRow("html set")
         << "HTML Documents (html,htm)|*.htm*|(shtml,shtm)|*.shtm*|All files (*.*)|*.*"
         << "HTML Documents (html,htm) (*.htm* *.HTM*);;(shtml,shtm) (*.shtm* *.SHTM*);;All files (*)";
-    QTest::newRow("several patterns") << "Pictures|*.bmp;*.Ico" << "Pictures (*.bmp *.BMP *.Ico *.ICO *.ico)";
+    QTest::newRow("several patterns") << "Pictures|*.bmp;*.Ico"
+                                      << "Pictures (*.bmp *.BMP *.Ico *.ICO *.ico)";
   }
   void filterConversion() {
     QFETCH(QString, filter);
@@ -103,10 +105,18 @@ class TestMessages : public QObject {
       box->done(0);
     });
     switch (BoxKind(kind)) {
-      case BoxKind::Warning: messages::warning("Short.", caption); break;
-      case BoxKind::Question: messages::question("Short?", caption); break;
-      case BoxKind::Information: messages::information("Short.", caption); break;
-      default: messages::error("Short.", caption); break;
+      case BoxKind::Warning:
+        messages::warning("Short.", caption);
+        break;
+      case BoxKind::Question:
+        messages::question("Short?", caption);
+        break;
+      case BoxKind::Information:
+        messages::information("Short.", caption);
+        break;
+      default:
+        messages::error("Short.", caption);
+        break;
     }
     QVERIFY2(titleWidth > 0 && width > titleWidth, qPrintable(QString("%1 <= %2").arg(width).arg(titleWidth)));
   }

@@ -34,10 +34,10 @@ class TestText : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("greek") << QString::fromUtf8("\u03a9mega \u03c3") << QString::fromUtf8("\u03a9")
                            << QByteArray("?mega ?");
-    QTest::newRow("C1 control that has a meaning") << QString::fromUtf8("a\u0080b") << QString::fromUtf8("\u0080")
-                                                   << QByteArray("a?b");
-    QTest::newRow("after encodable ones") << QString::fromUtf8("\u20ac x \u2192") << QString::fromUtf8("\u2192")
-                                          << QByteArray("\x80 x ?");
+    QTest::newRow("C1 control that has a meaning")
+        << QString::fromUtf8("a\u0080b") << QString::fromUtf8("\u0080") << QByteArray("a?b");
+    QTest::newRow("after encodable ones")
+        << QString::fromUtf8("\u20ac x \u2192") << QString::fromUtf8("\u2192") << QByteArray("\x80 x ?");
     QTest::newRow("surrogate pair is one character")
         << QString::fromUtf8("ok \U0001F600!") << QString::fromUtf8("\U0001F600") << QByteArray("ok ?!");
   }
@@ -50,9 +50,12 @@ class TestText : public QObject {
   }
 
   void upperCaseIsAsciiOnly() {
-    const QString in = QString::fromLatin1("abc\xe9\xff" "xyz-09");
+    const QString in = QString::fromLatin1(
+        "abc\xe9\xff"
+        "xyz-09");
     const QString out = text::asciiUpper(in);
-    QCOMPARE(out, QString::fromLatin1("ABC\xe9\xff" "XYZ-09"));
+    QCOMPARE(out, QString::fromLatin1("ABC\xe9\xff"
+                                      "XYZ-09"));
     QCOMPARE(out.size(), in.size());
     QCOMPARE(text::asciiUpper(QByteArray("a\xe9z")), QByteArray("A\xe9Z"));
   }

@@ -21,14 +21,21 @@ class TestTypingLimit : public QObject {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("cursorAfter");
-    QTest::newRow("at the end") << 7 << "abc" << 3 << 0 << "0123456789" << "abc0123" << 7;
-    QTest::newRow("in the middle") << 7 << "abc" << 1 << 0 << "0123456789" << "a0123bc" << 5;
-    QTest::newRow("over a selection") << 8 << "abcdef" << 1 << 3 << "0123456789" << "a01234ef" << 6;
-    QTest::newRow("fits") << 7 << "abc" << 3 << 0 << "0123" << "abc0123" << 7;
-    QTest::newRow("full already") << 7 << "abcdefg" << 2 << 0 << "012" << "abcdefg" << 2;
+    QTest::newRow("at the end") << 7 << "abc" << 3 << 0 << "0123456789"
+                                << "abc0123" << 7;
+    QTest::newRow("in the middle") << 7 << "abc" << 1 << 0 << "0123456789"
+                                   << "a0123bc" << 5;
+    QTest::newRow("over a selection") << 8 << "abcdef" << 1 << 3 << "0123456789"
+                                      << "a01234ef" << 6;
+    QTest::newRow("fits") << 7 << "abc" << 3 << 0 << "0123"
+                          << "abc0123" << 7;
+    QTest::newRow("full already") << 7 << "abcdefg" << 2 << 0 << "012"
+                                  << "abcdefg" << 2;
     // Each line break, CR LF included, is one space; the cut comes after.
-    QTest::newRow("line breaks, no limit") << 0 << "ab" << 1 << 0 << "1\r\n2\n3\r4\r\n" << "a1 2 3 4 b" << 9;
-    QTest::newRow("line breaks, then the limit") << 7 << "abc" << 3 << 0 << "1\r\n2\r\n3" << "abc1 2 " << 7;
+    QTest::newRow("line breaks, no limit") << 0 << "ab" << 1 << 0 << "1\r\n2\n3\r4\r\n"
+                                           << "a1 2 3 4 b" << 9;
+    QTest::newRow("line breaks, then the limit") << 7 << "abc" << 3 << 0 << "1\r\n2\r\n3"
+                                                 << "abc1 2 " << 7;
   }
   void pasteIsCutAtTheLimit() {
     QFETCH(int, limit);

@@ -10,6 +10,6 @@ class AllocationLimit {
  public:
   explicit AllocationLimit(std::size_t maxBytes);
   ~AllocationLimit();
-  AllocationLimit(const AllocationLimit&) = delete;
-  AllocationLimit& operator=(const AllocationLimit&) = delete;
+  AllocationLimit(const AllocationLimit &) = delete;
+  AllocationLimit &operator=(const AllocationLimit &) = delete;
 };

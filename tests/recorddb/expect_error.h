@@ -9,7 +9,7 @@
     try {                                                        \
       statement;                                                 \
       QFAIL("no exception from " #statement);                    \
-    } catch (const ExceptionType& e) {                           \
+    } catch (const ExceptionType &e) {                           \
       QCOMPARE(QString::fromStdString(e.what()), QString(text)); \
     }                                                            \
   } while (0)

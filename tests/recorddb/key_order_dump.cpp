@@ -16,10 +16,10 @@ namespace {
 
 void PrintSorted(bool caseSensitive) {
   auto keys = KeyOrderSample();
-  std::stable_sort(keys.begin(), keys.end(), [caseSensitive](const std::string& a, const std::string& b) {
+  std::stable_sort(keys.begin(), keys.end(), [caseSensitive](const std::string &a, const std::string &b) {
     return rdb::CompareKeys(a, b, caseSensitive) < 0;
   });
-  for (const auto& key : keys) {
+  for (const auto &key : keys) {
     for (unsigned char c : key) std::printf("%02x", c);
     std::printf("\n");
   }
@@ -31,7 +31,7 @@ int main() {
   std::setlocale(LC_ALL, "");
   try {
     std::locale::global(std::locale(""));
-  } catch (const std::exception&) {
+  } catch (const std::exception &) {
     // A locale the system lacks still reaches ICU through the environment.
   }
   std::printf("%s\n", uloc_getDefault());

@@ -34,17 +34,15 @@ struct Entry {
 };
 
 // One index record: key, zero byte, Position, Size, Flags.
-inline QByteArray Record(const Entry& e) {
-  return e.key + '\0' + Le32(e.position) + Le32(e.size) + Le32(e.flags);
-}
+inline QByteArray Record(const Entry &e) { return e.key + '\0' + Le32(e.position) + Le32(e.size) + Le32(e.flags); }
 
-inline QByteArray IndexPart(const QList<Entry>& entries) {
+inline QByteArray IndexPart(const QList<Entry> &entries) {
   QByteArray part = Le32(entries.size());
-  for (const auto& entry : entries) part += Record(entry);
+  for (const auto &entry : entries) part += Record(entry);
   return part;
 }
 
-inline QByteArray PlainFile(const QByteArray& data, const QByteArray& index) {
+inline QByteArray PlainFile(const QByteArray &data, const QByteArray &index) {
   return QByteArray("RDB", 4) + Le32(data.size()) + data + QByteArray("RIX", 4) + Le32(index.size()) + index;
 }
 
@@ -57,17 +55,17 @@ inline QList<Entry> SmallEntries() {
 }
 inline QByteArray SmallFile() { return PlainFile(SmallData(), IndexPart(SmallEntries())); }
 
-inline QByteArray ReadAll(const QString& name) {
+inline QByteArray ReadAll(const QString &name) {
   QFile file(name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline bool WriteAll(const QString& name, const QByteArray& bytes) {
+inline bool WriteAll(const QString &name, const QByteArray &bytes) {
   QFile file(name);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-inline std::string Std(const QString& text) { return text.toStdString(); }
+inline std::string Std(const QString &text) { return text.toStdString(); }
 
 // A folder for database files and one that is the engine's TempDirectory
 // while this lives.
@@ -76,16 +74,16 @@ struct Folders {
   QTemporaryDir temps;
   Folders() { rdb::TempDirectory() = temps.path().toStdString(); }
   ~Folders() { rdb::TempDirectory().clear(); }
-  QString Path(const QString& name) const { return files.filePath(name); }
+  QString Path(const QString &name) const { return files.filePath(name); }
 };
 
 // The permission bits of a file, or -1.
-inline int ModeOf(const QString& path) {
+inline int ModeOf(const QString &path) {
   struct stat st;
   return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-inline QStringList FilesIn(const QString& folder) {
+inline QStringList FilesIn(const QString &folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 

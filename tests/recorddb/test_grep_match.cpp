@@ -18,7 +18,7 @@ class TestGrepMatch : public QObject {
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<bool>("wholeWord");
     QTest::addColumn<bool>("expected");
-    const auto row = [](const char* name, const QByteArray& pattern, const QByteArray& text, bool expected,
+    const auto row = [](const char *name, const QByteArray &pattern, const QByteArray &text, bool expected,
                         bool caseSensitive = false, bool wholeWord = false) {
       QTest::newRow(name) << pattern << text << caseSensitive << wholeWord << expected;
     };
@@ -120,10 +120,10 @@ class TestGrepMatch : public QObject {
       const std::size_t patternLength = random() % 9;
       input[1] = char(patternLength);
       for (std::size_t i = 0; i < patternLength + random() % 9; ++i) input += alphabet[random() % alphabet.size()];
-      const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+      const auto *data = reinterpret_cast<const std::uint8_t *>(input.data());
       const std::string fault = rdbfuzz::CheckGrepMatch(data, input.size());
-      QVERIFY2(fault.empty(), qPrintable(QString::fromStdString(fault) + " for " +
-                                         QByteArray::fromStdString(input).toHex()));
+      QVERIFY2(fault.empty(),
+               qPrintable(QString::fromStdString(fault) + " for " + QByteArray::fromStdString(input).toHex()));
       const std::string text = input.substr(2 + std::min(patternLength, input.size() - 2));
       matched += GrepMatchText(text, input.substr(2, patternLength), input[0] & 1, input[0] & 2);
     }

@@ -14,9 +14,9 @@ using namespace rdb;
 
 namespace {
 
-void* Tag(std::intptr_t n) { return reinterpret_cast<void*>(n); }
+void *Tag(std::intptr_t n) { return reinterpret_cast<void *>(n); }
 
-std::vector<std::string> KeysOf(const TRDBStringList& list) {
+std::vector<std::string> KeysOf(const TRDBStringList &list) {
   std::vector<std::string> keys;
   for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
   return keys;
@@ -78,7 +78,7 @@ class TestKeyLists : public QObject {
   void pagedListMatchesAVector() {
     std::mt19937 random(7);
     TRDBList list;
-    std::vector<void*> model;
+    std::vector<void *> model;
     for (int step = 0; step < 20000; ++step) {
       const bool insert = model.size() < 50 || random() % 100 < (step < 12000 ? 70 : 25);
       if (insert) {
@@ -105,7 +105,7 @@ class TestKeyLists : public QObject {
     QVERIFY(!list.SearchKey("a", index));
     QCOMPARE(index, 0);
     // Unsorted appends may hold keys that are equal with case ignored.
-    for (const char* key : {"a", "b", "B", "b", "c"}) list.AddKey(key, nullptr);
+    for (const char *key : {"a", "b", "B", "b", "c"}) list.AddKey(key, nullptr);
     QVERIFY(list.SearchKey("B", index));
     QCOMPARE(index, 1);
     QVERIFY(!list.SearchKey("bb", index));
@@ -154,7 +154,7 @@ class TestKeyLists : public QObject {
       for (int i = 0; i < length; ++i) key += alphabet[random() % alphabet.size()];
       return key;
     };
-    auto less = [&](const std::string& a, const std::string& b) { return CompareKeys(a, b, caseSensitive) < 0; };
+    auto less = [&](const std::string &a, const std::string &b) { return CompareKeys(a, b, caseSensitive) < 0; };
 
     TRDBStringList list;
     list.SetSorted(true);
@@ -194,7 +194,7 @@ class TestKeyLists : public QObject {
     TIndexList list;
     list.SetSorted(true);
     list.SetCaseSensitive(true);
-    for (const char* key : {"Beta", "BETA", "alpha", "beta", "gamma"}) list.AddKey(key, new TIndex);
+    for (const char *key : {"Beta", "BETA", "alpha", "beta", "gamma"}) list.AddKey(key, new TIndex);
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"alpha", "beta", "Beta", "BETA", "gamma"}));
     list.SetCaseSensitive(false);
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"alpha", "beta", "gamma"}));
@@ -208,7 +208,7 @@ class TestKeyLists : public QObject {
 
   void reverseToSorted() {
     TRDBStringList list;
-    for (const char* key : {"c", "b", "a"}) list.AddKey(key, nullptr);
+    for (const char *key : {"c", "b", "a"}) list.AddKey(key, nullptr);
     list.ReverseToSorted();
     QVERIFY(list.Sorted());
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"a", "b", "c"}));
@@ -216,7 +216,7 @@ class TestKeyLists : public QObject {
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"a", "b", "c"}));
 
     TRDBStringList even;
-    for (const char* key : {"d", "c", "b", "a"}) even.AddKey(key, nullptr);
+    for (const char *key : {"d", "c", "b", "a"}) even.AddKey(key, nullptr);
     even.ReverseToSorted();
     QCOMPARE(KeysOf(even), (std::vector<std::string>{"a", "b", "c", "d"}));
 

@@ -13,21 +13,21 @@ namespace {
 
 std::vector<std::string> Sorted(bool caseSensitive) {
   auto keys = KeyOrderSample();
-  std::stable_sort(keys.begin(), keys.end(), [caseSensitive](const std::string& a, const std::string& b) {
+  std::stable_sort(keys.begin(), keys.end(), [caseSensitive](const std::string &a, const std::string &b) {
     return rdb::CompareKeys(a, b, caseSensitive) < 0;
   });
   return keys;
 }
 
 // What the dump tool prints for one rule.
-QStringList HexLines(const std::vector<std::string>& keys) {
+QStringList HexLines(const std::vector<std::string> &keys) {
   QStringList lines;
-  for (const auto& key : keys) lines << QString::fromLatin1(QByteArray::fromStdString(key).toHex());
+  for (const auto &key : keys) lines << QString::fromLatin1(QByteArray::fromStdString(key).toHex());
   return lines;
 }
 
 std::string Folded(std::string key) {
-  for (auto& c : key) c = static_cast<char>(rdb::FoldKeyByte(static_cast<unsigned char>(c)));
+  for (auto &c : key) c = static_cast<char>(rdb::FoldKeyByte(static_cast<unsigned char>(c)));
   return key;
 }
 
@@ -46,7 +46,10 @@ class TestKeyOrder : public QObject {
       const std::size_t length = random() % 6;
       for (std::size_t i = 0; i < length; ++i) {
         const unsigned pick = random() % 4;
-        key += pick == 0 ? char(0x20 + random() % 95) : pick == 1 ? char('a' + random() % 3) : pick == 2 ? char('A' + random() % 3) : char('0' + random() % 3);
+        key += pick == 0   ? char(0x20 + random() % 95)
+               : pick == 1 ? char('a' + random() % 3)
+               : pick == 2 ? char('A' + random() % 3)
+                           : char('0' + random() % 3);
       }
       return key;
     };
@@ -63,12 +66,47 @@ class TestKeyOrder : public QObject {
   }
 
   void caseRuleHasOnePinnedOrder() {
-    const std::vector<std::string> pinned = {
-        "!bang", "#hash", "~tilde", "\x80uro", "12", "123", "\x01" "ab", "ab", "\xAA" "b",
-        "\xE5ngstr\xF6m", "apple", "Apple", "APPLE", "\xE4pple", "\xC4pple", "b", "B",
-        "cafe", "CAFE", "caf\xE9", "co_op", "co-op", "coop", "istanbul", "Istanbul",
-        "item 2", "item10", "item2", "\x9A" "ek", "\x8A" "ek", "ss", "SS", "\xDF",
-        "\xFFgrec", "\x9Fgrec", "zoo", "zz"};
+    const std::vector<std::string> pinned = {"!bang",
+                                             "#hash",
+                                             "~tilde",
+                                             "\x80uro",
+                                             "12",
+                                             "123",
+                                             "\x01"
+                                             "ab",
+                                             "ab",
+                                             "\xAA"
+                                             "b",
+                                             "\xE5ngstr\xF6m",
+                                             "apple",
+                                             "Apple",
+                                             "APPLE",
+                                             "\xE4pple",
+                                             "\xC4pple",
+                                             "b",
+                                             "B",
+                                             "cafe",
+                                             "CAFE",
+                                             "caf\xE9",
+                                             "co_op",
+                                             "co-op",
+                                             "coop",
+                                             "istanbul",
+                                             "Istanbul",
+                                             "item 2",
+                                             "item10",
+                                             "item2",
+                                             "\x9A"
+                                             "ek",
+                                             "\x8A"
+                                             "ek",
+                                             "ss",
+                                             "SS",
+                                             "\xDF",
+                                             "\xFFgrec",
+                                             "\x9Fgrec",
+                                             "zoo",
+                                             "zz"};
     QCOMPARE(Sorted(true), pinned);
     for (std::size_t i = 1; i < pinned.size(); ++i) QVERIFY(rdb::CompareKeys(pinned[i - 1], pinned[i], true) < 0);
   }
@@ -78,25 +116,28 @@ class TestKeyOrder : public QObject {
   // exactly when they differ only in letter case.
   void caseIgnoringRuleIsTheSameOrderWithCaseVariantsEqual() {
     const auto ordered = Sorted(true);
-    for (std::size_t i = 1; i < ordered.size(); ++i)
-      QVERIFY(rdb::CompareKeys(ordered[i - 1], ordered[i], false) <= 0);
-    for (const auto& a : ordered)
-      for (const auto& b : ordered) {
+    for (std::size_t i = 1; i < ordered.size(); ++i) QVERIFY(rdb::CompareKeys(ordered[i - 1], ordered[i], false) <= 0);
+    for (const auto &a : ordered)
+      for (const auto &b : ordered) {
         const bool equal = rdb::CompareKeys(a, b, false) == 0;
         QCOMPARE(equal, Folded(a) == Folded(b));
         QCOMPARE(rdb::CompareKeys(a, b, false), -rdb::CompareKeys(b, a, false));
       }
     QCOMPARE(rdb::CompareKeys("Istanbul", "ISTANBUL", false), 0);
     QVERIFY(rdb::CompareKeys("\xDF", "ss", false) != 0);
-    QVERIFY(rdb::CompareKeys("\xAA" "b", "ab", false) != 0);
-    QVERIFY(rdb::CompareKeys("\x01" "ab", "ab", false) != 0);
+    QVERIFY(rdb::CompareKeys("\xAA"
+                             "b",
+                             "ab", false) != 0);
+    QVERIFY(rdb::CompareKeys("\x01"
+                             "ab",
+                             "ab", false) != 0);
   }
 
   // A plain locale collator would fail the next test: Swedish puts a-ring
   // after z.
   void sampleTellsLocalesApart() {
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* swedish = ucol_open("sv_SE", &status);
+    UCollator *swedish = ucol_open("sv_SE", &status);
     QVERIFY(U_SUCCESS(status));
     const std::u16string aRing = u"\u00E5ngstr\u00F6m";
     const std::u16string zz = u"zz";
@@ -108,9 +149,12 @@ class TestKeyOrder : public QObject {
   void sameOrderWhateverTheLocale_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("icuDefault");
-    QTest::newRow("C") << "C" << "en_US_POSIX";
-    QTest::newRow("Swedish") << "sv_SE.UTF-8" << "sv_SE";
-    QTest::newRow("Turkish") << "tr_TR.UTF-8" << "tr_TR";
+    QTest::newRow("C") << "C"
+                       << "en_US_POSIX";
+    QTest::newRow("Swedish") << "sv_SE.UTF-8"
+                             << "sv_SE";
+    QTest::newRow("Turkish") << "tr_TR.UTF-8"
+                             << "tr_TR";
   }
   void sameOrderWhateverTheLocale() {
     QFETCH(QString, locale);

@@ -15,30 +15,30 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes toBytes(const QByteArray& a) { return Bytes(a.begin(), a.end()); }
-QByteArray toQByteArray(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size())); }
+Bytes toBytes(const QByteArray &a) { return Bytes(a.begin(), a.end()); }
+QByteArray toQByteArray(const Bytes &b) { return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size())); }
 
 Bytes randomBytes(std::size_t n, unsigned seed = 1) {
   std::mt19937 generator(seed);
   Bytes bytes(n);
-  for (auto& b : bytes) b = std::uint8_t(generator());
+  for (auto &b : bytes) b = std::uint8_t(generator());
   return bytes;
 }
 
 // Words drawn from a small vocabulary: compresses well with copies but few runs.
 Bytes textLike(std::size_t n) {
-  static const char* const words[] = {"record ", "database ", "key ", "item ", "the ", "of ", "index\r\n", "chunk "};
+  static const char *const words[] = {"record ", "database ", "key ", "item ", "the ", "of ", "index\r\n", "chunk "};
   std::mt19937 generator(7);
   Bytes bytes;
   while (bytes.size() < n) {
-    const char* word = words[generator() % 8];
+    const char *word = words[generator() % 8];
     bytes.insert(bytes.end(), word, word + std::strlen(word));
   }
   bytes.resize(n);
   return bytes;
 }
 
-Bytes compress(const Bytes& item) {
+Bytes compress(const Bytes &item) {
   TMemoryStream source(item);
   TMemoryStream dest;
   const std::int64_t written = CompressStream(source, dest);
@@ -46,7 +46,7 @@ Bytes compress(const Bytes& item) {
   return dest.Bytes();
 }
 
-Bytes expand(const Bytes& stored) {
+Bytes expand(const Bytes &stored) {
   TMemoryStream source(stored);
   TMemoryStream dest;
   ExpandStream(source, dest, std::int64_t(stored.size()));
@@ -59,7 +59,7 @@ struct Record {
 };
 
 // Walks the chunk records of a stored item without expanding them.
-std::vector<Record> records(const Bytes& stored) {
+std::vector<Record> records(const Bytes &stored) {
   std::vector<Record> found;
   for (std::size_t at = 0; at + 2 <= stored.size();) {
     const std::size_t length = stored[at] | std::size_t(stored[at + 1]) << 8;
@@ -80,16 +80,43 @@ class TestRdbCompression : public QObject {
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("empty item has no record") << QByteArray() << QByteArray();
-    QTest::newRow("1 byte is stored") << QByteArray("x") << QByteArray::fromHex("0200" "80" "78");
-    QTest::newRow("3 bytes are stored") << QByteArray("abc") << QByteArray::fromHex("0400" "80" "616263");
-    QTest::newRow("15 equal bytes: literal and copy of 14")
-        << QByteArray(15, 'a') << QByteArray::fromHex("0600" "40" "4000" "61" "001b");
-    QTest::newRow("16 equal bytes: one run")
-        << QByteArray(16, 'a') << QByteArray::fromHex("0700" "40" "8000" "00000061");
-    QTest::newRow("overlapping copy")
-        << QByteArray("abcabcabc") << QByteArray::fromHex("0800" "40" "1000" "616263" "0033");
-    QTest::newRow("run cut at 4095")
-        << QByteArray(5000, 'a') << QByteArray::fromHex("0b00" "40" "c000" "000fef61" "00037961");
+    QTest::newRow("1 byte is stored") << QByteArray("x")
+                                      << QByteArray::fromHex(
+                                             "0200"
+                                             "80"
+                                             "78");
+    QTest::newRow("3 bytes are stored") << QByteArray("abc")
+                                        << QByteArray::fromHex(
+                                               "0400"
+                                               "80"
+                                               "616263");
+    QTest::newRow("15 equal bytes: literal and copy of 14") << QByteArray(15, 'a')
+                                                            << QByteArray::fromHex(
+                                                                   "0600"
+                                                                   "40"
+                                                                   "4000"
+                                                                   "61"
+                                                                   "001b");
+    QTest::newRow("16 equal bytes: one run") << QByteArray(16, 'a')
+                                             << QByteArray::fromHex(
+                                                    "0700"
+                                                    "40"
+                                                    "8000"
+                                                    "00000061");
+    QTest::newRow("overlapping copy") << QByteArray("abcabcabc")
+                                      << QByteArray::fromHex(
+                                             "0800"
+                                             "40"
+                                             "1000"
+                                             "616263"
+                                             "0033");
+    QTest::newRow("run cut at 4095") << QByteArray(5000, 'a')
+                                     << QByteArray::fromHex(
+                                            "0b00"
+                                            "40"
+                                            "c000"
+                                            "000fef61"
+                                            "00037961");
   }
   void exactStoredForm() {
     QFETCH(QByteArray, item);
@@ -186,17 +213,44 @@ class TestRdbCompression : public QObject {
   void damagedRecordsRefused_data() {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<qint64>("storedSize");
-    const QByteArray run = QByteArray::fromHex("0700" "40" "8000" "00000061");
+    const QByteArray run = QByteArray::fromHex(
+        "0700"
+        "40"
+        "8000"
+        "00000061");
     QTest::newRow("length cut off by the stored size") << run << qint64(1);
     QTest::newRow("record longer than the stored size") << run << qint64(8);
     QTest::newRow("record cut off by the file's end") << run.left(8) << qint64(9);
-    QTest::newRow("length beyond the largest chunk") << QByteArray::fromHex("0280") + QByteArray(32770, 0) << qint64(32772);
-    QTest::newRow("copy before the start") << QByteArray::fromHex("0500" "40" "8000" "0013") << qint64(7);
-    QTest::newRow("copy cut off") << QByteArray::fromHex("0400" "40" "8000" "00") << qint64(6);
-    QTest::newRow("run cut off") << QByteArray::fromHex("0600" "40" "8000" "000000") << qint64(8);
-    QTest::newRow("chunk expands past 32768")
-        << QByteArray::fromHex("2300" "40" "ff00") + QByteArray::fromHex("000fff61").repeated(8) << qint64(37);
-    const QByteArray sixteenLiterals = QByteArray::fromHex("40" "0000") + QByteArray(16, 'l');
+    QTest::newRow("length beyond the largest chunk")
+        << QByteArray::fromHex("0280") + QByteArray(32770, 0) << qint64(32772);
+    QTest::newRow("copy before the start") << QByteArray::fromHex(
+                                                  "0500"
+                                                  "40"
+                                                  "8000"
+                                                  "0013")
+                                           << qint64(7);
+    QTest::newRow("copy cut off") << QByteArray::fromHex(
+                                         "0400"
+                                         "40"
+                                         "8000"
+                                         "00")
+                                  << qint64(6);
+    QTest::newRow("run cut off") << QByteArray::fromHex(
+                                        "0600"
+                                        "40"
+                                        "8000"
+                                        "000000")
+                                 << qint64(8);
+    QTest::newRow("chunk expands past 32768") << QByteArray::fromHex(
+                                                     "2300"
+                                                     "40"
+                                                     "ff00") +
+                                                     QByteArray::fromHex("000fff61").repeated(8)
+                                              << qint64(37);
+    const QByteArray sixteenLiterals = QByteArray::fromHex(
+                                           "40"
+                                           "0000") +
+                                       QByteArray(16, 'l');
     QTest::newRow("command word cut off") << QByteArray::fromHex("1400") + sixteenLiterals + "c" << qint64(22);
     QTest::newRow("command word without its item")
         << QByteArray::fromHex("1500") + sixteenLiterals + QByteArray::fromHex("0000") << qint64(23);
@@ -213,8 +267,12 @@ class TestRdbCompression : public QObject {
   void shortChunksYieldNothing_data() {
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("empty record") << QByteArray::fromHex("0000");
-    QTest::newRow("stored form without bytes") << QByteArray::fromHex("0100" "80");
-    QTest::newRow("one byte of compressed form") << QByteArray::fromHex("0100" "40");
+    QTest::newRow("stored form without bytes") << QByteArray::fromHex(
+        "0100"
+        "80");
+    QTest::newRow("one byte of compressed form") << QByteArray::fromHex(
+        "0100"
+        "40");
   }
   void shortChunksYieldNothing() {
     QFETCH(QByteArray, stored);
@@ -232,12 +290,12 @@ class TestRdbCompression : public QObject {
       AllocationLimit limit{16384};
       try {
         CompressStream(source, dest);
-      } catch (const ERDBNoCompress& e) {
+      } catch (const ERDBNoCompress &e) {
         compressMessage = QString::fromLatin1(e.what());
       }
       try {
         ExpandStream(storedSource, dest, std::int64_t(stored.size()));
-      } catch (const ERDBNoCompress& e) {
+      } catch (const ERDBNoCompress &e) {
         expandMessage = QString::fromLatin1(e.what());
       }
     }

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <csignal>
@@ -16,8 +16,8 @@
 #include "file_stream.h"
 #include "key_lists.h"
 #include "rdb.h"
-#include "rdb_internals.h"
 #include "rdb_fixture.h"
+#include "rdb_internals.h"
 #include "temp_files.h"
 
 using namespace rdb;
@@ -27,19 +27,19 @@ Q_DECLARE_METATYPE(fixture::Entry)
 
 namespace {
 
-void SetModified(const QString& path, long seconds) {
+void SetModified(const QString &path, long seconds) {
   const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
   QVERIFY(::utimes(path.toLocal8Bit().constData(), times) == 0);
 }
 
-long ModifiedSeconds(const QString& path) {
+long ModifiedSeconds(const QString &path) {
   struct stat st;
   return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? long(st.st_mtim.tv_sec) : -1;
 }
 
 // The scramble of a protected part, written from the format: a keystream from
 // the quick LCG of Numerical Recipes seeded with the XOR of the key's words.
-QByteArray Unscramble(QByteArray part, const QByteArray& key) {
+QByteArray Unscramble(QByteArray part, const QByteArray &key) {
   std::uint32_t seed = 0;
   for (int w = 0; w < 5; ++w) {
     std::uint32_t word = 0;
@@ -59,9 +59,9 @@ QByteArray Unscramble(QByteArray part, const QByteArray& key) {
   return part;
 }
 
-QByteArray Sha1(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
+QByteArray Sha1(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
 
-std::vector<std::string> KeysOf(const TIndexList& list) {
+std::vector<std::string> KeysOf(const TIndexList &list) {
   std::vector<std::string> keys;
   for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
   return keys;
@@ -72,15 +72,15 @@ std::vector<std::string> KeysOf(const TIndexList& list) {
 class TestRdbFile : public QObject {
   Q_OBJECT
 
-  QTemporaryDir* files_ = nullptr;
-  QTemporaryDir* temps_ = nullptr;
+  QTemporaryDir *files_ = nullptr;
+  QTemporaryDir *temps_ = nullptr;
 
-  QString Path(const QString& name) const { return files_->filePath(name); }
+  QString Path(const QString &name) const { return files_->filePath(name); }
   QStringList Temps() const { return FilesIn(temps_->path()); }
 
   // A file made protected by the engine itself: the small file, packed with
   // a password.
-  QByteArray ProtectedSmallFile(const QString& path, const std::string& password) {
+  QByteArray ProtectedSmallFile(const QString &path, const std::string &password) {
     WriteAll(path, SmallFile());
     TRDB db;
     db.SetFileName(Std(path));
@@ -107,7 +107,7 @@ class TestRdbFile : public QObject {
   void missingFileBecomesTheEmptyDatabase() {
     int assigned = 0;
     TRDB db;
-    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    db.OnFileAssigned = [&](TRDB &) { ++assigned; };
     db.SetFileName(Std(Path("fresh")));
     QCOMPARE(QString::fromStdString(db.FileName()), Path("fresh.RDB"));
     QCOMPARE(ReadAll(Path("fresh.RDB")), QByteArray::fromHex("52444200 00000000 52495800 05000000 00000000 00"));
@@ -121,7 +121,7 @@ class TestRdbFile : public QObject {
     const QString data = temps.filter(QRegularExpression("^RDB")).value(0);
     QVERIFY(data.endsWith(".TMP"));
     QVERIFY(temps.contains("RIX" + data.mid(3)));
-    for (const auto& name : temps) QCOMPARE(ModeOf(temps_->filePath(name)), 0600);
+    for (const auto &name : temps) QCOMPARE(ModeOf(temps_->filePath(name)), 0600);
 
     db.SetFileName("");
     QCOMPARE(assigned, 2);
@@ -158,8 +158,8 @@ class TestRdbFile : public QObject {
     db.SetFileName(Std(Path("db.RDB")));
     QCOMPARE(TRDBInternals::ItemList(db).CaseSensitive(), caseSensitive);
     int items = 0;
-    for (const auto& e : entries) {
-      const TIndexList& list = e.flags & 1 ? TRDBInternals::HiddenList(db) : TRDBInternals::ItemList(db);
+    for (const auto &e : entries) {
+      const TIndexList &list = e.flags & 1 ? TRDBInternals::HiddenList(db) : TRDBInternals::ItemList(db);
       items += e.flags & 1 ? 0 : 1;
       std::int32_t index = -1;
       QVERIFY2(list.SearchKey(e.key.toStdString(), index), e.key.constData());
@@ -189,22 +189,23 @@ class TestRdbFile : public QObject {
     QTest::addColumn<QStringList>("hidden");
     // Case rule on; "c" is compressed (one stored chunk); "a" is empty.
     QTest::newRow("plain, case rule, compressed item")
-        << QByteArray("52444200 0c000000 01424262 78797a03 00804142"
-                      "52495800 6d000000 06000000"
-                      "52462e30 30303000 04000000 03000000 01000000"
-                      "52444243 61736553 656e7369 74697665 00"
-                      "00000000 01000000 01000000"
-                      "6300 07000000 05000000 02000000"
-                      "4200 03000000 01000000 00000000"
-                      "6200 01000000 02000000 00000000"
-                      "6100 04000000 00000000 00000000")
+        << QByteArray(
+               "52444200 0c000000 01424262 78797a03 00804142"
+               "52495800 6d000000 06000000"
+               "52462e30 30303000 04000000 03000000 01000000"
+               "52444243 61736553 656e7369 74697665 00"
+               "00000000 01000000 01000000"
+               "6300 07000000 05000000 02000000"
+               "4200 03000000 01000000 00000000"
+               "6200 01000000 02000000 00000000"
+               "6100 04000000 00000000 00000000")
         << "" << QStringList{"a", "b", "B", "c"} << QStringList{"RDBCaseSensitive", "RF.0000"};
     // Password "pw": data part "hello", one item "k".
-    QTest::newRow("protected")
-        << QByteArray("52444200 52505700 d821809f 681a40a6 e379b50d 0463efae 20bdd122"
-                      "05000000 4c08a566 5c"
-                      "52495800 12000000 256dc90a 58d6a9b2 f62567e5 dde490b2 9817")
-        << "pw" << QStringList{"k"} << QStringList{};
+    QTest::newRow("protected") << QByteArray(
+                                      "52444200 52505700 d821809f 681a40a6 e379b50d 0463efae 20bdd122"
+                                      "05000000 4c08a566 5c"
+                                      "52495800 12000000 256dc90a 58d6a9b2 f62567e5 dde490b2 9817")
+                               << "pw" << QStringList{"k"} << QStringList{};
   }
   void handWrittenFilesOpenAndCloseUnchanged() {
     QFETCH(QByteArray, hex);
@@ -214,23 +215,22 @@ class TestRdbFile : public QObject {
     const QByteArray bytes = QByteArray::fromHex(hex.replace(' ', ""));
     WriteAll(Path("hand.RDB"), bytes);
     TRDB db;
-    db.OnDemandPassword = [&](TRDB&, TPassword& answer) { answer = Std(password); };
+    db.OnDemandPassword = [&](TRDB &, TPassword &answer) { answer = Std(password); };
     db.SetFileName(Std(Path("hand.RDB")));
     QStringList itemKeys, hiddenKeys;
-    for (const auto& key : KeysOf(TRDBInternals::ItemList(db))) itemKeys << QString::fromStdString(key);
-    for (const auto& key : KeysOf(TRDBInternals::HiddenList(db))) hiddenKeys << QString::fromStdString(key);
+    for (const auto &key : KeysOf(TRDBInternals::ItemList(db))) itemKeys << QString::fromStdString(key);
+    for (const auto &key : KeysOf(TRDBInternals::HiddenList(db))) hiddenKeys << QString::fromStdString(key);
     QCOMPARE(itemKeys, items);
     QCOMPARE(hiddenKeys, hidden);
     std::int32_t index = -1;
-    for (const auto& key : items) QVERIFY(TRDBInternals::ItemList(db).SearchKey(Std(key), index));
+    for (const auto &key : items) QVERIFY(TRDBInternals::ItemList(db).SearchKey(Std(key), index));
     db.SetFileName("");
     QCOMPARE(ReadAll(Path("hand.RDB")).toHex(), bytes.toHex());
   }
 
   void lookUpsFollowTheCaseRule() {
-    WriteAll(Path("cased.RDB"), PlainFile(QByteArray("\x01", 1), IndexPart({{"RDBCaseSensitive", 0, 1, 1},
-                                                                             {"abc", 0, 0},
-                                                                             {"ABC", 0, 0}})));
+    WriteAll(Path("cased.RDB"), PlainFile(QByteArray("\x01", 1),
+                                          IndexPart({{"RDBCaseSensitive", 0, 1, 1}, {"abc", 0, 0}, {"ABC", 0, 0}})));
     WriteAll(Path("small.RDB"), SmallFile());
     TRDB db;
     db.SetFileName(Std(Path("cased.RDB")));
@@ -246,15 +246,15 @@ class TestRdbFile : public QObject {
   }
 
   void itemsStoredOutOfOrderAreSorted() {
-    QList<Entry> ascending = {{"RF.0000", 16, 2, 1}, {"RF.0001", 9, 7, 1}, {"apple", 9, 0}, {"zeta", 0, 3},
-                              {"Mango", 3, 6}};
+    QList<Entry> ascending = {
+        {"RF.0000", 16, 2, 1}, {"RF.0001", 9, 7, 1}, {"apple", 9, 0}, {"zeta", 0, 3}, {"Mango", 3, 6}};
     WriteAll(Path("mixed.RDB"), PlainFile(SmallData(), IndexPart(ascending)));
     TRDB db;
     db.SetFileName(Std(Path("mixed.RDB")));
     QCOMPARE(KeysOf(TRDBInternals::ItemList(db)), (std::vector<std::string>{"apple", "Mango", "zeta"}));
     QCOMPARE(db.Key(), std::string("apple"));
     std::int32_t index = -1;
-    for (const char* key : {"apple", "Mango", "zeta"}) QVERIFY(TRDBInternals::ItemList(db).SearchKey(key, index));
+    for (const char *key : {"apple", "Mango", "zeta"}) QVERIFY(TRDBInternals::ItemList(db).SearchKey(key, index));
     db.SetFileName("");
     QCOMPARE(ReadAll(Path("mixed.RDB")), SmallFile());
   }
@@ -274,7 +274,7 @@ class TestRdbFile : public QObject {
 
     int asked = 0;
     TRDB db;
-    db.OnDemandPassword = [&](TRDB&, TPassword& password) {
+    db.OnDemandPassword = [&](TRDB &, TPassword &password) {
       ++asked;
       QVERIFY(password.empty());
       password = "s3cret";
@@ -303,9 +303,9 @@ class TestRdbFile : public QObject {
     QFETCH(QString, answer);
     const QByteArray file = ProtectedSmallFile(Path("locked.RDB"), "s3cret");
     TRDB db;
-    if (handler) db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = Std(answer); };
+    if (handler) db.OnDemandPassword = [&](TRDB &, TPassword &password) { password = Std(answer); };
     QVERIFY_THROWS_TEXT(ERDBInvalidPW, db.SetFileName(Std(Path("locked.RDB"))),
-                      "The password you have provided is invalid");
+                        "The password you have provided is invalid");
     QVERIFY(db.FileName().empty());
     QVERIFY(db.Password().empty());
     QVERIFY(!db.FileAssigned());
@@ -321,7 +321,7 @@ class TestRdbFile : public QObject {
     WriteAll(Path("locked.RDB"), locked);
     WriteAll(Path("plain.RDB"), SmallFile());
     TRDB db;
-    db.OnDemandPassword = [&](TRDB&, TPassword& password) { password = "s3cret"; };
+    db.OnDemandPassword = [&](TRDB &, TPassword &password) { password = "s3cret"; };
     QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("locked.RDB"))),
                         QString("The file %1 is not a valid RDB file").arg(Path("locked.RDB")));
     QVERIFY(db.Password().empty());
@@ -336,8 +336,10 @@ class TestRdbFile : public QObject {
     const QString notValid = "The file %1 is not a valid RDB file";
     const QByteArray data = "0123456789";
     const QByteArray index = IndexPart({{"a", 0, 10}});
-    auto patched = [](QByteArray bytes, int at, const QByteArray& with) { return bytes.replace(at, with.size(), with); };
-    auto withIndex = [&](const QByteArray& part) { return PlainFile(data, part); };
+    auto patched = [](QByteArray bytes, int at, const QByteArray &with) {
+      return bytes.replace(at, with.size(), with);
+    };
+    auto withIndex = [&](const QByteArray &part) { return PlainFile(data, part); };
     const QByteArray good = PlainFile(data, index);
     const int n1At = 4, markerAt = 8 + data.size(), n2At = markerAt + 4;
 
@@ -357,15 +359,15 @@ class TestRdbFile : public QObject {
     QTest::newRow("fewer records than counted") << withIndex(Le32(3) + Record({"a", 0, 1})) << notValid;
     QTest::newRow("key without its zero byte")
         << withIndex(Le32(2) + Record({"a", 0, 1}) + QByteArray("bcdefghijklmn")) << notValid;
-    QTest::newRow("record cut in its numbers") << withIndex(Le32(1) + QByteArray("a\0", 2) + Le32(0) + Le32(1))
-                                               << notValid;
+    QTest::newRow("record cut in its numbers")
+        << withIndex(Le32(1) + QByteArray("a\0", 2) + Le32(0) + Le32(1)) << notValid;
     QTest::newRow("key of 256 bytes") << withIndex(IndexPart({{QByteArray(256, 'k'), 0, 1}})) << notValid;
     QTest::newRow("data beyond the data part") << withIndex(IndexPart({{"a", 6, 5}})) << notValid;
     QTest::newRow("negative position") << withIndex(IndexPart({{"a", -1, 1}})) << notValid;
     QTest::newRow("negative size") << withIndex(IndexPart({{"a", 0, -1}})) << notValid;
     QTest::newRow("hidden data beyond the data part") << withIndex(IndexPart({{"h", 10, 1, 1}})) << notValid;
-    QTest::newRow("duplicate hidden keys") << withIndex(IndexPart({{"H", 0, 1, 1}, {"H", 1, 1, 1}}))
-                                           << "Not enough memory to extend the index to %1";
+    QTest::newRow("duplicate hidden keys")
+        << withIndex(IndexPart({{"H", 0, 1, 1}, {"H", 1, 1, 1}})) << "Not enough memory to extend the index to %1";
     QTest::newRow("hidden keys differing in case") << withIndex(IndexPart({{"RF.A", 0, 1, 1}, {"rf.a", 1, 1, 1}}))
                                                    << "Not enough memory to extend the index to %1";
     QTest::newRow("password block cut short") << QByteArray("RDB\0RPW\0\1\2\3", 11) << notValid;
@@ -383,7 +385,7 @@ class TestRdbFile : public QObject {
     WriteAll(path, bytes);
     int assigned = 0;
     TRDB db;
-    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    db.OnFileAssigned = [&](TRDB &) { ++assigned; };
     QVERIFY_THROWS_TEXT(ERDBError, db.SetFileName(Std(path)), message.contains("%1") ? message.arg(path) : message);
     QVERIFY(db.FileName().empty());
     QVERIFY(!db.FileAssigned());
@@ -442,7 +444,7 @@ class TestRdbFile : public QObject {
     WriteAll(Path("small.RDB"), SmallFile());
     int assigned = 0;
     TRDB db;
-    db.OnFileAssigned = [&](TRDB&) { ++assigned; };
+    db.OnFileAssigned = [&](TRDB &) { ++assigned; };
     db.SetFileName(Std(Path("small.RDB")));
     const QString before = QDir::currentPath();
     QDir::setCurrent(files_->path());
@@ -457,7 +459,7 @@ class TestRdbFile : public QObject {
 
   void aFileChangedMeanwhileIsNotOverwritten() {
     const QByteArray theirs = "someone else's bytes";
-    auto openAndLoseTheRace = [&](TRDB& db) {
+    auto openAndLoseTheRace = [&](TRDB &db) {
       WriteAll(Path("race.RDB"), SmallFile());
       db.SetFileName(Std(Path("race.RDB")));
       WriteAll(Path("race.RDB"), theirs);
@@ -476,7 +478,7 @@ class TestRdbFile : public QObject {
     }
     int asked = 0;
     TRDB db;
-    db.BeforeOverWrite = [&](TRDB&, bool& ok) {
+    db.BeforeOverWrite = [&](TRDB &, bool &ok) {
       ++asked;
       QVERIFY(!ok);
       ok = true;
@@ -496,7 +498,7 @@ class TestRdbFile : public QObject {
 
     QList<std::pair<int, int>> reports;
     TRDB db;
-    db.ProgressUpdate = [&](TRDB&, int percent, TProgressOrigin kind) { reports.append({percent, int(kind)}); };
+    db.ProgressUpdate = [&](TRDB &, int percent, TProgressOrigin kind) { reports.append({percent, int(kind)}); };
     db.SetFileName(Std(Path("hundred.RDB")));
     QList<std::pair<int, int>> expected;
     for (int p = 10; p <= 90; p += 10) expected.append({p, poLoading});
@@ -522,7 +524,7 @@ class TestRdbFile : public QObject {
     WriteAll(Path("small.RDB"), SmallFile());
     db.SetFileName(Std(Path("small.RDB")));
     bool saving = false;
-    db.ProgressUpdate = [&](TRDB&, int, TProgressOrigin kind) { saving = saving || kind == poSaving; };
+    db.ProgressUpdate = [&](TRDB &, int, TProgressOrigin kind) { saving = saving || kind == poSaving; };
     db.SaveIndex();
     QVERIFY(!saving);
     QVERIFY(!db.Modified());
@@ -548,7 +550,7 @@ class TestRdbFile : public QObject {
     QString failure;
     try {
       db.SetFileName("");
-    } catch (const ERDBFileError& e) {
+    } catch (const ERDBFileError &e) {
       failure = e.what();
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
@@ -590,12 +592,13 @@ class TestRdbFile : public QObject {
     if (child == 0) {
       try {
         TRDB db;
-        if (prefix.empty()) db.ProgressUpdate = [](TRDB&, int, TProgressOrigin) { ::raise(SIGKILL); };
+        if (prefix.empty()) db.ProgressUpdate = [](TRDB &, int, TProgressOrigin) { ::raise(SIGKILL); };
         db.SetFileName(path);
         TMemoryStream item(std::vector<std::uint8_t>(100, 'x'));
         db.AddItem(item, "added");
-        WriteFault() = [prefix](const std::string& name) {
-          if (QFileInfo(QString::fromStdString(name)).fileName().startsWith(QString::fromStdString(prefix))) ::raise(SIGKILL);
+        WriteFault() = [prefix](const std::string &name) {
+          if (QFileInfo(QString::fromStdString(name)).fileName().startsWith(QString::fromStdString(prefix)))
+            ::raise(SIGKILL);
           return false;
         };
         if (save) db.SaveIndex();
@@ -624,7 +627,9 @@ class TestRdbFile : public QObject {
     TRDB db;
     db.SetFileName(Std(Path("small.RDB")));
     db.WriteHiddenString("RF.0002", "x");
-    WriteFault() = [](const std::string& name) { return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDT"); };
+    WriteFault() = [](const std::string &name) {
+      return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDT");
+    };
     QVERIFY_THROWS_TEXT(ERDBFileError, db.SaveIndex(), QString("Unable to extend the file %1").arg(Path("small.RDB")));
     WriteFault() = nullptr;
     QVERIFY(db.Modified());
@@ -638,14 +643,20 @@ class TestRdbFile : public QObject {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << ENOENT << "/tmp/x.RDB" << "Could not find the file /db/x.RDB";
+    QTest::newRow("missing file") << ENOENT << "/tmp/x.RDB"
+                                  << "Could not find the file /db/x.RDB";
     QTest::newRow("missing folder") << ENOENT << "/no-such-folder/x.RDB"
                                     << "The drive you are trying to access is not ready";
-    QTest::newRow("not a folder") << ENOTDIR << "/tmp/x.RDB" << "The drive you are trying to access is not ready";
-    QTest::newRow("too many files") << EMFILE << "/tmp/x.RDB" << "No more file handles are available";
-    QTest::newRow("refused") << EACCES << "/tmp/x.RDB" << "The file /db/x.RDB seems to be in use by another program";
-    QTest::newRow("disk full") << ENOSPC << "/tmp/x.RDB" << "The drive is full";
-    QTest::newRow("anything else") << EIO << "/tmp/x.RDB" << "Unidentified problem -  -5";
+    QTest::newRow("not a folder") << ENOTDIR << "/tmp/x.RDB"
+                                  << "The drive you are trying to access is not ready";
+    QTest::newRow("too many files") << EMFILE << "/tmp/x.RDB"
+                                    << "No more file handles are available";
+    QTest::newRow("refused") << EACCES << "/tmp/x.RDB"
+                             << "The file /db/x.RDB seems to be in use by another program";
+    QTest::newRow("disk full") << ENOSPC << "/tmp/x.RDB"
+                               << "The drive is full";
+    QTest::newRow("anything else") << EIO << "/tmp/x.RDB"
+                                   << "Unidentified problem -  -5";
   }
   void fileErrorsTakeTheirTexts() {
     QFETCH(int, error);
@@ -657,8 +668,8 @@ class TestRdbFile : public QObject {
 
   void withoutSaveOnCloseTheStoredIndexIsKept() {
     // Out of order on disk, sorted in memory: only a write-back changes the file.
-    QList<Entry> ascending = {{"RF.0001", 9, 7, 1}, {"RF.0000", 16, 2, 1}, {"apple", 9, 0}, {"Mango", 3, 6},
-                              {"zeta", 0, 3}};
+    QList<Entry> ascending = {
+        {"RF.0001", 9, 7, 1}, {"RF.0000", 16, 2, 1}, {"apple", 9, 0}, {"Mango", 3, 6}, {"zeta", 0, 3}};
     const QByteArray bytes = PlainFile(SmallData(), IndexPart(ascending));
     WriteAll(Path("keep.RDB"), bytes);
     TRDB db;
@@ -690,7 +701,7 @@ class TestRdbFile : public QObject {
   void aMissingFolderIsReported() {
     TRDB db;
     QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(Std(Path("no/such/x.RDB"))),
-                      "The drive you are trying to access is not ready");
+                        "The drive you are trying to access is not ready");
     QVERIFY(db.FileName().empty());
   }
 };

@@ -9,21 +9,21 @@
 class TestRdbFuzzSeeds : public QObject {
   Q_OBJECT
 
-  static void addSeeds(const char* corpus) {
+  static void addSeeds(const char *corpus) {
     QTest::addColumn<QString>("path");
     const QDir dir(QStringLiteral(RDB_FUZZ_SEEDS_DIR "/") + QLatin1String(corpus));
     const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     QVERIFY2(!names.isEmpty(), qPrintable("no seeds in " + dir.path()));
-    for (const QString& name : names) QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    for (const QString &name : names) QTest::newRow(qPrintable(name)) << dir.filePath(name);
   }
 
-  static QByteArray read(const QString& path) {
+  static QByteArray read(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  static const std::uint8_t* bytes(const QByteArray& data) {
-    return reinterpret_cast<const std::uint8_t*>(data.constData());
+  static const std::uint8_t *bytes(const QByteArray &data) {
+    return reinterpret_cast<const std::uint8_t *>(data.constData());
   }
 
  private slots:
@@ -38,8 +38,7 @@ class TestRdbFuzzSeeds : public QObject {
   void compressRoundTrip() {
     QFETCH(QString, path);
     const QByteArray data = read(path);
-    QCOMPARE(QString::fromStdString(rdbfuzz::CheckCompressRoundTrip(bytes(data), std::size_t(data.size()))),
-             QString());
+    QCOMPARE(QString::fromStdString(rdbfuzz::CheckCompressRoundTrip(bytes(data), std::size_t(data.size()))), QString());
   }
 
   void grepMatch_data() { addSeeds("grep"); }

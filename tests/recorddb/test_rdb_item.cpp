@@ -3,38 +3,38 @@
 #include "event_log.h"
 #include "expect_error.h"
 #include "file_stream.h"
-#include "rdb_fixture.h"
 #include "rdb.h"
+#include "rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;
 
 namespace {
 
-QByteArray Bytes(const TMemoryStream& stream) {
-  return QByteArray(reinterpret_cast<const char*>(stream.Bytes().data()), int(stream.Bytes().size()));
+QByteArray Bytes(const TMemoryStream &stream) {
+  return QByteArray(reinterpret_cast<const char *>(stream.Bytes().data()), int(stream.Bytes().size()));
 }
 
-void SetField(TRDBItem& db, int index, const QByteArray& bytes) {
-  TMemoryStream& data = db.Field(index).Info.TheData;
+void SetField(TRDBItem &db, int index, const QByteArray &bytes) {
+  TMemoryStream &data = db.Field(index).Info.TheData;
   data.Clear();
   data.WriteBuffer(bytes.constData(), std::size_t(bytes.size()));
   data.SetPosition(0);
 }
 
-QByteArray FieldBytes(TRDBItem& db, int index) { return Bytes(db.Field(index).Info.TheData); }
+QByteArray FieldBytes(TRDBItem &db, int index) { return Bytes(db.Field(index).Info.TheData); }
 
-QByteArray CurrentItem(TRDB& db) {
+QByteArray CurrentItem(TRDB &db) {
   TMemoryStream stream;
   db.ReadItem(stream);
   return Bytes(stream);
 }
 
-QStringList Keys(TRDB& db) {
+QStringList Keys(TRDB &db) {
   std::vector<std::string> keys;
   db.ListKeys(keys);
   QStringList list;
-  for (const auto& key : keys) list << QString::fromStdString(key);
+  for (const auto &key : keys) list << QString::fromStdString(key);
   return list;
 }
 
@@ -51,28 +51,28 @@ class TestRdbItem : public QObject {
 
   // An item of the given number of fields bound to the test's database,
   // storing under nextKey_.
-  void Open(TRDBItem& db, int fields = 1) {
+  void Open(TRDBItem &db, int fields = 1) {
     for (int i = 0; i < fields; ++i) db.AddField("f" + std::to_string(i), 0);
-    db.OnKey = [this](TRDB&, TKey& key) { key = nextKey_; };
+    db.OnKey = [this](TRDB &, TKey &key) { key = nextKey_; };
     db.SetFileName(DbPath());
   }
 
-  void Store(TRDBItem& db, const std::string& key, const QByteArray& value) {
+  void Store(TRDBItem &db, const std::string &key, const QByteArray &value) {
     db.Insert();
     SetField(db, 0, value);
     nextKey_ = key;
     db.Post();
   }
 
-  void Watch(TRDB& db) {
+  void Watch(TRDB &db) {
     log_.clear();
     LogEvents(db, log_);
   }
 
   // Items a, b and c; b is being edited to be stored as z.
-  void StartRenaming(TRDBItem& db) {
+  void StartRenaming(TRDBItem &db) {
     Open(db);
-    for (const char* key : {"a", "b", "c"}) Store(db, key, key);
+    for (const char *key : {"a", "b", "c"}) Store(db, key, key);
     QVERIFY(db.FindKey("b"));
     db.Refresh();
     Watch(db);
@@ -131,8 +131,8 @@ class TestRdbItem : public QObject {
     db.Edit();
     SetField(db, 0, "v2");
     db.Post();
-    QCOMPARE(log_, (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "Navigate k", "Found", "Changed",
-                                "AfterPost"}));
+    QCOMPARE(log_,
+             (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "Navigate k", "Found", "Changed", "AfterPost"}));
     QCOMPARE(db.Editing(), autoEdit);
 
     log_.clear();
@@ -169,8 +169,8 @@ class TestRdbItem : public QObject {
     TRDBItem db;
     StartRenaming(db);
     db.Post();
-    QCOMPARE(log_, (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "Deleted", "Added", "Navigate z",
-                                "AfterPost"}));
+    QCOMPARE(log_,
+             (QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "Deleted", "Added", "Navigate z", "AfterPost"}));
     QCOMPARE(Keys(db), (QStringList{"a", "c", "z"}));
     QCOMPARE(db.Key(), std::string("z"));
     db.SetFileName("");
@@ -183,10 +183,11 @@ class TestRdbItem : public QObject {
   void aFailedRenameKeepsTheOldItem() {
     TRDBItem db;
     StartRenaming(db);
-    WriteFault() = [](const std::string& name) {
+    WriteFault() = [](const std::string &name) {
       return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDB");
     };
-    QVERIFY_THROWS_TEXT(ERDBFileError, db.Post(), QString("Unable to extend the file %1").arg(QString::fromStdString(DbPath())));
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.Post(),
+                        QString("Unable to extend the file %1").arg(QString::fromStdString(DbPath())));
     WriteFault() = nullptr;
     QCOMPARE(log_, (QStringList{"BeforeEdit", "AfterEdit", "BeforePost"}));
     QVERIFY(db.Editing());
@@ -214,9 +215,9 @@ class TestRdbItem : public QObject {
     try {
       db.Refresh();
       QFAIL("no exception");
-    } catch (const ERDBError&) {
+    } catch (const ERDBError &) {
       QFAIL("an engine error");
-    } catch (const EReadError& e) {
+    } catch (const EReadError &e) {
       QCOMPARE(QString(e.what()), QString("Stream read error"));
     }
     for (int i = 0; i < 3; ++i) QCOMPARE(FieldBytes(db, i), QByteArray());
@@ -235,7 +236,7 @@ class TestRdbItem : public QObject {
   void navigationLoadsTheFields() {
     TRDBItem db;
     Open(db);
-    for (const char* key : {"a", "b", "c"}) Store(db, key, QByteArray("value ") + key);
+    for (const char *key : {"a", "b", "c"}) Store(db, key, QByteArray("value ") + key);
     db.First();
     QCOMPARE(FieldBytes(db, 0), QByteArray("value a"));
     db.Next();
@@ -281,7 +282,7 @@ class TestRdbItem : public QObject {
     QCOMPARE(db.Count(), 0);
     QCOMPARE(FieldBytes(db, 0), QByteArray("typed"));
     int warned = 0;
-    db.WarnNoData = [&](TRDB&) { ++warned; };
+    db.WarnNoData = [&](TRDB &) { ++warned; };
     db.Post();
     QCOMPARE(warned, 1);
     QCOMPARE(db.Count(), 1);

@@ -17,40 +17,42 @@ using namespace fixture;
 
 namespace {
 
-TMemoryStream Stream(const QByteArray& bytes) { return TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
+TMemoryStream Stream(const QByteArray &bytes) {
+  return TMemoryStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
 
-void Put(TRDB& db, const std::string& key, const QByteArray& bytes) {
+void Put(TRDB &db, const std::string &key, const QByteArray &bytes) {
   TMemoryStream stream = Stream(bytes);
   db.AddItem(stream, key);
 }
 
-void Change(TRDB& db, const QByteArray& bytes) {
+void Change(TRDB &db, const QByteArray &bytes) {
   TMemoryStream stream = Stream(bytes);
   db.ChangeItem(stream);
 }
 
-QByteArray Read(TRDB& db) {
+QByteArray Read(TRDB &db) {
   TMemoryStream stream;
   db.ReadItem(stream);
-  return QByteArray(reinterpret_cast<const char*>(stream.Bytes().data()), int(stream.Bytes().size()));
+  return QByteArray(reinterpret_cast<const char *>(stream.Bytes().data()), int(stream.Bytes().size()));
 }
 
-QByteArray Hidden(TRDB& db) {
+QByteArray Hidden(TRDB &db) {
   const std::vector<std::uint8_t> bytes = db.ReadHiddenEntry();
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+  return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
-QStringList ItemKeys(TRDB& db) {
+QStringList ItemKeys(TRDB &db) {
   QStringList keys;
   for (std::int32_t i = 0; i < db.Count(); ++i) keys << QString::fromStdString(db.GetKey(i));
   return keys;
 }
 
-QStringList HiddenKeys(const TRDB& db, const std::string& prefix = "") {
+QStringList HiddenKeys(const TRDB &db, const std::string &prefix = "") {
   std::vector<std::string> list;
   db.ListHiddenKeys(list, prefix);
   QStringList keys;
-  for (const auto& key : list) keys << QString::fromStdString(key);
+  for (const auto &key : list) keys << QString::fromStdString(key);
   return keys;
 }
 
@@ -62,13 +64,13 @@ struct Snapshot {
   qint64 dataLength;
   QStringList items, hidden;
   QByteArray current;
-  bool operator==(const Snapshot&) const = default;
+  bool operator==(const Snapshot &) const = default;
 };
 
 }  // namespace
 
 class TestRdbItems;
-using Scenario = std::function<void(TestRdbItems&, TRDB&)>;
+using Scenario = std::function<void(TestRdbItems &, TRDB &)>;
 Q_DECLARE_METATYPE(Scenario)
 
 class TestRdbItems : public QObject {
@@ -79,7 +81,7 @@ class TestRdbItems : public QObject {
  public:
   QStringList log;
 
-  QString Path(const QString& name) const { return folders_->Path(name); }
+  QString Path(const QString &name) const { return folders_->Path(name); }
   std::string DbPath() const { return Std(Path("items.RDB")); }
 
   // Length of the open database's data part: its data temporary file.
@@ -88,16 +90,16 @@ class TestRdbItems : public QObject {
     return data.size() == 1 ? QFileInfo(folders_->temps.filePath(data[0])).size() : -1;
   }
 
-  void Watch(TRDB& db) { LogEvents(db, log); }
+  void Watch(TRDB &db) { LogEvents(db, log); }
 
-  void Reopen(TRDB& db) {
+  void Reopen(TRDB &db) {
     db.SetFileName("");
     db.SetFileName(DbPath());
   }
 
-  Snapshot Take(TRDB& db) {
-    return {db.Count(), db.ItemIndex(), db.Key(), db.Modified(), DataLength(), ItemKeys(db), HiddenKeys(db),
-            db.Count() > 0 ? Read(db) : QByteArray()};
+  Snapshot Take(TRDB &db) {
+    return {db.Count(),   db.ItemIndex(), db.Key(),       db.Modified(),
+            DataLength(), ItemKeys(db),   HiddenKeys(db), db.Count() > 0 ? Read(db) : QByteArray()};
   }
 
  private slots:
@@ -112,12 +114,12 @@ class TestRdbItems : public QObject {
 
   void edgeCases_data() {
     QTest::addColumn<Scenario>("scenario");
-    QTest::newRow("duplicate keys, case variants too") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("duplicate keys, case variants too") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "abc", "1");
       Put(db, "zzz", "2");
       const qint64 length = t.DataLength();
       t.log.clear();
-      for (const char* key : {"abc", "ABC", "zzz"})
+      for (const char *key : {"abc", "ABC", "zzz"})
         QVERIFY_THROWS_TEXT(ERDBIndexError, Put(db, key, "x"), "Duplicate keys are not allowed");
       QCOMPARE(db.Count(), 2);
       QCOMPARE(db.ItemIndex(), 1);
@@ -125,15 +127,15 @@ class TestRdbItems : public QObject {
       QCOMPARE(t.DataLength(), length);
       QCOMPARE(t.log, QStringList());
     });
-    QTest::newRow("event order") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("event order") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "k", "1");
       QCOMPARE(t.log, (QStringList{"Added", "Navigate k"}));
       t.log.clear();
       Change(db, "22");
       QCOMPARE(t.log, QStringList{"Changed"});
     });
-    QTest::newRow("shorter change in place, longer appended") << Scenario([](TestRdbItems& t, TRDB& db) {
-      for (const char* key : {"a", "b", "c"}) Put(db, key, QByteArray(10, key[0]));
+    QTest::newRow("shorter change in place, longer appended") << Scenario([](TestRdbItems &t, TRDB &db) {
+      for (const char *key : {"a", "b", "c"}) Put(db, key, QByteArray(10, key[0]));
       QVERIFY(db.FindKey("b"));
       const qint64 length = t.DataLength();
       QCOMPARE(length, 30);
@@ -151,7 +153,7 @@ class TestRdbItems : public QObject {
     });
     // Bytes a saved index refers to are never overwritten: closing without
     // writing the index again still finds them.
-    QTest::newRow("change of a saved item is appended") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("change of a saved item is appended") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "a", "0123456789");
       db.SaveIndex();
       const qint64 length = t.DataLength();
@@ -163,7 +165,7 @@ class TestRdbItems : public QObject {
       QVERIFY(db.FindKey("a"));
       QCOMPARE(Read(db), QByteArray("0123456789"));
     });
-    QTest::newRow("compression toggled between add and change") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("compression toggled between add and change") << Scenario([](TestRdbItems &t, TRDB &db) {
       const QByteArray runs = QByteArray(100, 'a') + QByteArray(100, 'b');
       db.SetCompression(true);
       Put(db, "first", runs);
@@ -186,7 +188,7 @@ class TestRdbItems : public QObject {
       QVERIFY(!db.IsCompressed(0));
       QVERIFY(db.IsCompressed(1));
     });
-    QTest::newRow("cache frequency 67") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("cache frequency 67") << Scenario([](TestRdbItems &, TRDB &db) {
       Put(db, "k", "cached");
       QCOMPARE(Read(db), QByteArray("cached"));
       QCOMPARE(Read(db), QByteArray("cached"));
@@ -194,14 +196,14 @@ class TestRdbItems : public QObject {
       db.SetCacheFrequency(12);
       QCOMPARE(db.CacheFrequency(), 0);
     });
-    QTest::newRow("GoToIndex on empty and at Count") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("GoToIndex on empty and at Count") << Scenario([](TestRdbItems &t, TRDB &db) {
       QVERIFY_THROWS_TEXT(ERDBNoData, db.GoToIndex(0), QString("File %1 is empty").arg(t.Path("items.RDB")));
       Put(db, "a", "1");
       Put(db, "b", "2");
       for (int index : {2, -1})
         QVERIFY_THROWS_TEXT(ERDBOutOfBounds, db.GoToIndex(index), "The list index is out of bounds");
       int warned = 0;
-      db.WarnOutOfBounds = [&](TRDB&) { ++warned; };
+      db.WarnOutOfBounds = [&](TRDB &) { ++warned; };
       t.log.clear();
       db.GoToIndex(2);
       QCOMPARE(db.GetKey(7), std::string());
@@ -212,13 +214,14 @@ class TestRdbItems : public QObject {
       db.GoToIndex(0);
       QCOMPARE(t.log, QStringList{"Navigate a"});
     });
-    QTest::newRow("WarnReadOnly in place of the exception") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("WarnReadOnly in place of the exception") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "a", "1");
       db.SetReadOnly(true);
       t.log.clear();
-      QVERIFY_THROWS_TEXT(ERDBReadOnly, Put(db, "b", "2"), QString("%1 is marked as read-only").arg(t.Path("items.RDB")));
+      QVERIFY_THROWS_TEXT(ERDBReadOnly, Put(db, "b", "2"),
+                          QString("%1 is marked as read-only").arg(t.Path("items.RDB")));
       int warned = 0;
-      db.WarnReadOnly = [&](TRDB&) { ++warned; };
+      db.WarnReadOnly = [&](TRDB &) { ++warned; };
       Put(db, "b", "2");
       Change(db, "changed");
       db.AddHiddenEntry("x", 1, "h");
@@ -228,7 +231,7 @@ class TestRdbItems : public QObject {
       QCOMPARE(HiddenKeys(db), QStringList());
       QCOMPARE(t.log, QStringList());
     });
-    QTest::newRow("FindKey with and without case") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("FindKey with and without case") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "ABC", "1");
       Put(db, "b", "2");
       t.log.clear();
@@ -246,7 +249,7 @@ class TestRdbItems : public QObject {
       Put(db, "abc", "3");
       QCOMPARE(ItemKeys(db), (QStringList{"abc", "ABC", "b"}));
     });
-    QTest::newRow("hidden strings and booleans") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("hidden strings and booleans") << Scenario([](TestRdbItems &, TRDB &db) {
       db.WriteHiddenString("empty", "");
       QCOMPARE(db.HiddenEntrySize(), 1);
       QCOMPARE(Hidden(db), QByteArray(1, '\0'));
@@ -263,8 +266,8 @@ class TestRdbItems : public QObject {
       QVERIFY_THROWS_TEXT(ERDBBadKey, db.HiddenEntryAsString("nope"), "The key 'nope' does not exist");
       QVERIFY_THROWS_TEXT(ERDBBadKey, db.HiddenEntryAsBoolean("nope"), "The key 'nope' does not exist");
     });
-    QTest::newRow("prefix RF. against rf.") << Scenario([](TestRdbItems&, TRDB& db) {
-      for (const char* key : {"RF.0001", "rf.0002", "RF.0000", "RG.1"}) db.AddHiddenEntry("x", 1, key);
+    QTest::newRow("prefix RF. against rf.") << Scenario([](TestRdbItems &, TRDB &db) {
+      for (const char *key : {"RF.0001", "rf.0002", "RF.0000", "RG.1"}) db.AddHiddenEntry("x", 1, key);
       QCOMPARE(HiddenKeys(db, "RF."), (QStringList{"RF.0000", "RF.0001"}));
       QVERIFY(db.FindHiddenEntry("rf.0001"));
       QVERIFY(db.HiddenEntryExists("RF.0002"));
@@ -275,7 +278,7 @@ class TestRdbItems : public QObject {
       QCOMPARE(HiddenKeys(db), (QStringList{"rf.0002", "RG.1"}));
     });
     // An empty prefix removes everything at once, and the removal is saved.
-    QTest::newRow("clear every hidden entry") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("clear every hidden entry") << Scenario([](TestRdbItems &t, TRDB &db) {
       db.AddHiddenEntry("x", 1, "a");
       db.AddHiddenEntry("y", 1, "b");
       db.SaveIndex();
@@ -286,7 +289,7 @@ class TestRdbItems : public QObject {
       t.Reopen(db);
       QCOMPARE(HiddenKeys(db), QStringList());
     });
-    QTest::newRow("clear on a read-only database") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("clear on a read-only database") << Scenario([](TestRdbItems &t, TRDB &db) {
       db.AddHiddenEntry("x", 1, "a");
       db.SetFileName("");
       const QByteArray before = ReadAll(t.Path("items.RDB"));
@@ -297,7 +300,7 @@ class TestRdbItems : public QObject {
       db.SetFileName("");
       QCOMPARE(ReadAll(t.Path("items.RDB")), before);
     });
-    QTest::newRow("keys cut at 255 bytes and at a zero byte") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("keys cut at 255 bytes and at a zero byte") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, std::string(300, 'k'), "long");
       QCOMPARE(db.Key(), std::string(255, 'k'));
       Put(db, std::string("ab\0cd", 5), "zero");
@@ -309,7 +312,7 @@ class TestRdbItems : public QObject {
       QCOMPARE(ItemKeys(db), (QStringList{"ab", QString(255, 'k')}));
       QCOMPARE(HiddenKeys(db), QStringList{QString(255, 'h')});
     });
-    QTest::newRow("ReadItem replaces the stream's content") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("ReadItem replaces the stream's content") << Scenario([](TestRdbItems &, TRDB &db) {
       Put(db, "k", "abc");
       TMemoryStream stream = Stream("0123456789");
       stream.SetPosition(4);
@@ -318,7 +321,7 @@ class TestRdbItems : public QObject {
       QCOMPARE(stream.Position(), 0);
       QCOMPARE(stream.Bytes(), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
     });
-    QTest::newRow("nothing to change or read") << Scenario([](TestRdbItems& t, TRDB& db) {
+    QTest::newRow("nothing to change or read") << Scenario([](TestRdbItems &t, TRDB &db) {
       const QString empty = QString("File %1 is empty").arg(t.Path("items.RDB"));
       QVERIFY_THROWS_TEXT(ERDBNoData, Change(db, "x"), empty);
       TMemoryStream stream = Stream("keep");
@@ -328,16 +331,16 @@ class TestRdbItems : public QObject {
       QVERIFY_THROWS_TEXT(ERDBNoData, db.HiddenEntrySize(), empty);
       QVERIFY_THROWS_TEXT(ERDBNoData, db.ReadHiddenEntry(), empty);
       int warned = 0;
-      db.WarnNoData = [&](TRDB&) { ++warned; };
+      db.WarnNoData = [&](TRDB &) { ++warned; };
       Change(db, "x");
       QCOMPARE(db.HiddenEntrySize(), 0);
       QCOMPARE(db.GetKey(0), std::string());
       QCOMPARE(warned, 3);
       QCOMPARE(db.Count(), 0);
     });
-    QTest::newRow("no file assigned") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("no file assigned") << Scenario([](TestRdbItems &, TRDB &db) {
       db.SetFileName("");
-      const char* noFile = "Illegal operation - no file assigned";
+      const char *noFile = "Illegal operation - no file assigned";
       TMemoryStream stream;
       QVERIFY_THROWS_TEXT(ERDBNoFile, db.AddItem(stream, "k"), noFile);
       QVERIFY_THROWS_TEXT(ERDBNoFile, db.ChangeItem(stream), noFile);
@@ -373,7 +376,8 @@ class TestRdbItems : public QObject {
     WriteAll(Path("items.RDB"), PlainFile(QByteArray("\x09\x00\x40", 3), IndexPart({{"k", 0, 3, 2}})));
     TRDB db;
     db.SetFileName(DbPath());
-    QVERIFY_THROWS_TEXT(ERDBIndexError, Read(db), QString("The file %1 is not a valid RDB file").arg(Path("items.RDB")));
+    QVERIFY_THROWS_TEXT(ERDBIndexError, Read(db),
+                        QString("The file %1 is not a valid RDB file").arg(Path("items.RDB")));
     QCOMPARE(db.Count(), 1);
   }
 
@@ -384,25 +388,23 @@ class TestRdbItems : public QObject {
     QTest::addColumn<QString>("message");
     const QString cannotExtend = "Unable to extend the file %1";
     const QString noMemory = "Insufficient memory to compress or expand";
-    QTest::newRow("add") << Scenario([](TestRdbItems&, TRDB& db) { Put(db, "new", "fresh bytes"); })
-                         << cannotExtend;
-    QTest::newRow("longer change") << Scenario([](TestRdbItems&, TRDB& db) {
-      Change(db, QByteArray(100, 'L'));
-    }) << cannotExtend;
-    QTest::newRow("change of saved bytes") << Scenario([](TestRdbItems&, TRDB& db) { Change(db, "x"); })
-                                           << cannotExtend;
-    QTest::newRow("add hidden") << Scenario([](TestRdbItems&, TRDB& db) { db.AddHiddenEntry("xyz", 3, "h2"); })
+    QTest::newRow("add") << Scenario([](TestRdbItems &, TRDB &db) { Put(db, "new", "fresh bytes"); }) << cannotExtend;
+    QTest::newRow("longer change") << Scenario([](TestRdbItems &, TRDB &db) { Change(db, QByteArray(100, 'L')); })
+                                   << cannotExtend;
+    QTest::newRow("change of saved bytes")
+        << Scenario([](TestRdbItems &, TRDB &db) { Change(db, "x"); }) << cannotExtend;
+    QTest::newRow("add hidden") << Scenario([](TestRdbItems &, TRDB &db) { db.AddHiddenEntry("xyz", 3, "h2"); })
                                 << cannotExtend;
-    QTest::newRow("longer hidden change") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("longer hidden change") << Scenario([](TestRdbItems &, TRDB &db) {
       QVERIFY(db.FindHiddenEntry("h"));
       db.ChangeHiddenEntry("a longer value", 14);
     }) << cannotExtend;
-    QTest::newRow("add, compression out of memory") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("add, compression out of memory") << Scenario([](TestRdbItems &, TRDB &db) {
       db.SetCompression(true);
       AllocationLimit limit{16384};
       Put(db, "new", "fresh bytes");
     }) << noMemory;
-    QTest::newRow("change, compression out of memory") << Scenario([](TestRdbItems&, TRDB& db) {
+    QTest::newRow("change, compression out of memory") << Scenario([](TestRdbItems &, TRDB &db) {
       db.SetCompression(true);
       AllocationLimit limit{16384};
       Change(db, "x");
@@ -419,11 +421,13 @@ class TestRdbItems : public QObject {
     db.SaveIndex();
     const Snapshot before = Take(db);
     Watch(db);
-    WriteFault() = [](const std::string& name) { return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDB"); };
+    WriteFault() = [](const std::string &name) {
+      return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDB");
+    };
     try {
       change(*this, db);
       QFAIL("no exception");
-    } catch (const ERDBError& e) {
+    } catch (const ERDBError &e) {
       QCOMPARE(QString(e.what()), message.contains("%1") ? message.arg(Path("items.RDB")) : message);
     }
     WriteFault() = nullptr;

@@ -22,36 +22,36 @@ using Bytes = std::vector<std::uint8_t>;
 struct Entry {
   std::string key;
   Bytes value;
-  bool operator==(const Entry&) const = default;
+  bool operator==(const Entry &) const = default;
 };
 using Entries = std::map<std::string, Entry>;
 
-std::string Folded(const std::string& key) {
+std::string Folded(const std::string &key) {
   std::string folded = key;
-  for (char& c : folded) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (char &c : folded) c = char(std::toupper(static_cast<unsigned char>(c)));
   return folded;
 }
 
 struct State {
   Entries items, hidden;
-  bool operator==(const State&) const = default;
+  bool operator==(const State &) const = default;
 };
 
 // One random sequence of changes, saves, closes and reopens, checked against
 // the model after every reopen. Returns an empty text, or what went wrong.
 class Sequence {
  public:
-  Sequence(unsigned seed, const std::string& path) : random_(seed), path_(path) {}
+  Sequence(unsigned seed, const std::string &path) : random_(seed), path_(path) {}
 
   std::string Run() {
     try {
-      db_.OnDemandPassword = [this](TRDB&, TPassword& password) { password = diskPassword_; };
+      db_.OnDemandPassword = [this](TRDB &, TPassword &password) { password = diskPassword_; };
       db_.SetFileName(path_);
       for (int step = 0; step < 40; ++step) {
         if (std::string fault = Step(); !fault.empty()) return "step " + std::to_string(step) + ": " + fault;
       }
       return Reopen();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
       return std::string("unexpected exception: ") + e.what();
     }
   }
@@ -59,24 +59,25 @@ class Sequence {
  private:
   int Pick(int n) { return int(random_() % unsigned(n)); }
 
-  std::string Key(const char* const* pool, int n) {
+  std::string Key(const char *const *pool, int n) {
     std::string key = pool[Pick(n)];
     if (Pick(3) == 0) std::transform(key.begin(), key.end(), key.begin(), [](char c) { return char(std::toupper(c)); });
     return key;
   }
   std::string ItemKey() {
-    static const char* const pool[] = {"alpha", "beta", "gamma", "delta", "eps", "zeta", "eta", "theta"};
+    static const char *const pool[] = {"alpha", "beta", "gamma", "delta", "eps", "zeta", "eta", "theta"};
     return Key(pool, 8);
   }
   std::string HiddenKey() {
-    static const char* const pool[] = {"rf.0000", "rf.0001", "rdbx", "meta"};
+    static const char *const pool[] = {"rf.0000", "rf.0001", "rdbx", "meta"};
     return Key(pool, 4);
   }
 
   // Mostly runs of a few bytes, so that compression has work to do.
   Bytes Value(std::size_t length) {
     Bytes value;
-    while (value.size() < length) value.insert(value.end(), std::size_t(1 + Pick(40)), std::uint8_t(Pick(4) ? 'a' + Pick(3) : Pick(256)));
+    while (value.size() < length)
+      value.insert(value.end(), std::size_t(1 + Pick(40)), std::uint8_t(Pick(4) ? 'a' + Pick(3) : Pick(256)));
     value.resize(length);
     return value;
   }
@@ -96,7 +97,7 @@ class Sequence {
         const bool exists = live_.items.count(Folded(key)) > 0;
         try {
           db_.AddItem(stream, key);
-        } catch (const ERDBIndexError&) {
+        } catch (const ERDBIndexError &) {
           return exists ? std::string() : "add refused " + key;
         }
         if (exists) return "duplicate added " + key;
@@ -133,7 +134,7 @@ class Sequence {
         const bool exists = live_.hidden.erase(Folded(key)) > 0;
         try {
           db_.DeleteHiddenEntry(key);
-        } catch (const ERDBBadKey&) {
+        } catch (const ERDBBadKey &) {
           return exists ? "hidden delete refused " + key : std::string();
         }
         return exists ? std::string() : "deleted a missing hidden key";
@@ -148,15 +149,20 @@ class Sequence {
         if (!db_.FindKey(Folded(it->first))) return "lost " + it->second.key;
         return ReadCurrent() == it->second.value ? std::string() : "read differs for " + it->second.key;
       }
-      case 8: db_.SetCompression(!db_.Compression()); return {};
-      case 9: db_.SetSaveOnClose(!db_.SaveOnClose()); return {};
+      case 8:
+        db_.SetCompression(!db_.Compression());
+        return {};
+      case 9:
+        db_.SetSaveOnClose(!db_.SaveOnClose());
+        return {};
       case 10: {
-        static const char* const passwords[] = {"", "pw", "other"};
+        static const char *const passwords[] = {"", "pw", "other"};
         nextPassword_ = passwords[Pick(3)];
         db_.SetPassword(nextPassword_);
         return {};
       }
-      default: return Reopen();
+      default:
+        return Reopen();
     }
   }
 
@@ -179,7 +185,7 @@ class Sequence {
     }
     std::vector<std::string> hidden;
     if (db_.ListHiddenKeys(hidden, "") != std::int32_t(live_.hidden.size())) return "hidden count";
-    for (const auto& [folded, entry] : live_.hidden) {
+    for (const auto &[folded, entry] : live_.hidden) {
       if (!db_.FindHiddenEntry(entry.key)) return "hidden lost " + entry.key;
       if (db_.ReadHiddenEntry() != entry.value) return "hidden differs: " + entry.key;
     }

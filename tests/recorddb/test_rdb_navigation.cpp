@@ -10,21 +10,21 @@ using namespace fixture;
 
 namespace {
 
-void Put(TRDB& db, const std::string& key) {
+void Put(TRDB &db, const std::string &key) {
   TMemoryStream stream(std::vector<std::uint8_t>(key.begin(), key.end()));
   db.AddItem(stream, key);
 }
 
-QStringList Listed(TRDB& db) {
+QStringList Listed(TRDB &db) {
   std::vector<std::string> keys;
   db.ListKeys(keys);
   QStringList list;
-  for (const auto& key : keys) list << QString::fromStdString(key);
+  for (const auto &key : keys) list << QString::fromStdString(key);
   return list;
 }
 
 // First, then Next until the current item stays where it is.
-QStringList Walked(TRDB& db) {
+QStringList Walked(TRDB &db) {
   QStringList keys;
   db.First();
   for (;;) {
@@ -51,9 +51,9 @@ class TestRdbNavigation : public QObject {
 
   std::string DbPath() const { return Std(folders_->Path("nav.RDB")); }
 
-  void Open(TRDB& db, const QStringList& keys) {
+  void Open(TRDB &db, const QStringList &keys) {
     db.SetFileName(DbPath());
-    for (const auto& key : keys) Put(db, Std(key));
+    for (const auto &key : keys) Put(db, Std(key));
     log_.clear();
     LogEvents(db, log_);
   }
@@ -67,7 +67,7 @@ class TestRdbNavigation : public QObject {
     QTest::addColumn<bool>("grep");
     QTest::addColumn<QStringList>("passing");
     const QStringList abc{"abc", "abcd", "abcXabc", "xabc"};
-    const auto row = [](const char* name, const QString& filter, bool grep, const QStringList& passing) {
+    const auto row = [](const char *name, const QString &filter, bool grep, const QStringList &passing) {
       QTest::newRow(name) << filter << grep << passing;
     };
     row("begins and ends", "abc", false, {"abc", "abcXabc"});
@@ -120,7 +120,7 @@ class TestRdbNavigation : public QObject {
     QVERIFY_THROWS_TEXT(ERDBNoData, db.First(), empty);
     QVERIFY_THROWS_TEXT(ERDBNoData, db.Last(), empty);
     int warned = 0;
-    db.WarnNoData = [&](TRDB&) { ++warned; };
+    db.WarnNoData = [&](TRDB &) { ++warned; };
     db.First();
     QCOMPARE(warned, 1);
     QVERIFY(!db.AtFirst());
@@ -181,10 +181,14 @@ class TestRdbNavigation : public QObject {
     QTest::addColumn<bool>("atFirst");
     QTest::addColumn<bool>("atLast");
     const QStringList abc{"a", "b", "c"};
-    QTest::newRow("the only item") << QStringList{"a"} << "a" << "" << QStringList{"Deleted"} << false << false;
-    QTest::newRow("the first of several") << abc << "a" << "b" << QStringList{"Deleted"} << true << false;
-    QTest::newRow("a middle one") << abc << "b" << "a" << QStringList{"Navigate a", "Deleted"} << true << false;
-    QTest::newRow("the last one") << abc << "c" << "b" << QStringList{"Navigate b", "Deleted"} << false << true;
+    QTest::newRow("the only item") << QStringList{"a"} << "a"
+                                   << "" << QStringList{"Deleted"} << false << false;
+    QTest::newRow("the first of several") << abc << "a"
+                                          << "b" << QStringList{"Deleted"} << true << false;
+    QTest::newRow("a middle one") << abc << "b"
+                                  << "a" << QStringList{"Navigate a", "Deleted"} << true << false;
+    QTest::newRow("the last one") << abc << "c"
+                                  << "b" << QStringList{"Navigate b", "Deleted"} << false << true;
   }
   void deleting() {
     QFETCH(QStringList, keys);
@@ -213,7 +217,7 @@ class TestRdbNavigation : public QObject {
     TRDB db;
     Open(db, {"a"});
     db.SetReadOnly(true);
-    db.WarnReadOnly = [this](TRDB&) { log_ << "WarnReadOnly"; };
+    db.WarnReadOnly = [this](TRDB &) { log_ << "WarnReadOnly"; };
     log_.clear();
     db.Delete();
     QCOMPARE(log_, (QStringList{"BeforeDelete", "WarnReadOnly", "AfterDelete"}));
@@ -234,11 +238,11 @@ class TestRdbNavigation : public QObject {
     TRDB db;
     Open(db, {"a", "b", "c"});
     QStringList refused;
-    db.ProgressUpdate = [&](TRDB& d, int, TProgressOrigin) {
-      const auto tryCall = [&](const char* name, const std::function<void()>& call) {
+    db.ProgressUpdate = [&](TRDB &d, int, TProgressOrigin) {
+      const auto tryCall = [&](const char *name, const std::function<void()> &call) {
         try {
           call();
-        } catch (const ERDBBusy& e) {
+        } catch (const ERDBBusy &e) {
           refused << QString(name) + ": " + e.what();
         }
       };

@@ -14,11 +14,11 @@ using namespace rdb;
 
 namespace {
 
-QByteArray toHex(const TSHA1Digest& digest) {
-  return QByteArray(reinterpret_cast<const char*>(digest.data()), int(digest.size())).toHex();
+QByteArray toHex(const TSHA1Digest &digest) {
+  return QByteArray(reinterpret_cast<const char *>(digest.data()), int(digest.size())).toHex();
 }
 
-std::string_view view(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+std::string_view view(const QByteArray &bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
 
 std::vector<std::uint8_t> patternBytes(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);
@@ -75,7 +75,7 @@ class TestRdbSha1Scramble : public QObject {
     SHA1Update(context, "my password", 11);
     TSHA1Digest digest;
     SHA1Final(context, digest);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&context);
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(&context);
     QVERIFY(std::all_of(bytes, bytes + sizeof context, [](std::uint8_t b) { return b == 0; }));
   }
 
@@ -106,14 +106,14 @@ class TestRdbSha1Scramble : public QObject {
     QTest::addColumn<QByteArray>("scrambled");
     QTest::newRow("nothing") << QByteArray() << QByteArray();
     QTest::newRow("byte tail only") << QByteArray(3, '\0') << QByteArray::fromHex("4f6259");
-    QTest::newRow("two words and a tail") << QByteArray::fromHex("000102030405060708090a")
-                                          << QByteArray::fromHex("4fc88ec566a3871551edf9");
+    QTest::newRow("two words and a tail")
+        << QByteArray::fromHex("000102030405060708090a") << QByteArray::fromHex("4fc88ec566a3871551edf9");
   }
   void scrambleKnownBytes() {
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, scrambled);
     QByteArray buffer = plain;
-    ScrambleBlock(reinterpret_cast<std::uint8_t*>(buffer.data()), std::size_t(buffer.size()), SHA1OfString("abc"));
+    ScrambleBlock(reinterpret_cast<std::uint8_t *>(buffer.data()), std::size_t(buffer.size()), SHA1OfString("abc"));
     QCOMPARE(buffer.toHex(), scrambled.toHex());
   }
 
@@ -198,7 +198,7 @@ class TestRdbSha1Scramble : public QObject {
       AllocationLimit limit{0};
       try {
         AllocBlockBuffer(buffer, 5000);
-      } catch (const std::bad_alloc&) {
+      } catch (const std::bad_alloc &) {
         refused = true;
       }
     }

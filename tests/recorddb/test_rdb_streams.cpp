@@ -18,7 +18,7 @@ using namespace fixture;
 namespace {
 
 // Whether nobody holds the file's lock.
-bool Unlocked(const QString& name) {
+bool Unlocked(const QString &name) {
   const int handle = ::open(name.toLocal8Bit().constData(), O_RDONLY);
   const bool free = handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
   if (handle >= 0) ::close(handle);
@@ -29,8 +29,7 @@ bool Unlocked(const QString& name) {
 // 32768-byte buffer of index.
 QList<Entry> ManyEntries() {
   QList<Entry> entries;
-  for (int i = 0; i < 1000; ++i)
-    entries.append({QByteArray(i % 256, char('a' + i % 26)), i * 7, i, i % 4});
+  for (int i = 0; i < 1000; ++i) entries.append({QByteArray(i % 256, char('a' + i % 26)), i * 7, i, i % 4});
   return entries;
 }
 
@@ -39,8 +38,8 @@ QList<Entry> ManyEntries() {
 class TestRdbStreams : public QObject {
   Q_OBJECT
 
-  QTemporaryDir* dir_ = nullptr;
-  QString Path(const QString& name) const { return dir_->filePath(name); }
+  QTemporaryDir *dir_ = nullptr;
+  QString Path(const QString &name) const { return dir_->filePath(name); }
 
  private slots:
   void init() {
@@ -58,7 +57,7 @@ class TestRdbStreams : public QObject {
     {
       TTempBFStream out(Std(Path("index")));
       out.WriteInteger(entries.size());
-      for (const auto& e : entries) {
+      for (const auto &e : entries) {
         out.WriteString(e.key.toStdString());
         out.WriteInteger(std::int32_t(e.position));
         out.WriteInteger(std::int32_t(e.size));
@@ -77,7 +76,7 @@ class TestRdbStreams : public QObject {
     std::int32_t count = 0;
     QVERIFY(in.ReadInteger(count));
     QCOMPARE(count, entries.size());
-    for (const auto& e : entries) {
+    for (const auto &e : entries) {
       std::string key;
       std::int32_t position = 0, size = 0, flags = 0;
       QVERIFY(in.ReadString(key));
@@ -137,7 +136,7 @@ class TestRdbStreams : public QObject {
     try {
       TTempBFStream out("/proc/target");
       QFAIL("a temporary file in /proc");
-    } catch (const ERDBIndexError& e) {
+    } catch (const ERDBIndexError &e) {
       QCOMPARE(QString(e.what()), QString("Could not create a necessary temporary file"));
     }
   }
@@ -167,7 +166,7 @@ class TestRdbStreams : public QObject {
     TTempLock a = MakeTempFileName(TempFolder(), "RDB", "0123ABCD");
     TTempLock b = MakeTempFileName(TempFolder(), "RDB", "0123ABCD");
     QVERIFY(a.Name() != b.Name());
-    for (const TTempLock* lock : {&a, &b}) {
+    for (const TTempLock *lock : {&a, &b}) {
       const QString name = QString::fromStdString(lock->Name());
       QCOMPARE(QFileInfo(name).path(), dir_->path());
       QVERIFY(QRegularExpression("^RDB0123ABCD-[0-9A-F]{4}\\.TMP$").match(QFileInfo(name).fileName()).hasMatch());
@@ -195,7 +194,7 @@ class TestRdbStreams : public QObject {
     const std::string temps = Std(dir_->path());
     QVERIFY(QDir(dir_->path()).mkdir("db"));
     const std::string db = Std(Path("db"));
-    auto make = [](const std::string& folder, const char* prefix, const std::string& tag) {
+    auto make = [](const std::string &folder, const char *prefix, const std::string &tag) {
       return MakeTempFileName(folder, prefix, tag);
     };
     auto withIndex = [](TTempLock lock) {
@@ -214,7 +213,7 @@ class TestRdbStreams : public QObject {
     QCOMPARE(FilesIn(dir_->path()).size(), 9);
 
     SweepStaleTempFiles(temps, db, tag);
-    const auto name = [](const TTempLock& lock) { return QFileInfo(QString::fromStdString(lock.Name())).fileName(); };
+    const auto name = [](const TTempLock &lock) { return QFileInfo(QString::fromStdString(lock.Name())).fileName(); };
     QStringList kept{name(liveData), "RIX" + name(liveData).mid(3), name(liveWriting), "RDB0123ABCD.txt"};
     kept += FilesIn(dir_->path()).filter("FFFFFFFF");
     kept.sort();
@@ -257,7 +256,7 @@ class TestRdbStreams : public QObject {
     try {
       ReplaceFile(Std(Path("source")), Std(Path("target")));
       QFAIL("replaced a folder");
-    } catch (const EFileError& e) {
+    } catch (const EFileError &e) {
       QVERIFY(e.Errno != 0);
     }
     QCOMPARE(ReadAll(Path("source")), QByteArray("new"));

@@ -187,22 +187,39 @@ class TestRdbView : public QObject {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QByteArray>("field");
-    QTest::newRow("edit") << "edit" << "abc" << QByteArray("abc\0", 4);
-    QTest::newRow("empty edit") << "edit" << "" << QByteArray("\0", 1);
-    QTest::newRow("memo lines") << "memo" << "a\r\n\r\nb" << QByteArray("a\r\n\r\nb\0", 7);
-    QTest::newRow("memo final break") << "memo" << "a\r\n" << QByteArray("a\r\n\0", 4);
+    QTest::newRow("edit") << "edit"
+                          << "abc" << QByteArray("abc\0", 4);
+    QTest::newRow("empty edit") << "edit"
+                                << "" << QByteArray("\0", 1);
+    QTest::newRow("memo lines") << "memo"
+                                << "a\r\n\r\nb" << QByteArray("a\r\n\r\nb\0", 7);
+    QTest::newRow("memo final break") << "memo"
+                                      << "a\r\n"
+                                      << QByteArray("a\r\n\0", 4);
     QTest::newRow("memo no-break space") << "memo" << QString::fromLatin1("a\xA0z") << QByteArray("a\xA0z\0", 4);
-    QTest::newRow("combo") << "combo" << "x y" << QByteArray("x y\0", 4);
-    QTest::newRow("rich edit as plain text") << "rich" << "p\r\nq" << QByteArray("p\r\nq");
-    QTest::newRow("unchecked") << "check" << "0" << N(0);
-    QTest::newRow("checked") << "check" << "1" << N(1);
-    QTest::newRow("grayed") << "check" << "2" << N(2);
-    QTest::newRow("list none") << "list" << "" << N(-1);
-    QTest::newRow("list two") << "list" << "0,2" << N(0) + N(2) + N(-1);
-    QTest::newRow("radio none") << "radio" << "-1" << N(-1);
-    QTest::newRow("radio") << "radio" << "1" << N(1);
-    QTest::newRow("empty image") << "image" << "none" << QByteArray();
-    QTest::newRow("bitmap") << "image" << "bmp" << "bmp" + Encoded(Picture(), "BMP");
+    QTest::newRow("combo") << "combo"
+                           << "x y" << QByteArray("x y\0", 4);
+    QTest::newRow("rich edit as plain text") << "rich"
+                                             << "p\r\nq" << QByteArray("p\r\nq");
+    QTest::newRow("unchecked") << "check"
+                               << "0" << N(0);
+    QTest::newRow("checked") << "check"
+                             << "1" << N(1);
+    QTest::newRow("grayed") << "check"
+                            << "2" << N(2);
+    QTest::newRow("list none") << "list"
+                               << "" << N(-1);
+    QTest::newRow("list two") << "list"
+                              << "0,2" << N(0) + N(2) + N(-1);
+    QTest::newRow("radio none") << "radio"
+                                << "-1" << N(-1);
+    QTest::newRow("radio") << "radio"
+                           << "1" << N(1);
+    QTest::newRow("empty image") << "image"
+                                 << "none" << QByteArray();
+    QTest::newRow("bitmap") << "image"
+                            << "bmp"
+                            << "bmp" + Encoded(Picture(), "BMP");
   }
   void storesEachKindOfControl() {
     QFETCH(QString, kind);
@@ -244,12 +261,16 @@ class TestRdbView : public QObject {
     QTest::newRow("radio past the buttons") << "radio" << N(3) << "-1";
     QTest::newRow("radio below -1") << "radio" << N(-2) << "-1";
     QTest::newRow("radio short") << "radio" << QByteArray("\1") << "-1";
-    QTest::newRow("bitmap") << "image" << "bmp" + Encoded(Picture(), "BMP") << "bmp picture";
-    QTest::newRow("icon") << "image" << "ico" + Encoded(Picture(), "ICO") << "ico picture";
+    QTest::newRow("bitmap") << "image"
+                            << "bmp" + Encoded(Picture(), "BMP") << "bmp picture";
+    QTest::newRow("icon") << "image"
+                          << "ico" + Encoded(Picture(), "ICO") << "ico picture";
     QTest::newRow("damaged bitmap") << "image" << QByteArray("bmpBM\0\0") << "none";
     QTest::newRow("metafile") << "image" << QByteArray("emf\1\0\0\0") << "none";
-    QTest::newRow("unknown format") << "image" << "png" + Encoded(Picture(), "BMP") << "none";
-    QTest::newRow("upper-case name") << "image" << "BMP" + Encoded(Picture(), "BMP") << "none";
+    QTest::newRow("unknown format") << "image"
+                                    << "png" + Encoded(Picture(), "BMP") << "none";
+    QTest::newRow("upper-case name") << "image"
+                                     << "BMP" + Encoded(Picture(), "BMP") << "none";
     QTest::newRow("short image") << "image" << QByteArray("bm") << "none";
     QTest::newRow("empty image") << "image" << QByteArray() << "none";
   }
@@ -320,10 +341,10 @@ class TestRdbView : public QObject {
 
     TRDBView view;
     view.SetPanel(&panel);
-    const QStringList expected = {
-        "\x06.First.TEdit",   "\x01.Check1.TCheckBox", "\x06.Memo2.TMemo",  "\x06.Combo.TComboBox",
-        "\x01.Radio.TRadioGroup", "\x08.Rich.TRichEdit", "\x02.List.TListBox", "\x09.Picture.TImage",
-        "\x06.InFrame.TEdit", "\x06.Custom.TMaskEdit",  "\x06.Scrolled.TEdit"};
+    const QStringList expected = {"\x06.First.TEdit",      "\x01.Check1.TCheckBox",  "\x06.Memo2.TMemo",
+                                  "\x06.Combo.TComboBox",  "\x01.Radio.TRadioGroup", "\x08.Rich.TRichEdit",
+                                  "\x02.List.TListBox",    "\x09.Picture.TImage",    "\x06.InFrame.TEdit",
+                                  "\x06.Custom.TMaskEdit", "\x06.Scrolled.TEdit"};
     QCOMPARE(Descriptors(view), expected);
 
     // Opening a file without descriptors gives it the panel's.
@@ -426,7 +447,8 @@ class TestRdbView : public QObject {
     view.Insert();
     QVERIFY(look(window, false));
     QCOMPARE(panel.focusWidget(), edit);
-    Save(view, [&] { edit->setText("one"); }, false);
+    Save(
+        view, [&] { edit->setText("one"); }, false);
     QVERIFY(look(silver, true));
     QCOMPARE(view.Count(), 1);
     view.Edit();

@@ -30,8 +30,7 @@ bool Request::hasHeader(const QByteArray &name) const {
   return false;
 }
 
-Reply Reply::text(int status, const QByteArray &reason, const QByteArray &body,
-                  const QByteArray &contentType) {
+Reply Reply::text(int status, const QByteArray &reason, const QByteArray &body, const QByteArray &contentType) {
   Reply r;
   r.status = status;
   r.reason = reason;
@@ -86,8 +85,7 @@ class FakeServer::Connection : public QObject {
       socket_->disconnectFromHost();
       return;
     }
-    QByteArray head = reply.statusLine.value_or("HTTP/1.0 " + QByteArray::number(reply.status) + ' ' +
-                                                reply.reason);
+    QByteArray head = reply.statusLine.value_or("HTTP/1.0 " + QByteArray::number(reply.status) + ' ' + reply.reason);
     head += "\r\n";
     for (const auto &h : reply.headers) head += h.first + ": " + h.second + "\r\n";
     if (reply.sendLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -187,9 +185,7 @@ bool FakeServer::listen(quint16 port) {
 
 quint16 FakeServer::port() const { return server_->serverPort(); }
 
-QString FakeServer::url(const QString &path) const {
-  return QStringLiteral("http://127.0.0.1:%1").arg(port()) + path;
-}
+QString FakeServer::url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1").arg(port()) + path; }
 
 void FakeServer::route(const QByteArray &method, const QByteArray &path, const Reply &reply) {
   route(method, path, [reply](const Request &) { return reply; });

@@ -63,8 +63,7 @@ struct Reply {
 
   static Reply text(int status, const QByteArray &reason, const QByteArray &body,
                     const QByteArray &contentType = "text/html");
-  static Reply redirect(const QByteArray &location, int status = 302,
-                        const QByteArray &reason = "Found");
+  static Reply redirect(const QByteArray &location, int status = 302, const QByteArray &reason = "Found");
   static Reply stall();
   static Reply close();
 };

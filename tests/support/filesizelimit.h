@@ -2,8 +2,8 @@
 // Lowers the file size limit for its lifetime, so a write fails part way the
 // way a full disk would (root is not exempt from it).
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
  public:

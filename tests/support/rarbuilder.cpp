@@ -61,7 +61,8 @@ QByteArray fileBlock(quint8 type, const Entry &e, quint16 extraFlags) {
   quint8 host = kHostWin32;
   quint32 attr = 0x20;
   switch (e.kind) {
-    case Entry::Kind::File: break;
+    case Entry::Kind::File:
+      break;
     case Entry::Kind::Directory:
       flags |= kFileDirectory;
       attr = 0x10;
@@ -125,7 +126,8 @@ QByteArray extraRecord(quint64 type, const QByteArray &data) {
 
 // A header: CRC-32 of everything after it, the size of what follows the size
 // field, type, flags, then extra-area and data sizes when present.
-QByteArray header(quint64 type, const QByteArray &fields, const QByteArray &extra = {}, const QByteArray *data = nullptr) {
+QByteArray header(quint64 type, const QByteArray &fields, const QByteArray &extra = {},
+                  const QByteArray *data = nullptr) {
   quint64 flags = 0;
   QByteArray sizes;
   if (!extra.isEmpty()) {
@@ -150,7 +152,9 @@ QByteArray fileHeader(quint64 type, const Entry &e) {
   quint64 attr = 0x20;
   QByteArray extra;
   switch (e.kind) {
-    case Entry::Kind::File: fileFlags |= kFileCrc; break;
+    case Entry::Kind::File:
+      fileFlags |= kFileCrc;
+      break;
     case Entry::Kind::Directory:
       fileFlags |= kFileDirectory;
       attr = 0x10;

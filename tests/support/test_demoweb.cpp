@@ -61,24 +61,42 @@ class TestDemoWeb : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("contains");
     QTest::newRow("ffa") << "/ffa/7/"
-                         << QStringList{"<title>Demo FFA page 7</title>", "method=\"POST\" action=\"/ffa/7/add.cgi\"",
-                                        "name=\"name\"", "name=\"email\"", "name=\"url\"", "name=\"title\"",
-                                        "<select name=\"catagory\">", "No links yet."};
+                         << QStringList{"<title>Demo FFA page 7</title>",
+                                        "method=\"POST\" action=\"/ffa/7/add.cgi\"",
+                                        "name=\"name\"",
+                                        "name=\"email\"",
+                                        "name=\"url\"",
+                                        "name=\"title\"",
+                                        "<select name=\"catagory\">",
+                                        "No links yet."};
     QTest::newRow("classifieds") << "/classifieds/12/"
-                                 << QStringList{"method=\"POST\" action=\"/classifieds/12/post.cgi\"", "name=\"name\"",
-                                                "name=\"email\"", "name=\"url\"", "name=\"title\"",
-                                                "name=\"description\"", "name=\"phone\"", "<select name=\"section\">"};
+                                 << QStringList{"method=\"POST\" action=\"/classifieds/12/post.cgi\"",
+                                                "name=\"name\"",
+                                                "name=\"email\"",
+                                                "name=\"url\"",
+                                                "name=\"title\"",
+                                                "name=\"description\"",
+                                                "name=\"phone\"",
+                                                "<select name=\"section\">"};
     QTest::newRow("ffa exchange links") << "/ffa/7/"
                                         << QStringList{"<a href=\"" + server.url("/ffa-links/7/links.htm") + "\">",
                                                        "<a href=\"" + server.url("/ffa-pages/7/ffa.htm") + "\">"};
     QTest::newRow("ffa-links") << "/ffa-links/7/links.htm"
                                << QStringList{"<FORM METHOD=POST ACTION=add.cgi>",
-                                              "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>", "NAME=URL", "NAME=TITLE", "<SELECT NAME=SECTION>", "<OPTION>Web_Stuff",
+                                              "<INPUT TYPE=HIDDEN NAME=page VALUE=links7>",
+                                              "NAME=URL",
+                                              "NAME=TITLE",
+                                              "<SELECT NAME=SECTION>",
+                                              "<OPTION>Web_Stuff",
                                               "No links yet."};
     QTest::newRow("ffa-pages") << "/ffa-pages/7/ffa.htm"
                                << QStringList{"<form method=\"get\" action=\"../ffa-pages/7/add.cgi?\">",
-                                              "name=\"newurl\"", "name=\"sitetitle\"", "<textarea name=\"description\"",
-                                              "<select name=\"selection\">", "<option>Web Stuff", "No links yet."};
+                                              "name=\"newurl\"",
+                                              "name=\"sitetitle\"",
+                                              "<textarea name=\"description\"",
+                                              "<select name=\"selection\">",
+                                              "<option>Web Stuff",
+                                              "No links yet."};
     QTest::newRow("engine") << "/engines/4/addurl.html"
                             << QStringList{"method=\"GET\" action=\"/engines/4/add\"", "name=\"url\"",
                                            "name=\"email\""};
@@ -101,27 +119,36 @@ class TestDemoWeb : public QObject {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("shown");
     QTest::newRow("ffa") << QByteArray("POST") << "/ffa/3/add.cgi"
-                         << QByteArray("&title=My+%3Csite%3E&url=http%3A%2F%2Fmy.example%2F&catagory=Travel"
-                                       "&name=Ann&email=ann%40my.example")
-                         << 302 << "/ffa/3/" << "/ffa/3/"
+                         << QByteArray(
+                                "&title=My+%3Csite%3E&url=http%3A%2F%2Fmy.example%2F&catagory=Travel"
+                                "&name=Ann&email=ann%40my.example")
+                         << 302 << "/ffa/3/"
+                         << "/ffa/3/"
                          << "<a href=\"http://my.example/\">My &lt;site&gt;</a> (Travel) from Ann";
     QTest::newRow("ffa-links") << QByteArray("POST") << "/ffa-links/3/add.cgi"
-                               << QByteArray("&TITLE=Linked&URL=http%3A%2F%2Fl.example%2F&SECTION=Travel&NAME=Lee"
-                                             "&page=links3")
-                               << 302 << "/ffa-links/3/links.htm" << "/ffa-links/3/links.htm"
+                               << QByteArray(
+                                      "&TITLE=Linked&URL=http%3A%2F%2Fl.example%2F&SECTION=Travel&NAME=Lee"
+                                      "&page=links3")
+                               << 302 << "/ffa-links/3/links.htm"
+                               << "/ffa-links/3/links.htm"
                                << "<a href=\"http://l.example/\">Linked</a> (Travel) from Lee";
     QTest::newRow("ffa-pages") << QByteArray("GET")
                                << "/ffa-pages/3/add.cgi?&sitetitle=Paged&newurl=http%3A%2F%2Fp.example%2F"
                                   "&selection=Web+Stuff&email=p%40p.example"
-                               << QByteArray() << 302 << "/ffa-pages/3/ffa.htm" << "/ffa-pages/3/ffa.htm"
+                               << QByteArray() << 302 << "/ffa-pages/3/ffa.htm"
+                               << "/ffa-pages/3/ffa.htm"
                                << "<a href=\"http://p.example/\">Paged</a> (Web Stuff) from p@p.example";
     QTest::newRow("classifieds") << QByteArray("POST") << "/classifieds/5/post.cgi"
-                                 << QByteArray("&title=Bike&url=http%3A%2F%2Fb.example%2F&name=Bo&email=b%40b.example"
-                                               "&description=Red+bike&phone=555&section=For+Sale")
-                                 << 302 << "/classifieds/5/" << "/classifieds/5/"
+                                 << QByteArray(
+                                        "&title=Bike&url=http%3A%2F%2Fb.example%2F&name=Bo&email=b%40b.example"
+                                        "&description=Red+bike&phone=555&section=For+Sale")
+                                 << 302 << "/classifieds/5/"
+                                 << "/classifieds/5/"
                                  << "<b>For Sale</b>: <a href=\"http://b.example/\">Bike</a> Red bike (Bo, 555)";
     QTest::newRow("engine") << QByteArray("GET") << "/engines/2/add?&url=http%3A%2F%2Fe.example%2F&email=e%40e.example"
-                            << QByteArray() << 200 << "" << "/engines/2/addurl.html" << "<p>http://e.example/</p>";
+                            << QByteArray() << 200 << ""
+                            << "/engines/2/addurl.html"
+                            << "<p>http://e.example/</p>";
   }
   void submissionsAreKeptAndShown() {
     QFETCH(QByteArray, method);
@@ -203,8 +230,9 @@ class TestDemoWeb : public QObject {
     if (!taken) holder.close();
     QTemporaryDir dir;
     QProcess bash;
-    bash.start("bash", {"-c", "set -euo pipefail; source \"$0\"; corvanti_start_demoweb \"$1\" \"$2\" \"$3\"; "
-                              "echo \"pid=$corvanti_demoweb_pid\"",
+    bash.start("bash", {"-c",
+                        "set -euo pipefail; source \"$0\"; corvanti_start_demoweb \"$1\" \"$2\" \"$3\"; "
+                        "echo \"pid=$corvanti_demoweb_pid\"",
                         CORVANTI_SCRIPTS "/demoweb.sh", DEMOWEB_PROGRAM, QString::number(port), dir.filePath("log")});
     QVERIFY(bash.waitForFinished(20000));
     QCOMPARE(bash.exitStatus(), QProcess::NormalExit);

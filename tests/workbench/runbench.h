@@ -96,7 +96,8 @@ class RunBench {
     });
     QObject::connect(run.get(), &SubmissionRun::logCleared, run.get(), [this] { log.clear(); });
     QObject::connect(run.get(), &SubmissionRun::launched, run.get(), [this](int site) { launched << site; });
-    QObject::connect(run.get(), &SubmissionRun::errorRaised, run.get(), [this](const QString &text) { errors << text; });
+    QObject::connect(run.get(), &SubmissionRun::errorRaised, run.get(),
+                     [this](const QString &text) { errors << text; });
     QObject::connect(run.get(), &SubmissionRun::lastReportSaved, run.get(),
                      [this](const QString &path) { lastReport = path; });
     return *run;

@@ -89,17 +89,17 @@ class TestAutoExtractor : public QObject {
     QTest::newRow("no dot") << "http://localhost/ffa" << QStringList{} << QStringList{} << invalid;
     QTest::newRow("ten characters with a dot pass to the batch check")
         << "http://a.b" << QStringList{} << QStringList{"a.b"} << batch;
-    QTest::newRow("a batch entry anywhere in the URL") << "http://www.linkhub.com/ffa/page.html" << QStringList{}
-                                                        << QStringList{"pagering", "hub.com/f"} << batch;
+    QTest::newRow("a batch entry anywhere in the URL")
+        << "http://www.linkhub.com/ffa/page.html" << QStringList{} << QStringList{"pagering", "hub.com/f"} << batch;
     QTest::newRow("batch entries match case; same host and path")
         << "http://www.linkhub.com/ffa/page.html" << QStringList{"linkhub=http://www.linkhub.com/ffa/page.html|"}
         << QStringList{"LINKHUB"} << "siteExists linkhub" + exists;
     QTest::newRow("scheme and port play no part")
         << "https://www.ffa.com:81/links.html" << QStringList{"ffa=http://www.ffa.com/links.html|"} << QStringList{}
         << "siteExists ffa" + exists;
-    QTest::newRow("name equal but for case") << "http://www.ffa.com/links.html"
-                                             << QStringList{"FFA=http://www.ffa.com/links.html|"} << QStringList{}
-                                             << "siteExists FFA" + exists;
+    QTest::newRow("name equal but for case")
+        << "http://www.ffa.com/links.html" << QStringList{"FFA=http://www.ffa.com/links.html|"} << QStringList{}
+        << "siteExists FFA" + exists;
     QTest::newRow("a numbered site; the base only inside a longer name")
         << "http://www.ffa.com/links.html"
         << QStringList{"Buffalo=http://www.buffalo.com/links.html|", "ffa1=http://www.ffa.com/links.html|"}
@@ -127,19 +127,17 @@ class TestAutoExtractor : public QObject {
     using O = AutoExtractor::Outcome;
     QTest::newRow("category list of type 3") << "ffa-lowercase.html" << 200 << int(O::MeetsRequirements) << "Cat3";
     QTest::newRow("no category list") << "links-classic.html" << 200 << int(O::MeetsRequirements) << "";
-    QTest::newRow("category list of no known type") << "ffa-twoforms.html" << 200 << int(O::CategoryTypeUnknown)
-                                                    << "";
+    QTest::newRow("category list of no known type") << "ffa-twoforms.html" << 200 << int(O::CategoryTypeUnknown) << "";
     QTest::newRow("no URL variable") << "guestbook.html" << 200 << int(O::RequirementsNotMet) << "";
-    QTest::newRow("a 404 page holding the form") << "ffa-lowercase.html" << 404 << int(O::MeetsRequirements)
-                                                 << "Cat3";
+    QTest::newRow("a 404 page holding the form") << "ffa-lowercase.html" << 404 << int(O::MeetsRequirements) << "Cat3";
   }
   void outcomes() {
     QFETCH(QString, file);
     QFETCH(int, status);
     QFETCH(int, outcome);
     QFETCH(QString, catType);
-    server.route("GET", "/ffa/" + file.toLatin1(), fake::Reply::text(status, status == 200 ? "OK" : "Not Found",
-                                                                      fixture(file)));
+    server.route("GET", "/ffa/" + file.toLatin1(),
+                 fake::Reply::text(status, status == 200 ? "OK" : "Not Found", fixture(file)));
     AutoExtractor extractor;
     Report report;
     report.watch(extractor);
@@ -151,9 +149,8 @@ class TestAutoExtractor : public QObject {
     QCOMPARE(report.events, (QStringList{"fetching", "analysed"}));
     QCOMPARE(int(report.outcome), outcome);
     QCOMPARE(report.field(SiteField::Cat_Type), catType);
-    QCOMPARE(report.analysis.definition.name, outcome == int(AutoExtractor::Outcome::RequirementsNotMet)
-                                                  ? QString()
-                                                  : QString("127"));
+    QCOMPARE(report.analysis.definition.name,
+             outcome == int(AutoExtractor::Outcome::RequirementsNotMet) ? QString() : QString("127"));
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().target, "/ffa/" + file.toLatin1());
   }
@@ -252,8 +249,10 @@ class TestAutoExtractor : public QObject {
     QTest::addColumn<bool>("reachable");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("urlName");
-    QTest::newRow("unreachable host") << false << "Connection refused" << "";
-    QTest::newRow("closed mid-page: the part that arrived") << true << "Connection closed by server" << "url";
+    QTest::newRow("unreachable host") << false << "Connection refused"
+                                      << "";
+    QTest::newRow("closed mid-page: the part that arrived") << true << "Connection closed by server"
+                                                            << "url";
   }
   void failures() {
     QFETCH(bool, reachable);

@@ -30,8 +30,7 @@ const QByteArray kBatchFile =
 // A batch site section posting title, url, category and email to `cgiur`.
 QByteArray batchSite(const QByteArray &name, const QString &site, const QString &cgiur) {
   return "[" + name + "]\r\ncount=0\r\nsite=" + site.toLatin1() + "\r\ntitle=t\r\nurl=u\r\ncatagory=c\r\n" +
-         "cattype=Cat1\r\nemail=e\r\ndescription=\r\npagename=main\r\ncgiur=" + cgiur.toLatin1() +
-         "\r\n";
+         "cattype=Cat1\r\nemail=e\r\ndescription=\r\npagename=main\r\ncgiur=" + cgiur.toLatin1() + "\r\n";
 }
 
 // Pages "http://pages.example/<name>/<n>" for n from 1 to count.
@@ -107,8 +106,8 @@ class TestBatch : public QObject {
     QCOMPARE(hub.count, 12);
     QCOMPARE(QStringList({hub.site, hub.parse, hub.title, hub.url, hub.email, hub.catagory, hub.cattype,
                           hub.description, hub.pagename, hub.cgiur}),
-             QStringList({"http://user:pw@hub.example:8080/start", "kept", "t", "u", "e", "c", "Cat1", "d",
-                          "main page", "http://hub.example/cgi"}));
+             QStringList({"http://user:pw@hub.example:8080/start", "kept", "t", "u", "e", "c", "Cat1", "d", "main page",
+                          "http://hub.example/cgi"}));
     const BatchSite empty = file.site("empty");
     QCOMPARE(empty.count, 0);
     QVERIFY(empty.site.isEmpty() && empty.cgiur.isEmpty() && empty.pagename.isEmpty());
@@ -123,7 +122,7 @@ class TestBatch : public QObject {
     app.writeFile("data/batch.mvd", "[count]\r\ncount=-500\r\n[batchsites]\r\nhub=\r\n[hub]\r\ncount=2147483647\r\n");
     const BatchFile file(app.path());
     QCOMPARE(appErrorOf([&] { file.count(); }), "The batch file \"" + app.filePath("data/batch.mvd") +
-                                                 "\" has a page count out of range: \"-500\" (from 0 to 1000000)");
+                                                    "\" has a page count out of range: \"-500\" (from 0 to 1000000)");
     QCOMPARE(appErrorOf([&] { file.site("hub"); }),
              QString("The batch site \"hub\" has a page count out of range: \"2147483647\" (from 0 to 1000000)"));
   }
@@ -161,7 +160,8 @@ class TestBatch : public QObject {
                                               << "&t=Big+Deal+%26+Co&c=Business&e=me%40my.example&d=caf%E9+50%25";
     QTest::newRow("category missing from the map") << QStringList{"", "", "c", "", "", "p q&x=1"} << "Cat9"
                                                    << "&c=&pagename=p+q%26x%3D1";
-    QTest::newRow("nothing named") << QStringList{"", "", "", "", "", ""} << "Cat1" << "";
+    QTest::newRow("nothing named") << QStringList{"", "", "", "", "", ""} << "Cat1"
+                                   << "";
   }
   void body() {
     QFETCH(QStringList, names);
@@ -225,18 +225,21 @@ class TestBatch : public QObject {
     RunBench bench;
     bench.writeSites(2, 1);
     const QStringList pages = pageList("hub", 40);
-    bench.app.writeFile("data/batch.mvd", "[count]\r\ncount=40\r\n[batchsites]\r\nhub=\r\n" +
-                                              batchSite("hub", bench.server.url("/batch/hub/"),
-                                                        bench.server.url("/batch/hub/post")));
+    bench.app.writeFile("data/batch.mvd",
+                        "[count]\r\ncount=40\r\n[batchsites]\r\nhub=\r\n" +
+                            batchSite("hub", bench.server.url("/batch/hub/"), bench.server.url("/batch/hub/post")));
     writePageList(bench.app, "data/hub.mvc", pages);
     SubmissionRun &run = bench.open({"one"}, 1, true);
     bench.runToEnd();
 
     QStringList expected{"Starting Submissions", " ", "Starting Submission for http://one.example/"};
     expected << stepLines(batchLines(pages, true), 40);
-    expected << bench.server.url("/add/1") << "41 Contacting: Site 1" << "41. Submission Finished  Result = OK";
-    expected << bench.server.url("/add/2") << "42 Contacting: Site 2" << "42. Submission Finished  Result = OK";
-    expected << " " << "All Submissions Finished";
+    expected << bench.server.url("/add/1") << "41 Contacting: Site 1"
+             << "41. Submission Finished  Result = OK";
+    expected << bench.server.url("/add/2") << "42 Contacting: Site 2"
+             << "42. Submission Finished  Result = OK";
+    expected << " "
+             << "All Submissions Finished";
     QCOMPARE(bench.lines, expected);
 
     const SubmissionRun::Counters &c = run.counters();
@@ -257,13 +260,15 @@ class TestBatch : public QObject {
     // The report carries the batch section between the session line and the
     // sites' lines.
     const QByteArray report = bench.app.readFile("reports/one.htm");
-    QVERIFY(report.contains(
-        "</font></center>\r\n"
-        "<b><font color=\"#0000FF\">Starting Batch Submission</font></b>\r\n"
-        "<hr><font color=\"#008000\"><b> Contacting </b></font>127.0.0.1<br>\r\n"
-        "<center><b>Getting current batch information from : </b><font color=\"#0000FF\">127.0.0.1</font></center><br>\r\n"
-        "<br><br>Submission to all <font color=\"#0000FF\">127.0.0.1</font> pages <font color=\"#0000FF\">succeeded.</font>\r\n"
-        "<br>Time of submission was: "));
+    QVERIFY(
+        report.contains("</font></center>\r\n"
+                        "<b><font color=\"#0000FF\">Starting Batch Submission</font></b>\r\n"
+                        "<hr><font color=\"#008000\"><b> Contacting </b></font>127.0.0.1<br>\r\n"
+                        "<center><b>Getting current batch information from : </b><font "
+                        "color=\"#0000FF\">127.0.0.1</font></center><br>\r\n"
+                        "<br><br>Submission to all <font color=\"#0000FF\">127.0.0.1</font> pages <font "
+                        "color=\"#0000FF\">succeeded.</font>\r\n"
+                        "<br>Time of submission was: "));
     QVERIFY(report.contains(
         "\r\n<br>There are currently 40 sites submitted in this batch\r\n"
         "<br><b><center>Finnished batch submissions</b></center>\r\n"
@@ -290,8 +295,8 @@ class TestBatch : public QObject {
         << "closed" << true << stepLines(batchLines(ring, true) + batchLines(hub, false), 5) << 3 << 3;
     QTest::newRow("page list name leaves the data folder")
         << "outside" << false << stepLines(batchLines({}, true), 0) << 1 << 0;
-    QTest::newRow("started again during the POST") << "reenter" << false << stepLines(batchLines(hub, true), 3)
-                                                   << 4 << 0;
+    QTest::newRow("started again during the POST")
+        << "reenter" << false << stepLines(batchLines(hub, true), 3) << 4 << 0;
     QTest::newRow("batches left out") << "unchecked" << false << QStringList{} << 1 << 0;
   }
   void batchResults() {
@@ -331,8 +336,8 @@ class TestBatch : public QObject {
     QCOMPARE(run.counters().successful, succeeded);
     QCOMPARE(run.counters().failed, failed);
     const auto &requests = bench.server.requests();
-    const auto batchPosts =
-        std::count_if(requests.begin(), requests.end(), [](const fake::Request &r) { return r.path().startsWith("/batch/"); });
+    const auto batchPosts = std::count_if(requests.begin(), requests.end(),
+                                          [](const fake::Request &r) { return r.path().startsWith("/batch/"); });
     QCOMPARE(int(batchPosts), hubAnswer == "closed" ? int(withRing) : hubAnswer == "unchecked" ? 0 : 1 + int(withRing));
     QCOMPARE(bench.errors, QStringList{});
   }
@@ -397,8 +402,8 @@ class TestBatch : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("step");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unreadable batch file") << "unreadable" << stepLines({}, 0)
-                                           << "Cannot open file \"%1/data/batch.mvd\". Not a regular file";
+    QTest::newRow("unreadable batch file")
+        << "unreadable" << stepLines({}, 0) << "Cannot open file \"%1/data/batch.mvd\". Not a regular file";
     QTest::newRow("count out of range") << "count" << stepLines(batchLines(pageList("hub", 3), true), 3)
                                         << "The batch site \"ring\" has a page count out of range: \"2147483647\"";
   }

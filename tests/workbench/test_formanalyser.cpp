@@ -20,9 +20,9 @@ const QString PageUrl = "http://www.ffa.com/dir/page.html";
 QStringList describe(const SiteDefinition &def) {
   using F = SiteField;
   const std::pair<const char *, F> fields[] = {
-      {"Site_Url", F::Site_Url},   {"cgi_url", F::cgi_url},     {"Method", F::Method},
+      {"Site_Url", F::Site_Url},   {"cgi_url", F::cgi_url},       {"Method", F::Method},
       {"Url_Name", F::Url_Name},   {"Title_Name", F::Title_Name}, {"Email_Name", F::Email_Name},
-      {"Your_Name", F::Your_Name}, {"Desc_Name", F::Desc_Name}, {"Catagory_Name", F::Catagory_Name},
+      {"Your_Name", F::Your_Name}, {"Desc_Name", F::Desc_Name},   {"Catagory_Name", F::Catagory_Name},
       {"Cat_Type", F::Cat_Type},   {"Hidden", F::Hidden}};
   QStringList out;
   if (!def.name.isEmpty()) out << "Site_Name=" + def.name;
@@ -87,40 +87,38 @@ class TestFormAnalyser : public QObject {
   void roleTable_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("expected");  // url, title, email, name, description, category
-    QTest::newRow("URLNAME takes url and title") << "<FORM><INPUT TYPE=TEXT NAME=URLNAME>"
-                                                 << QStringList{"URLNAME", "URLNAME", "", "", "", ""};
-    QTest::newRow("q takes url") << "<form><input type=text name=q size=20>"
-                                 << QStringList{"q", "", "", "", "", ""};
-    QTest::newRow("CONTACT_EMAIL: email, then name") << "<FORM><INPUT NAME=\"CONTACT_EMAIL\">"
-                                                     << QStringList{"", "", "CONTACT_EMAIL", "CONTACT_EMAIL", "", ""};
-    QTest::newRow("password takes email") << "<form><input type=password name=password>"
-                                          << QStringList{"", "", "password", "", "", ""};
+    QTest::newRow("URLNAME takes url and title")
+        << "<FORM><INPUT TYPE=TEXT NAME=URLNAME>" << QStringList{"URLNAME", "URLNAME", "", "", "", ""};
+    QTest::newRow("q takes url") << "<form><input type=text name=q size=20>" << QStringList{"q", "", "", "", "", ""};
+    QTest::newRow("CONTACT_EMAIL: email, then name")
+        << "<FORM><INPUT NAME=\"CONTACT_EMAIL\">" << QStringList{"", "", "CONTACT_EMAIL", "CONTACT_EMAIL", "", ""};
+    QTest::newRow("password takes email")
+        << "<form><input type=password name=password>" << QStringList{"", "", "password", "", "", ""};
     QTest::newRow("submit, any case") << "<form><input Type=Submit name=url_go><INPUT TYPE=\"submit\" NAME=\"urlbtn\">"
                                       << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("hidden anywhere, even in the value") << "<form><input type=text name=url value=\"HiddenGem\">"
-                                                        << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("value ends at quote, space or >") << "<form><input name=\"url\" size=40><input name=email>"
-                                                     << QStringList{"url", "", "email", "", "", ""};
+    QTest::newRow("hidden anywhere, even in the value")
+        << "<form><input type=text name=url value=\"HiddenGem\">" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("value ends at quote, space or >")
+        << "<form><input name=\"url\" size=40><input name=email>" << QStringList{"url", "", "email", "", "", ""};
     QTest::newRow("last match wins") << "<form><input name=email><input name=url><input name=email2>"
                                      << QStringList{"url", "", "email2", "", "", ""};
-    QTest::newRow("single-quoted name not seen") << "<form><input name=url><input name='title'>"
-                                                 << QStringList{"url", "", "", "", "", ""};
+    QTest::newRow("single-quoted name not seen")
+        << "<form><input name=url><input name='title'>" << QStringList{"url", "", "", "", "", ""};
     QTest::newRow("textarea needs the exact name") << "<form><textarea name=urls></textarea><TEXTAREA NAME=Description>"
                                                    << QStringList{"", "", "", "", "Description", ""};
-    QTest::newRow("textarea takes url") << "<form><TEXTAREA NAME=url ROWS=2>"
-                                        << QStringList{"url", "", "", "", "", ""};
-    QTest::newRow("select needs the exact name") << "<form><select name=sections><option>A</select>"
-                                                 << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("select takes the category") << "<form><SELECT NAME=\"Catagory\"><OPTION>A</SELECT>"
-                                               << QStringList{"", "", "", "", "", "Catagory"};
-    QTest::newRow("category by select only") << "<form><input name=catagory><textarea name=section>"
-                                             << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("SELECT SIZE=3 NAME=section") << "<form><SELECT SIZE=3 NAME=section><OPTION>A</SELECT>"
-                                                << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("select with two spaces") << "<form><SELECT  NAME=section><OPTION>A</SELECT>"
-                                            << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("name holding | is not stored") << "<form><input name=\"url|x\"><input name=title>"
-                                                  << QStringList{"", "title", "", "", "", ""};
+    QTest::newRow("textarea takes url") << "<form><TEXTAREA NAME=url ROWS=2>" << QStringList{"url", "", "", "", "", ""};
+    QTest::newRow("select needs the exact name")
+        << "<form><select name=sections><option>A</select>" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("select takes the category")
+        << "<form><SELECT NAME=\"Catagory\"><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", "Catagory"};
+    QTest::newRow("category by select only")
+        << "<form><input name=catagory><textarea name=section>" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("SELECT SIZE=3 NAME=section")
+        << "<form><SELECT SIZE=3 NAME=section><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("select with two spaces")
+        << "<form><SELECT  NAME=section><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("name holding | is not stored")
+        << "<form><input name=\"url|x\"><input name=title>" << QStringList{"", "title", "", "", "", ""};
   }
   void roleTable() {
     QFETCH(QString, form);
@@ -136,14 +134,21 @@ class TestFormAnalyser : public QObject {
         << "&a=1&b=two";
     QTest::newRow("quoted value with a space") << "<form><input type=hidden name=mode value=\"new ad\">"
                                                << "&mode=new";
-    QTest::newRow("no value marker, no pair") << "<form><input type=hidden name=a>" << "";
-    QTest::newRow("empty value") << "<form><input type=\"hidden\" name=\"cat\" value=\"\">" << "&cat=";
-    QTest::newRow("single quotes kept") << "<form><input type=hidden name=page value='links'>" << "&page='links'";
-    QTest::newRow("value before name") << "<form><input value=7 type=hidden name=id>" << "&id=7";
-    QTest::newRow("single-quoted type is no hidden input") << "<form><input type='hidden' name=a value=1>" << "";
+    QTest::newRow("no value marker, no pair") << "<form><input type=hidden name=a>"
+                                              << "";
+    QTest::newRow("empty value") << "<form><input type=\"hidden\" name=\"cat\" value=\"\">"
+                                 << "&cat=";
+    QTest::newRow("single quotes kept") << "<form><input type=hidden name=page value='links'>"
+                                        << "&page='links'";
+    QTest::newRow("value before name") << "<form><input value=7 type=hidden name=id>"
+                                       << "&id=7";
+    QTest::newRow("single-quoted type is no hidden input") << "<form><input type='hidden' name=a value=1>"
+                                                           << "";
     QTest::newRow("value holding | is skipped")
-        << "<form><input type=hidden name=a value=\"x|y\"><input type=hidden name=b value=2>" << "&b=2";
-    QTest::newRow("nothing escaped") << "<form><input type=hidden name=to value=a&b=c>" << "&to=a&b=c";
+        << "<form><input type=hidden name=a value=\"x|y\"><input type=hidden name=b value=2>"
+        << "&b=2";
+    QTest::newRow("nothing escaped") << "<form><input type=hidden name=to value=a&b=c>"
+                                     << "&to=a&b=c";
   }
   void hiddenPairs() {
     QFETCH(QString, form);
@@ -159,62 +164,111 @@ class TestFormAnalyser : public QObject {
     QTest::addColumn<QString>("method");
     const QString page = PageUrl;
     QTest::newRow("relative") << "<FORM METHOD=POST ACTION=add.cgi>" << page << ""
-                              << "http://www.ffa.com/dir/add.cgi" << "POST";
+                              << "http://www.ffa.com/dir/add.cgi"
+                              << "POST";
     QTest::newRow("root") << "<FORM METHOD=POST ACTION=/cgi-bin/add.cgi>" << page << ""
-                          << "http://www.ffa.com/cgi-bin/add.cgi" << "POST";
+                          << "http://www.ffa.com/cgi-bin/add.cgi"
+                          << "POST";
     QTest::newRow("root, quoted") << "<form method=\"post\" action=\"/cgi-bin/add.cgi\">" << page << ""
-                                  << "http://www.ffa.com/cgi-bin/add.cgi" << "POST";
+                                  << "http://www.ffa.com/cgi-bin/add.cgi"
+                                  << "POST";
     QTest::newRow("../ from the site root") << "<FORM METHOD=POST ACTION=\"../cgi/add.pl\">"
-                                            << "http://www.ffa.com/a/b/page.html" << ""
-                                            << "http://www.ffa.com/cgi/add.pl" << "POST";
-    QTest::newRow("single segment is a folder") << "<FORM METHOD=POST ACTION=add.cgi>" << "http://www.ffa.com/ffa"
-                                                << "" << "http://www.ffa.com/ffa/add.cgi" << "POST";
-    QTest::newRow("page at the root") << "<FORM METHOD=POST ACTION=add.cgi>" << "http://www.ffa.com/" << ""
-                                      << "http://www.ffa.com/add.cgi" << "POST";
-    QTest::newRow("page without a path") << "<FORM METHOD=POST ACTION=add.cgi>" << "http://www.ffa.com" << ""
-                                         << "http://www.ffa.com/add.cgi" << "POST";
+                                            << "http://www.ffa.com/a/b/page.html"
+                                            << ""
+                                            << "http://www.ffa.com/cgi/add.pl"
+                                            << "POST";
+    QTest::newRow("single segment is a folder") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                                << "http://www.ffa.com/ffa"
+                                                << ""
+                                                << "http://www.ffa.com/ffa/add.cgi"
+                                                << "POST";
+    QTest::newRow("page at the root") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                      << "http://www.ffa.com/"
+                                      << ""
+                                      << "http://www.ffa.com/add.cgi"
+                                      << "POST";
+    QTest::newRow("page without a path") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                         << "http://www.ffa.com"
+                                         << ""
+                                         << "http://www.ffa.com/add.cgi"
+                                         << "POST";
     QTest::newRow("query holding /") << "<FORM METHOD=POST ACTION=add.cgi>"
-                                     << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/b" << ""
-                                     << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/add.cgi" << "POST";
-    QTest::newRow("port kept") << "<FORM METHOD=POST ACTION=add.cgi>" << "http://www.ffa.com:8080/dir/p.html" << ""
-                               << "http://www.ffa.com:8080/dir/add.cgi" << "POST";
+                                     << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/b"
+                                     << ""
+                                     << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/add.cgi"
+                                     << "POST";
+    QTest::newRow("port kept") << "<FORM METHOD=POST ACTION=add.cgi>"
+                               << "http://www.ffa.com:8080/dir/p.html"
+                               << ""
+                               << "http://www.ffa.com:8080/dir/add.cgi"
+                               << "POST";
     QTest::newRow("user and password dropped") << "<FORM METHOD=POST ACTION=add.cgi>"
-                                               << "http://me:pw@www.ffa.com/dir/p.html" << ""
-                                               << "http://www.ffa.com/dir/add.cgi" << "POST";
-    QTest::newRow("https page") << "<FORM METHOD=POST ACTION=add.cgi>" << "https://secure.ffa.com/x/p.html" << ""
-                                << "https://secure.ffa.com/x/add.cgi" << "POST";
+                                               << "http://me:pw@www.ffa.com/dir/p.html"
+                                               << ""
+                                               << "http://www.ffa.com/dir/add.cgi"
+                                               << "POST";
+    QTest::newRow("https page") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                << "https://secure.ffa.com/x/p.html"
+                                << ""
+                                << "https://secure.ffa.com/x/add.cgi"
+                                << "POST";
     QTest::newRow("HTTP:// is absolute") << "<FORM METHOD=GET ACTION=\"HTTP://x.com/y\">" << page << ""
-                                         << "HTTP://x.com/y" << "GET";
+                                         << "HTTP://x.com/y"
+                                         << "GET";
     QTest::newRow("https:// is absolute") << "<FORM METHOD=GET ACTION=https://x.com/y>" << page << ""
-                                          << "https://x.com/y" << "GET";
+                                          << "https://x.com/y"
+                                          << "GET";
     QTest::newRow("http inside a relative action") << "<FORM METHOD=POST ACTION=cgi-bin/http-add.cgi>" << page << ""
-                                                   << "http://www.ffa.com/dir/cgi-bin/http-add.cgi" << "POST";
-    QTest::newRow("three characters unchanged") << "<FORM METHOD=POST ACTION=a.p>" << page << "" << "a.p"
+                                                   << "http://www.ffa.com/dir/cgi-bin/http-add.cgi"
+                                                   << "POST";
+    QTest::newRow("three characters unchanged") << "<FORM METHOD=POST ACTION=a.p>" << page << ""
+                                                << "a.p"
                                                 << "POST";
     QTest::newRow("four characters resolved") << "<FORM METHOD=POST ACTION=ab.p>" << page << ""
-                                              << "http://www.ffa.com/dir/ab.p" << "POST";
-    QTest::newRow("POST without ACTION") << "<FORM METHOD=POST>" << page << "" << "" << "";
-    QTest::newRow("ACTION without METHOD") << "<FORM ACTION=add.cgi>" << page << "" << "" << "";
-    QTest::newRow("empty action") << "<FORM METHOD=POST ACTION=\"\">" << page << "" << "" << "";
+                                              << "http://www.ffa.com/dir/ab.p"
+                                              << "POST";
+    QTest::newRow("POST without ACTION") << "<FORM METHOD=POST>" << page << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("ACTION without METHOD") << "<FORM ACTION=add.cgi>" << page << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("empty action") << "<FORM METHOD=POST ACTION=\"\">" << page << ""
+                                  << ""
+                                  << "";
     QTest::newRow("method quoted lower case") << "<form action=add.cgi method=\"post\">" << page << ""
-                                              << "http://www.ffa.com/dir/add.cgi" << "POST";
+                                              << "http://www.ffa.com/dir/add.cgi"
+                                              << "POST";
     QTest::newRow("method single-quoted is GET") << "<form action=add.cgi method='post'>" << page << ""
-                                                 << "http://www.ffa.com/dir/add.cgi" << "GET";
+                                                 << "http://www.ffa.com/dir/add.cgi"
+                                                 << "GET";
     QTest::newRow("single-quoted action kept") << "<form method=post action='add.cgi'>" << page << ""
-                                               << "http://www.ffa.com/dir/'add.cgi'" << "POST";
-    QTest::newRow("rewrite for relative") << "<FORM METHOD=POST ACTION=add.cgi>" << page
-                                          << "ffa.com=ffa.net, www.ffa.com=www.ffa.net"
-                                          << "http://www.ffa.net/dir/add.cgi" << "POST";
-    QTest::newRow("rewrite for root") << "<FORM METHOD=POST ACTION=/add.cgi>" << "http://ffa.com:81/" << "ffa.com=ffa.net"
-                                      << "http://ffa.net:81/add.cgi" << "POST";
-    QTest::newRow("no rewrite for absolute") << "<FORM METHOD=POST ACTION=http://www.ffa.com/add.cgi>" << page
-                                             << "www.ffa.com=www.ffa.net" << "http://www.ffa.com/add.cgi" << "POST";
-    QTest::newRow("rewrite matches case") << "<FORM METHOD=POST ACTION=add.cgi>" << "http://WWW.FFA.COM/dir/p.html"
-                                          << "www.ffa.com=www.ffa.net" << "http://WWW.FFA.COM/dir/add.cgi" << "POST";
-    QTest::newRow("action holding | is skipped") << "<FORM METHOD=POST ACTION=\"add.cgi|x\">" << page << "" << ""
+                                               << "http://www.ffa.com/dir/'add.cgi'"
+                                               << "POST";
+    QTest::newRow("rewrite for relative")
+        << "<FORM METHOD=POST ACTION=add.cgi>" << page << "ffa.com=ffa.net, www.ffa.com=www.ffa.net"
+        << "http://www.ffa.net/dir/add.cgi"
+        << "POST";
+    QTest::newRow("rewrite for root") << "<FORM METHOD=POST ACTION=/add.cgi>"
+                                      << "http://ffa.com:81/"
+                                      << "ffa.com=ffa.net"
+                                      << "http://ffa.net:81/add.cgi"
+                                      << "POST";
+    QTest::newRow("no rewrite for absolute")
+        << "<FORM METHOD=POST ACTION=http://www.ffa.com/add.cgi>" << page << "www.ffa.com=www.ffa.net"
+        << "http://www.ffa.com/add.cgi"
+        << "POST";
+    QTest::newRow("rewrite matches case") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                          << "http://WWW.FFA.COM/dir/p.html"
+                                          << "www.ffa.com=www.ffa.net"
+                                          << "http://WWW.FFA.COM/dir/add.cgi"
+                                          << "POST";
+    QTest::newRow("action holding | is skipped") << "<FORM METHOD=POST ACTION=\"add.cgi|x\">" << page << ""
+                                                 << ""
                                                  << "";
-    QTest::newRow("last form tag wins") << "<FORM METHOD=POST ACTION=a.cgi><FORM METHOD=GET ACTION=b.cgi>" << page
-                                        << "" << "http://www.ffa.com/dir/b.cgi" << "GET";
+    QTest::newRow("last form tag wins") << "<FORM METHOD=POST ACTION=a.cgi><FORM METHOD=GET ACTION=b.cgi>" << page << ""
+                                        << "http://www.ffa.com/dir/b.cgi"
+                                        << "GET";
   }
   void actions() {
     QFETCH(QString, formTag);
@@ -223,7 +277,8 @@ class TestFormAnalyser : public QObject {
     QFETCH(QString, action);
     QFETCH(QString, method);
     const Context context{{}, parseActionHostRewrites(rewrites)};
-    const SiteDefinition def = AnalyseSubmitForm(formTag + "<input name=url>", pageUrl, context, CategoryTypes).definition;
+    const SiteDefinition def =
+        AnalyseSubmitForm(formTag + "<input name=url>", pageUrl, context, CategoryTypes).definition;
     QCOMPARE(def[SiteField::cgi_url], action);
     QCOMPARE(def[SiteField::Method], method);
   }
@@ -241,11 +296,12 @@ class TestFormAnalyser : public QObject {
     const int wb = int(Variant::Workbench), cr = int(Variant::Crawler);
     QTest::newRow("ends before the character before </FOR")
         << "ab<FORM x><input name=url></FORM>cd" << wb << QStringList{"+<FORM x><input name=url"};
-    QTest::newRow("any case") << "<FoRm><INPUT NAME=\"Url\">\n</fOrM>" << wb << QStringList{"+<FoRm><INPUT NAME=\"Url\">"};
+    QTest::newRow("any case") << "<FoRm><INPUT NAME=\"Url\">\n</fOrM>" << wb
+                              << QStringList{"+<FoRm><INPUT NAME=\"Url\">"};
     QTest::newRow("unclosed: two characters before the end")
         << "<form><input name=url size=9>" << wb << QStringList{"+<form><input name=url size="};
-    QTest::newRow("unclosed: the cut can undo the match") << "<form><input name=url>" << wb
-                                                          << QStringList{"<form><input name=ur"};
+    QTest::newRow("unclosed: the cut can undo the match")
+        << "<form><input name=url>" << wb << QStringList{"<form><input name=ur"};
     QTest::newRow("in order, qualifying or not")
         << "<form>q</form> <form><input name=url></form><form name=x><INPUT NAME=\"URL2\"></form>" << wb
         << QStringList{"<form>", "+<form><input name=url", "+<form name=x><INPUT NAME=\"URL2\""};
@@ -274,10 +330,9 @@ class TestFormAnalyser : public QObject {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("options");
     QTest::newRow("values first, then texts")
-        << "<form><select name=section><option value=a>Alpha<option>Beta</select>"
-        << QStringList{"a", "Alpha", "Beta"};
-    QTest::newRow("&nbsp; and a leading space cut") << "<form><select name=x><option> Web&nbsp;Stuff<option>&nbsp;</select>"
-                                                    << QStringList{"Web"};
+        << "<form><select name=section><option value=a>Alpha<option>Beta</select>" << QStringList{"a", "Alpha", "Beta"};
+    QTest::newRow("&nbsp; and a leading space cut")
+        << "<form><select name=x><option> Web&nbsp;Stuff<option>&nbsp;</select>" << QStringList{"Web"};
     QTest::newRow("texts only while a plain <OPTION> is left")
         << "<form><select name=x><option>One<option selected>Two<option value=3>Three</select>"
         << QStringList{"3", "One", "Two"};
@@ -286,8 +341,8 @@ class TestFormAnalyser : public QObject {
         << QStringList{"One", "Two", "Four", "Two"};
     QTest::newRow("unclosed select runs to the end of the buffer")
         << "<form><select name=x><option>One<option>Two" << QStringList{"One", "Two\r\n"};
-    QTest::newRow("text after the select tag") << "<form><select name=x>Pick<option>One</select>"
-                                               << QStringList{"Pick", "One"};
+    QTest::newRow("text after the select tag")
+        << "<form><select name=x>Pick<option>One</select>" << QStringList{"Pick", "One"};
     QTest::newRow("two selects") << "<form><select name=a><option>A</select><select name=b><option>B</select>"
                                  << QStringList{"A", "B"};
   }
@@ -308,12 +363,12 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("set 2") << set2 << "Cat2";
     QTest::newRow("Web_Stuff cannot give type 2") << set2Underscore << "Cat1";
     QTest::newRow("set 1") << set1 << "Cat1";
-    QTest::newRow("names inside longer texts") << QStringList{"Business Opportunities", "Computers & Internet",
-                                                             "Education", "Entertainment", "Government",
-                                                             "Personal Pages", "Miscellaneous Stuff"}
-                                               << "Cat1";
-    QTest::newRow("case counts") << QStringList{"business", "Computers", "Education", "Entertainment",
-                                                "Government", "Personal", "Miscellaneous"}
+    QTest::newRow("names inside longer texts")
+        << QStringList{"Business Opportunities", "Computers & Internet", "Education", "Entertainment", "Government",
+                       "Personal Pages",         "Miscellaneous Stuff"}
+        << "Cat1";
+    QTest::newRow("case counts") << QStringList{"business",   "Computers", "Education",    "Entertainment",
+                                                "Government", "Personal",  "Miscellaneous"}
                                  << "";
     QTest::newRow("one name missing leaves Cat_Type") << set1.mid(1) << "";
   }
@@ -360,26 +415,27 @@ class TestFormAnalyser : public QObject {
     QTest::addColumn<QList<QStringList>>("forms");
     const QString url = "http://www.ffa.com/ffa/";
     QTest::newRow("NEWURL qualifies, q does not")
-        << "<form method=get action=s.cgi><input name=q></form><FORM METHOD=POST ACTION=add.cgi><INPUT NAME=newurl></FORM>"
+        << "<form method=get action=s.cgi><input name=q></form><FORM METHOD=POST ACTION=add.cgi><INPUT "
+           "NAME=newurl></FORM>"
         << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "", "newurl", "", "", "", "POST", ""}};
     QTest::newRow("a < inside a tag is walked again")
-        << "<form method=post action=add.cgi><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT NAME=email>\"></form>"
-        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST",
-                               "&note=<INPUT"}};
+        << "<form method=post action=add.cgi><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT "
+           "NAME=email>\"></form>"
+        << QList<QStringList>{
+               {"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST", "&note=<INPUT"}};
     QStringList set3Options;
     for (const QString &name : categorysets::names(3)) set3Options << "<option>" + name;
-    QTest::newRow("type written as Cat3")
-        << "<form method=post action=add.cgi><input name=url><select name=section>" + set3Options.join("") + "</select></form>"
-        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "", "url", "", "section", "Cat3",
-                               "POST", ""}};
+    QTest::newRow("type written as Cat3") << "<form method=post action=add.cgi><input name=url><select name=section>" +
+                                                 set3Options.join("") + "</select></form>"
+                                          << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "",
+                                                                 "url", "", "section", "Cat3", "POST", ""}};
     QTest::newRow("a later form sees the earlier forms' options; method carried")
         << "<form method=get action=one.cgi><input name=url><select name=x><option>Business<option>Computers"
            "<option>Education</select></form>"
            "<form><input name=url><input name=title><select name=catagory><option>Entertainment<option>Government"
            "<option>Personal<option>Miscellaneous</select></form>"
-        << QList<QStringList>{
-               {"ffa", url, "http://www.ffa.com/ffa/one.cgi", "", "", "url", "", "", "", "GET", ""},
-               {"ffa", url, "", "", "", "url", "title", "catagory", "Cat1", "GET", ""}};
+        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/one.cgi", "", "", "url", "", "", "", "GET", ""},
+                              {"ffa", url, "", "", "", "url", "title", "catagory", "Cat1", "GET", ""}};
   }
   void crawlerVariant() {
     QFETCH(QString, page);
@@ -387,9 +443,9 @@ class TestFormAnalyser : public QObject {
     using namespace formvariables;
     QList<QStringList> seen;
     for (const QStringList &rows : crawlPage(page, "http://www.ffa.com/ffa/"))
-      seen << QStringList{rows[SiteNameRow], rows[SiteUrlRow],    rows[CgiUrlRow],  rows[NameRow],
-                          rows[EmailRow],    rows[UrlRow],        rows[TitleRow],   rows[CatagoryRow],
-                          rows[CatTypeRow],  rows[MethodRow],     rows[HiddenRow]};
+      seen << QStringList{rows[SiteNameRow], rows[SiteUrlRow], rows[CgiUrlRow], rows[NameRow],
+                          rows[EmailRow],    rows[UrlRow],     rows[TitleRow],  rows[CatagoryRow],
+                          rows[CatTypeRow],  rows[MethodRow],  rows[HiddenRow]};
     QCOMPARE(seen, forms);
   }
 
@@ -438,7 +494,8 @@ class TestFormAnalyser : public QObject {
     QTest::addColumn<QStringList>("siteNames");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("upper case, unquoted, radio sections")
-        << "links-classic.html" << "http://www.linkomatic.com/links/links.html" << QStringList{"Buffalo"}
+        << "links-classic.html"
+        << "http://www.linkomatic.com/links/links.html" << QStringList{"Buffalo"}
         << QStringList{"Site_Name=linkomatic",
                        "Site_Url=http://www.linkomatic.com/links/links.html",
                        "cgi_url=http://www.linkomatic.com/cgi-bin/links/links.cgi",
@@ -448,7 +505,8 @@ class TestFormAnalyser : public QObject {
                        "Email_Name=email",
                        "Hidden=&page=links"};
     QTest::newRow("lower case, quoted, search form first, 30 categories")
-        << "ffa-lowercase.html" << "http://www.netlinkz.net/ffa/index.html" << QStringList{}
+        << "ffa-lowercase.html"
+        << "http://www.netlinkz.net/ffa/index.html" << QStringList{}
         << QStringList{"Site_Name=netlinkz",
                        "Site_Url=http://www.netlinkz.net/ffa/index.html",
                        "cgi_url=http://www.netlinkz.net/ffa/add.cgi",
@@ -462,8 +520,8 @@ class TestFormAnalyser : public QObject {
                        "Cat_Type=Cat3",
                        "Hidden=&action=add"};
     QTest::newRow("single quotes, newsletter form first, seven categories")
-        << "ffa-mixedquotes.html" << "http://ffa.freelinks2000.com/pages/ffa.htm"
-        << QStringList{"Buffalo-Links", "links"}
+        << "ffa-mixedquotes.html"
+        << "http://ffa.freelinks2000.com/pages/ffa.htm" << QStringList{"Buffalo-Links", "links"}
         << QStringList{"Site_Name=ffa1",
                        "Site_Url=http://ffa.freelinks2000.com/pages/ffa.htm",
                        "cgi_url=http://ffa.freelinks2000.com/pages/add.cgi",
@@ -476,7 +534,8 @@ class TestFormAnalyser : public QObject {
                        "Cat_Type=Cat1",
                        "Hidden=&page='links'"};
     QTest::newRow("GET, quoted capitals, port, ten categories, second form ignored")
-        << "classifieds-get.html" << "http://www.adpost2001.com:8080/classifieds/post.html" << QStringList{}
+        << "classifieds-get.html"
+        << "http://www.adpost2001.com:8080/classifieds/post.html" << QStringList{}
         << QStringList{"Site_Name=adpost2001",
                        "Site_Url=http://www.adpost2001.com:8080/classifieds/post.html",
                        "cgi_url=http://www.adpost2001.com:8080/classifieds/post.cgi",
@@ -489,7 +548,8 @@ class TestFormAnalyser : public QObject {
                        "Cat_Type=Cat2",
                        "Hidden=&cat=&mode=new"};
     QTest::newRow("NEWURL form passed over, category type unknown")
-        << "ffa-twoforms.html" << "http://www.1stfreelinks.com/ffa/" << QStringList{}
+        << "ffa-twoforms.html"
+        << "http://www.1stfreelinks.com/ffa/" << QStringList{}
         << QStringList{"Site_Name=1stfreelinks",
                        "Site_Url=http://www.1stfreelinks.com/ffa/",
                        "cgi_url=http://www.1stfreelinks.com/cgi-bin/ffa.cgi",
@@ -499,8 +559,8 @@ class TestFormAnalyser : public QObject {
                        "Email_Name=email",
                        "Catagory_Name=catagory",
                        "Hidden=&form=bottom"};
-    QTest::newRow("no form with a URL variable") << "guestbook.html" << "http://www.example.com/gb.html"
-                                                 << QStringList{} << QStringList{};
+    QTest::newRow("no form with a URL variable") << "guestbook.html"
+                                                 << "http://www.example.com/gb.html" << QStringList{} << QStringList{};
   }
   void fixtures() {
     QFETCH(QString, file);

@@ -46,8 +46,8 @@ struct Bench {
   QTemporaryDir scratch;
   TRAR rar;
   QList<int> errors;
-  QStringList done;           // "name ok" per unpacked or tested entry
-  QList<qint64> positions;    // of every data block
+  QStringList done;         // "name ok" per unpacked or tested entry
+  QList<qint64> positions;  // of every data block
   qint64 blockBytes = 0;
 
   Bench() {
@@ -90,16 +90,16 @@ class TestRar : public QObject {
     Bench b;
     Entry large = Entry::file("data\\big.mvc", QByteArray(70000, 'x'));
     large.largeSizes = true;
-    b.archive(build({Entry::file("dir\\file.txt", "one"), Entry::directory("empty"), Entry::file("dir/sub/two.txt", "2"),
-                     large},
-                    {}));
+    b.archive(build(
+        {Entry::file("dir\\file.txt", "one"), Entry::directory("empty"), Entry::file("dir/sub/two.txt", "2"), large},
+        {}));
     const QString before = QDir::currentPath();
     QVERIFY(b.rar.Test());
     QVERIFY(b.rar.Extract());
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(b.errors, QList<int>{});
-    QCOMPARE(tree(b.target()), (QStringList{"data/", "data/big.mvc", "dir/", "dir/file.txt", "dir/sub/",
-                                            "dir/sub/two.txt", "empty/"}));
+    QCOMPARE(tree(b.target()),
+             (QStringList{"data/", "data/big.mvc", "dir/", "dir/file.txt", "dir/sub/", "dir/sub/two.txt", "empty/"}));
     QCOMPARE(readFile(b.target() + "/dir/file.txt"), QByteArray("one"));
     QCOMPARE(readFile(b.target() + "/data/big.mvc"), QByteArray(70000, 'x'));
     // Blocks of each entry add up to its size; the test fed none of them.
@@ -179,10 +179,16 @@ class TestRar : public QObject {
     const QByteArray rar = rarbuild::rar4(one);
     QTest::newRow("zip") << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << int(rar::BadArchive);
     QTest::newRow("gzip") << QByteArray::fromHex("1f8b08000000000000030300000000000000000000") << int(rar::BadArchive);
-    QTest::newRow("tar") << QByteArray("a.txt").leftJustified(257, '\0') + QByteArray("ustar").leftJustified(1024 - 257, '\0')
+    QTest::newRow("tar") << QByteArray("a.txt").leftJustified(257, '\0') +
+                                QByteArray("ustar").leftJustified(1024 - 257, '\0')
                          << int(rar::BadArchive);
     QTest::newRow("empty file") << QByteArray() << int(rar::BadArchive);
-    QTest::newRow("RAR behind other bytes") << QByteArray("\x7f" "ELF").leftJustified(64, '\0') + rar << int(rar::BadArchive);
+    QTest::newRow("RAR behind other bytes") << QByteArray(
+                                                   "\x7f"
+                                                   "ELF")
+                                                       .leftJustified(64, '\0') +
+                                                   rar
+                                            << int(rar::BadArchive);
     QTest::newRow("signature only") << rar.left(7) << int(rar::BadArchive);
     QTest::newRow("broken main header") << rar.left(8) + char(rar[8] ^ 1) + rar.mid(9) << int(rar::BadArchive);
     Options solid, volume, comment, locked;

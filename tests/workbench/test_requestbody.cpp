@@ -12,12 +12,11 @@ SiteDefinition fullSite() {
   site.name = QStringLiteral("Full");
   site[SiteField::Site_Url] = QStringLiteral("http://full.example/");
   site[SiteField::cgi_url] = QStringLiteral("http://full.example/cgi-bin/add.cgi");
-  const SiteField order[] = {SiteField::Title_Name,    SiteField::Url_Name,      SiteField::Catagory_Name,
-                             SiteField::Your_Name,     SiteField::Email_Name,    SiteField::Desc_Name,
-                             SiteField::Last_name,     SiteField::Company_Name,  SiteField::Address1_name,
-                             SiteField::Address2_Name, SiteField::City_Name,     SiteField::State_Name,
-                             SiteField::Zip_Name,      SiteField::Phone_Name,    SiteField::Fax_Name,
-                             SiteField::Country_Name};
+  const SiteField order[] = {
+      SiteField::Title_Name,    SiteField::Url_Name,      SiteField::Catagory_Name, SiteField::Your_Name,
+      SiteField::Email_Name,    SiteField::Desc_Name,     SiteField::Last_name,     SiteField::Company_Name,
+      SiteField::Address1_name, SiteField::Address2_Name, SiteField::City_Name,     SiteField::State_Name,
+      SiteField::Zip_Name,      SiteField::Phone_Name,    SiteField::Fax_Name,      SiteField::Country_Name};
   int i = 1;
   for (SiteField f : order) site[f] = QStringLiteral("v%1").arg(i++);
   for (int k = 1; k <= 16; ++k) site[SiteDefinition::keyField(k)] = QStringLiteral("v%1").arg(i++);
@@ -58,9 +57,8 @@ class TestRequestBody : public QObject {
                                            "v13", "v14", "v15", "v16", "v17", "v18", "v19", "v20", "v21", "v22",
                                            "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31", "v32"};
     QTest::newRow("url unnamed") << (allButTitleAndUrl + QStringList{"v2"}) << QString() << QByteArray("&v1=U-title");
-    QTest::newRow("hidden appended unchanged")
-        << allButTitleAndUrl << QStringLiteral("&mode=add&x=a b%2")
-        << QByteArray("&v1=U-title&v2=U-url&mode=add&x=a b%2");
+    QTest::newRow("hidden appended unchanged") << allButTitleAndUrl << QStringLiteral("&mode=add&x=a b%2")
+                                               << QByteArray("&v1=U-title&v2=U-url&mode=add&x=a b%2");
     QTest::newRow("hidden alone") << (allButTitleAndUrl + QStringList{"v1", "v2"}) << QStringLiteral("a=1")
                                   << QByteArray("a=1");
     QTest::newRow("nothing named") << (allButTitleAndUrl + QStringList{"v1", "v2"}) << QString() << QByteArray();

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <sys/time.h>
+#include <algorithm>
 
 #include "atomicfile.h"
 #include "categorymap.h"
@@ -27,12 +27,12 @@ class TestSessions : public QObject {
     QCOMPARE(path, dir.path() + "/data/session/My Site.mvd");
     const QString file = dir.filePath("My Site.mvd");
 
-    const QStringList awkward{"a=b=c", "[List]", "; not a comment", "\"quoted\"", "  lead",
-                              "trail  ", "", QString::fromLatin1("caf\xe9"), "x|y"};
+    const QStringList awkward{
+        "a=b=c", "[List]", "; not a comment", "\"quoted\"", "  lead", "trail  ", "", QString::fromLatin1("caf\xe9"),
+        "x|y"};
     SessionRecord record;
     record.name = "My Site";
-    for (int i = 0; i < SessionRecord::KeyCount; ++i)
-      record.values[i] = awkward.at(i % awkward.size());
+    for (int i = 0; i < SessionRecord::KeyCount; ++i) record.values[i] = awkward.at(i % awkward.size());
     record[SessionKey::catagory] = "Typed By Hand";
     record[SessionRecord::keywordKey(16)] = "last keyword";
     {
@@ -52,8 +52,7 @@ class TestSessions : public QObject {
     // A missing record or section reads as empty values.
     const SessionRecord none = SessionRecord::read(TIniFile(file), "Other");
     QVERIFY(none.values == SessionRecord().values);
-    QVERIFY(SessionRecord::read(TIniFile(dir.filePath("absent.mvd")), "x").values ==
-            SessionRecord().values);
+    QVERIFY(SessionRecord::read(TIniFile(dir.filePath("absent.mvd")), "x").values == SessionRecord().values);
   }
 
   void rewriteReplacesInPlace() {
@@ -77,8 +76,7 @@ class TestSessions : public QObject {
     const QString file = dir.filePath("session.mvd");
     TIniFile ini(file);
     sessionindex::write(ini, {"alpha", "Beta site", "gamma"});
-    QCOMPARE(readBytes(file),
-             QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=alpha\r\n1=Beta site\r\n2=gamma\r\n"));
+    QCOMPARE(readBytes(file), QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=alpha\r\n1=Beta site\r\n2=gamma\r\n"));
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"alpha", "Beta site", "gamma"}));
 
     sessionindex::write(ini, {"gamma"});

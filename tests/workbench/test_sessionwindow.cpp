@@ -6,16 +6,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
-#include <memory>
 #include <unistd.h>
+#include <memory>
 
 #include "inifile.h"
 #include "sessionindex.h"
@@ -24,11 +24,10 @@
 namespace {
 
 // The record's keys in the order a save writes them, as the file shows them.
-const QStringList kKeys = {"url",     "title", "email", "description", "catagory", "name",  "last",
-                           "company", "address1", "address2", "country", "city", "state", "phone",
-                           "fax",     "zip",   "key1",  "key2",  "key3",  "key4",  "key5",  "key6",
-                           "key7",    "key8",  "key9",  "key10", "key11", "key12", "key13", "key14",
-                           "key15",   "key16"};
+const QStringList kKeys = {"url",      "title",    "email",   "description", "catagory", "name",  "last",  "company",
+                           "address1", "address2", "country", "city",        "state",    "phone", "fax",   "zip",
+                           "key1",     "key2",     "key3",    "key4",        "key5",     "key6",  "key7",  "key8",
+                           "key9",     "key10",    "key11",   "key12",       "key13",    "key14", "key15", "key16"};
 
 const QString kCharWarning = "Char not allowd: Sorry you can not use that char!";
 const QString kSpamQuestion =
@@ -64,20 +63,29 @@ QStringList texts(const QListWidget *list) {
 
 // Each key with the control that shows it; the category is the combo box.
 QList<std::pair<QString, QLineEdit *>> keyedEdits(TOakhorn_FFA *w) {
-  QList<std::pair<QString, QLineEdit *>> out = {
-      {"url", w->siteInfo->urllist},     {"title", w->siteInfo->title},   {"email", w->siteInfo->email},
-      {"description", w->siteInfo->Description},                {"name", w->siteInfo->name},
-      {"last", w->siteInfo->LastN},      {"company", w->siteInfo->Company}, {"address1", w->siteInfo->Address1},
-      {"address2", w->siteInfo->Address2}, {"country", w->siteInfo->Country}, {"city", w->siteInfo->City},
-      {"state", w->siteInfo->State},     {"phone", w->siteInfo->Phone},   {"fax", w->siteInfo->Fax},
-      {"zip", w->siteInfo->Zip}};
+  QList<std::pair<QString, QLineEdit *>> out = {{"url", w->siteInfo->urllist},
+                                                {"title", w->siteInfo->title},
+                                                {"email", w->siteInfo->email},
+                                                {"description", w->siteInfo->Description},
+                                                {"name", w->siteInfo->name},
+                                                {"last", w->siteInfo->LastN},
+                                                {"company", w->siteInfo->Company},
+                                                {"address1", w->siteInfo->Address1},
+                                                {"address2", w->siteInfo->Address2},
+                                                {"country", w->siteInfo->Country},
+                                                {"city", w->siteInfo->City},
+                                                {"state", w->siteInfo->State},
+                                                {"phone", w->siteInfo->Phone},
+                                                {"fax", w->siteInfo->Fax},
+                                                {"zip", w->siteInfo->Zip}};
   for (int i = 0; i < 16; ++i) out.append({QString("key%1").arg(i + 1), w->siteInfo->Key[i]});
   return out;
 }
 
 QList<QLineEdit *> contactEdits(TOakhorn_FFA *w) {
-  return {w->siteInfo->email, w->siteInfo->name,  w->siteInfo->LastN, w->siteInfo->Company, w->siteInfo->Address1, w->siteInfo->Address2,
-          w->siteInfo->City,  w->siteInfo->State, w->siteInfo->Phone, w->siteInfo->Fax,     w->siteInfo->Zip,      w->siteInfo->Country};
+  return {w->siteInfo->email,    w->siteInfo->name,     w->siteInfo->LastN, w->siteInfo->Company,
+          w->siteInfo->Address1, w->siteInfo->Address2, w->siteInfo->City,  w->siteInfo->State,
+          w->siteInfo->Phone,    w->siteInfo->Fax,      w->siteInfo->Zip,   w->siteInfo->Country};
 }
 
 QList<QLineEdit *> pageEdits(TOakhorn_FFA *w) {
@@ -160,8 +168,7 @@ class TestSessionWindow : public QObject {
     w->siteInfo->SesList->setCurrentRow(0);
     QCOMPARE(w->siteInfo->PageControl1->currentWidget(), w->siteInfo->TabSheet2);
     QCOMPARE(w->siteInfo->Session_Name->text(), "My Site");
-    for (const auto &[key, edit] : keyedEdits(w))
-      QCOMPARE(edit->text(), key == "title" ? longTitle : key + " value");
+    for (const auto &[key, edit] : keyedEdits(w)) QCOMPARE(edit->text(), key == "title" ? longTitle : key + " value");
     QCOMPARE(w->siteInfo->catagory->currentText(), "Typed By Hand");
     QCOMPARE(answers.shown(), QStringList());
   }
@@ -176,9 +183,12 @@ class TestSessionWindow : public QObject {
     QTest::newRow("slash") << "a/b" << kCharWarning;
     QTest::newRow("backslash") << "a\\b" << kCharWarning;
     QTest::newRow("tab") << "a\tb" << kCharWarning;
-    QTest::newRow("empty") << "" << "No Session Name: You have no Session_Name to save.";
-    QTest::newRow("begins with list") << "Listing" << "";
-    QTest::newRow("session and a blank") << "Session " << "";
+    QTest::newRow("empty") << ""
+                           << "No Session Name: You have no Session_Name to save.";
+    QTest::newRow("begins with list") << "Listing"
+                                      << "";
+    QTest::newRow("session and a blank") << "Session "
+                                         << "";
   }
   void addEditRefusals() {
     QFETCH(QString, sessionName);
@@ -214,14 +224,14 @@ class TestSessionWindow : public QObject {
     QTest::addColumn<QString>("refusal");
     const QString caption = "Invalid Character: ";
     QTest::newRow("line feed in the description")
-        << "Description" << "Great shoes\n[Special offer] this week"
-        << caption + "The Description can not hold a line break.";
-    QTest::newRow("CR in the url") << "urllist" << "http://my.example/\r"
-                                   << caption + "The Site_Url can not hold a line break.";
+        << "Description"
+        << "Great shoes\n[Special offer] this week" << caption + "The Description can not hold a line break.";
+    QTest::newRow("CR in the url") << "urllist"
+                                   << "http://my.example/\r" << caption + "The Site_Url can not hold a line break.";
     QTest::newRow("NUL in keyword 16") << "Key16" << QString("a") + QChar(0) + "b"
                                        << caption + "The Keyword 16 can not hold a NUL character.";
-    QTest::newRow("line feed in the category") << "catagory" << "Busi\nness"
-                                               << caption + "The Category can not hold a line break.";
+    QTest::newRow("line feed in the category") << "catagory"
+                                               << "Busi\nness" << caption + "The Category can not hold a line break.";
     QTest::newRow("outside the code page in the title")
         << "title" << QString::fromUtf8("\u201cSmart\u201d \u03a9")
         << caption + QString::fromUtf8("The Title can not hold the character \"\u03a9\" (U+03A9).");
@@ -452,10 +462,15 @@ class TestSessionWindow : public QObject {
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("file");  // what the name would reach as a path
     QTest::addColumn<QString>("error");
-    QTest::newRow("up and out") << "../../x" << "x.mvd" << "The session name \"../../x\" cannot name a file";
-    QTest::newRow("hidden") << ".x" << "data/session/.x.mvd" << "The session name \".x\" cannot name a file";
+    QTest::newRow("up and out") << "../../x"
+                                << "x.mvd"
+                                << "The session name \"../../x\" cannot name a file";
+    QTest::newRow("hidden") << ".x"
+                            << "data/session/.x.mvd"
+                            << "The session name \".x\" cannot name a file";
     QTest::newRow("record over 1 MB")
-        << "big" << "data/session/big.mvd"
+        << "big"
+        << "data/session/big.mvd"
         << "Cannot read file \"%1/data/session/big.mvd\". The file is larger than 1 MB, the most read here";
   }
   void selectionReadsOnlyUsableRecords() {

@@ -23,8 +23,7 @@ namespace {
 // The 37 fields "f1|" to "f37|" with the method field replaced.
 QString fieldText(const QString &method) {
   QString s;
-  for (int i = 1; i <= SiteDefinition::FieldCount; ++i)
-    s += (i == 20 ? method : QStringLiteral("f%1").arg(i)) + u'|';
+  for (int i = 1; i <= SiteDefinition::FieldCount; ++i) s += (i == 20 ? method : QStringLiteral("f%1").arg(i)) + u'|';
   return s;
 }
 
@@ -54,18 +53,41 @@ class TestSiteData : public QObject {
     QTest::addColumn<QString>("country");
     QTest::addColumn<bool>("post");
     QTest::newRow("full line") << "Site A=" + fieldText("POST") << "Site A"
-                               << "f1" << "f10" << "f37" << true;
-    QTest::newRow("text after the last bar ignored")
-        << "S=" + fieldText("POST") + "tail" << "S" << "f1" << "f10" << "f37" << true;
-    QTest::newRow("short line") << "S=u|c|t|" << "S" << "u" << "" << "" << false;
-    QTest::newRow("short line, last field unterminated") << "S=u|c|t" << "S" << "u" << "" << ""
-                                                         << false;
-    QTest::newRow("lower-case post is GET") << "S=" + fieldText("post") << "S" << "f1" << "f10"
+                               << "f1"
+                               << "f10"
+                               << "f37" << true;
+    QTest::newRow("text after the last bar ignored") << "S=" + fieldText("POST") + "tail"
+                                                     << "S"
+                                                     << "f1"
+                                                     << "f10"
+                                                     << "f37" << true;
+    QTest::newRow("short line") << "S=u|c|t|"
+                                << "S"
+                                << "u"
+                                << ""
+                                << "" << false;
+    QTest::newRow("short line, last field unterminated") << "S=u|c|t"
+                                                         << "S"
+                                                         << "u"
+                                                         << ""
+                                                         << "" << false;
+    QTest::newRow("lower-case post is GET") << "S=" + fieldText("post") << "S"
+                                            << "f1"
+                                            << "f10"
                                             << "f37" << false;
-    QTest::newRow("no bar at all") << "S=http://x/" << "S" << "" << "" << "" << false;
+    QTest::newRow("no bar at all") << "S=http://x/"
+                                   << "S"
+                                   << ""
+                                   << ""
+                                   << "" << false;
     QTest::newRow("name up to the first equals") << "a=b=" + fieldText("GET") << "a"
-                                                 << "b=f1" << "f10" << "f37" << false;
-    QTest::newRow("line without equals") << fieldText("POST") << "" << "" << "" << "" << false;
+                                                 << "b=f1"
+                                                 << "f10"
+                                                 << "f37" << false;
+    QTest::newRow("line without equals") << fieldText("POST") << ""
+                                         << ""
+                                         << ""
+                                         << "" << false;
   }
   void parseLine() {
     QFETCH(QString, line);
@@ -90,11 +112,9 @@ class TestSiteData : public QObject {
   void formatWritesEveryFieldAndANormalMethod() {
     const QString line = "Site A=" + fieldText("POST");
     QCOMPARE(SiteDefinition::parse(line).format(), line);
-    QCOMPARE(SiteDefinition::parse("S=" + fieldText("post") + "tail").format(),
-             "S=" + fieldText("GET"));
+    QCOMPARE(SiteDefinition::parse("S=" + fieldText("post") + "tail").format(), "S=" + fieldText("GET"));
     SiteDefinition empty;
-    QCOMPARE(empty.format(), "=" + QString(6, u'|') + QString(13, u'|') + "GET" +
-                                 QString(18, u'|'));
+    QCOMPARE(empty.format(), "=" + QString(6, u'|') + QString(13, u'|') + "GET" + QString(18, u'|'));
     empty.setPost(true);
     QVERIFY(empty.format().contains("|POST|"));
   }
@@ -108,8 +128,7 @@ class TestSiteData : public QObject {
     QTest::newRow("bar in a field") << "Site" << int(SiteField::Title_Name) << "a|b" << false;
     QTest::newRow("CR in a field") << "Site" << int(SiteField::Country_Name) << "a\rb" << false;
     QTest::newRow("LF in a field") << "Site" << int(SiteField::Site_Url) << "a\nb" << false;
-    QTest::newRow("NUL in a field") << "Site" << int(SiteField::cgi_url) << QString("a") + QChar(0)
-                                    << false;
+    QTest::newRow("NUL in a field") << "Site" << int(SiteField::cgi_url) << QString("a") + QChar(0) << false;
     QTest::newRow("equals in the name") << "a=b" << int(SiteField::Hidden) << "" << false;
     QTest::newRow("LF in the name") << "a\nb" << int(SiteField::Hidden) << "" << false;
     QTest::newRow("bar in the name") << "a|b" << int(SiteField::Hidden) << "" << true;
@@ -219,8 +238,22 @@ class TestSiteData : public QObject {
       }
       return qsizetype(-1);
     };
-    const QStringList names{"Sit",  "site",  "SITE", "Site2", "Site ", "Site!", "Site", text::fromBytes("Site\x80"),
-                            "Sitf", "Sitg",  "plain", "a",   "a=b",   "",      "S",    text::fromBytes("\xc9t\xe9"),
+    const QStringList names{"Sit",
+                            "site",
+                            "SITE",
+                            "Site2",
+                            "Site ",
+                            "Site!",
+                            "Site",
+                            text::fromBytes("Site\x80"),
+                            "Sitf",
+                            "Sitg",
+                            "plain",
+                            "a",
+                            "a=b",
+                            "",
+                            "S",
+                            text::fromBytes("\xc9t\xe9"),
                             text::fromBytes("\xe9t\xe9")};
     const auto agree = [&] {
       for (const QString &name : names) QCOMPARE(db.indexOfName(name), scan(name));
@@ -258,8 +291,8 @@ class TestSiteData : public QObject {
     writeBytes(path, packed);
     QStringList lines{"old"};
     LoadPackedList(path, lines, packedlist::StartKey);
-    QCOMPARE(lines, QStringList({"one", "two", "three", "four", "",
-                                 text::fromBytes("high \xe9\xff\x80 bytes"), "after"}));
+    QCOMPARE(lines,
+             QStringList({"one", "two", "three", "four", "", text::fromBytes("high \xe9\xff\x80 bytes"), "after"}));
   }
 
   void packedListIntoSiteDatabase() {

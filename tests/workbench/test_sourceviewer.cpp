@@ -32,12 +32,18 @@ QList<CopyRow> copyTable() {
   QList<CopyRow> rows;
   for (int n = 1; n <= 16; ++n)
     rows.append({"Copy to Keyword Variables", QString("Copy to Keyword%1: Var").arg(n), QString("Key%1_Name").arg(n)});
-  const char *contact[][2] = {{"First Name", "Your_Name"},   {"Last Name", "Last_name"}, {"Email", "Email_Name"},
-                              {"Company", "Company_Name"},   {"Address1", "Address1_name"},
-                              {"Address2", "Address2_Name"}, {"City", "City_Name"},   {"State", "State_Name"},
-                              {"Zip", "Zip_Name"},           {"Phone", "Phone_Name"}, {"Fax", "Fax_Name"}};
-  for (const auto &c : contact)
-    rows.append({"Copy to Contact Variables", QString("Copy to %1: Var").arg(c[0]), c[1]});
+  const char *contact[][2] = {{"First Name", "Your_Name"},
+                              {"Last Name", "Last_name"},
+                              {"Email", "Email_Name"},
+                              {"Company", "Company_Name"},
+                              {"Address1", "Address1_name"},
+                              {"Address2", "Address2_Name"},
+                              {"City", "City_Name"},
+                              {"State", "State_Name"},
+                              {"Zip", "Zip_Name"},
+                              {"Phone", "Phone_Name"},
+                              {"Fax", "Fax_Name"}};
+  for (const auto &c : contact) rows.append({"Copy to Contact Variables", QString("Copy to %1: Var").arg(c[0]), c[1]});
   rows.append({"Copy to Description Variables", "Copy to Cgi_Url", "cgi_url"});
   const char *description[][2] = {
       {"Title", "Title_Name"}, {"Url", "Url_Name"}, {"Description", "Desc_Name"}, {"Category", "Catagory_Name"}};
@@ -135,7 +141,8 @@ class TestSourceViewer : public QObject {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("field");
-    for (const CopyRow &row : copyTable()) QTest::newRow(qPrintable(row.caption)) << row.menu << row.caption << row.field;
+    for (const CopyRow &row : copyTable())
+      QTest::newRow(qPrintable(row.caption)) << row.menu << row.caption << row.field;
   }
   void copyItems() {
     QFETCH(QString, menu);

@@ -18,9 +18,7 @@ QStringList feedAll(SpiderPageParser &parser, const QList<QByteArray> &chunks) {
   return links;
 }
 
-QStringList keys(const SpiderPageParser &parser) {
-  return QStringList(parser.keys().begin(), parser.keys().end());
-}
+QStringList keys(const SpiderPageParser &parser) { return QStringList(parser.keys().begin(), parser.keys().end()); }
 
 }  // namespace
 
@@ -47,13 +45,27 @@ class TestSpider : public QObject {
       row("/dir/page.htm", h + "/dir");
       row("/a/b/c.htm", h + "/a/b");
     }
-    QTest::newRow("no www") << "http://shop.example.com/x/" << "shop" << "shop.example.com/x" << true;
-    QTest::newRow("no dot") << "http://intranet/start.htm" << "" << "intranet" << true;
-    QTest::newRow("port kept in root") << "http://127.0.0.1:8080/d/p.htm" << "127" << "127.0.0.1:8080/d" << true;
-    QTest::newRow("user dropped") << "http://me:pw@www.word.rest/d/" << "word" << "www.word.rest/d" << true;
-    QTest::newRow("no host") << "http:///page.htm" << "" << "" << false;
-    QTest::newRow("path only") << "/page.htm" << "" << "" << false;
-    QTest::newRow("empty") << "" << "" << "" << false;
+    QTest::newRow("no www") << "http://shop.example.com/x/"
+                            << "shop"
+                            << "shop.example.com/x" << true;
+    QTest::newRow("no dot") << "http://intranet/start.htm"
+                            << ""
+                            << "intranet" << true;
+    QTest::newRow("port kept in root") << "http://127.0.0.1:8080/d/p.htm"
+                                       << "127"
+                                       << "127.0.0.1:8080/d" << true;
+    QTest::newRow("user dropped") << "http://me:pw@www.word.rest/d/"
+                                  << "word"
+                                  << "www.word.rest/d" << true;
+    QTest::newRow("no host") << "http:///page.htm"
+                             << ""
+                             << "" << false;
+    QTest::newRow("path only") << "/page.htm"
+                               << ""
+                               << "" << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << false;
   }
   void baseNameAndRoot() {
     QFETCH(QString, start);
@@ -144,9 +156,10 @@ class TestSpider : public QObject {
 
   void excludedMarkers_data() {
     QTest::addColumn<QString>("value");
-    for (const char *value : {"javascript:go()", "page.htm#top", "a>b.htm", "a<b.htm", "MailTo:me", "me@word.rest",
-                              "x=1.htm", "form.cgi", "run.pl", "pic.gif", "pic.JPG", "setup.exe", "src.tar",
-                              "all.zip", "all.rar", "find?x", "ftp:x", "x;y.htm", "list.mvd", "list.mvb"})
+    for (const char *value :
+         {"javascript:go()", "page.htm#top", "a>b.htm", "a<b.htm", "MailTo:me", "me@word.rest", "x=1.htm",
+          "form.cgi",        "run.pl",       "pic.gif", "pic.JPG", "setup.exe", "src.tar",      "all.zip",
+          "all.rar",         "find?x",       "ftp:x",   "x;y.htm", "list.mvd",  "list.mvb"})
       QTest::newRow(value) << QString::fromLatin1(value);
   }
   void excludedMarkers() {
@@ -163,15 +176,33 @@ class TestSpider : public QObject {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("link");
-    QTest::newRow("folder page") << "http://h.rest/dir/" << "x.htm" << "http://h.rest/dir/x.htm";
-    QTest::newRow("file at the root") << "http://h.rest/c.htm" << "x.htm" << "http://h.rest/x.htm";
-    QTest::newRow("folder without /") << "http://h.rest/dir" << "x.htm" << "http://h.rest/dir/x.htm";
-    QTest::newRow("root") << "http://h.rest/" << "x.htm" << "http://h.rest/x.htm";
-    QTest::newRow("no path") << "http://h.rest" << "x.htm" << "http://h.rest/x.htm";
-    QTest::newRow("dotted folder") << "http://h.rest/v1.2/a/p.htm" << "x.htm" << "http://h.rest/x.htm";
-    QTest::newRow("port") << "http://127.0.0.1:81/a/p.htm" << "/x.htm" << "http://127.0.0.1:81/x.htm";
-    QTest::newRow("https") << "https://h.rest/a/p.htm" << "x.htm" << "https://h.rest/a/x.htm";
-    QTest::newRow("typed without scheme") << "h.rest/a/p.htm" << "x.htm" << "http://h.rest/a/x.htm";
+    QTest::newRow("folder page") << "http://h.rest/dir/"
+                                 << "x.htm"
+                                 << "http://h.rest/dir/x.htm";
+    QTest::newRow("file at the root") << "http://h.rest/c.htm"
+                                      << "x.htm"
+                                      << "http://h.rest/x.htm";
+    QTest::newRow("folder without /") << "http://h.rest/dir"
+                                      << "x.htm"
+                                      << "http://h.rest/dir/x.htm";
+    QTest::newRow("root") << "http://h.rest/"
+                          << "x.htm"
+                          << "http://h.rest/x.htm";
+    QTest::newRow("no path") << "http://h.rest"
+                             << "x.htm"
+                             << "http://h.rest/x.htm";
+    QTest::newRow("dotted folder") << "http://h.rest/v1.2/a/p.htm"
+                                   << "x.htm"
+                                   << "http://h.rest/x.htm";
+    QTest::newRow("port") << "http://127.0.0.1:81/a/p.htm"
+                          << "/x.htm"
+                          << "http://127.0.0.1:81/x.htm";
+    QTest::newRow("https") << "https://h.rest/a/p.htm"
+                           << "x.htm"
+                           << "https://h.rest/a/x.htm";
+    QTest::newRow("typed without scheme") << "h.rest/a/p.htm"
+                                          << "x.htm"
+                                          << "http://h.rest/a/x.htm";
   }
   void resolution() {
     QFETCH(QString, page);
@@ -276,11 +307,11 @@ class TestSpider : public QObject {
         << QList<QByteArray>{"<a href=\"/one.htm\">1</a><A HREF=two.htm target=x>2</a><a href=\"/\">home</a>"}
         << QStringList{"/one.htm", "two.htm", ""};
     QTest::newRow("split inside HREF") << QList<QByteArray>{"<a hr", "ef=\"/x.htm\">x</a>"} << QStringList{"/x.htm"};
-    QTest::newRow("split inside the value") << QList<QByteArray>{"<a href=\"/y.h", "tm\">y</a>"}
-                                            << QStringList{"/y.htm"};
+    QTest::newRow("split inside the value")
+        << QList<QByteArray>{"<a href=\"/y.h", "tm\">y</a>"} << QStringList{"/y.htm"};
     QTest::newRow("split after HREF=") << QList<QByteArray>{"<a href=", "\"/z.htm\">z</a>"} << QStringList{"/z.htm"};
-    QTest::newRow("split after the quote") << QList<QByteArray>{"<a href=\"", "/q.htm\">q</a>"}
-                                           << QStringList{"/q.htm"};
+    QTest::newRow("split after the quote")
+        << QList<QByteArray>{"<a href=\"", "/q.htm\">q</a>"} << QStringList{"/q.htm"};
     QTest::newRow("line breaks deleted, NUL ends the chunk")
         << QList<QByteArray>{QByteArray("<a href=\"/l\r\nb.htm\">", 20) + QByteArray("\0<a href=\"/gone\">", 17)}
         << QStringList{"/lb.htm"};

@@ -57,13 +57,16 @@ class TestSpiderRun : public QObject {
  private slots:
   void threePagesOneSessionEach() {
     Fixture f;
-    f.page("/", "<html><head><title>Home</title>"
-                "<meta name=\"description\" content=\"The home page\">"
-                "<meta name=\"keywords\" content=\"home, start\"></head><body>"
-                "<a href=\"/two.htm\">two</a> <a href=three.htm>three</a> <a href=\"mailto:me@x.rest\">mail</a> "
-                "<a href=\"" + f.otherHost("/elsewhere.htm").toLatin1() + "\">away</a></body></html>");
-    f.page("/two.htm", "<title>Two</title><body><a href=\"/index.html\">home</a><a href=\"three.htm\">3</a>"
-                       "<a href=\"/two.htm\">me</a></body>");
+    f.page("/",
+           "<html><head><title>Home</title>"
+           "<meta name=\"description\" content=\"The home page\">"
+           "<meta name=\"keywords\" content=\"home, start\"></head><body>"
+           "<a href=\"/two.htm\">two</a> <a href=three.htm>three</a> <a href=\"mailto:me@x.rest\">mail</a> "
+           "<a href=\"" +
+               f.otherHost("/elsewhere.htm").toLatin1() + "\">away</a></body></html>");
+    f.page("/two.htm",
+           "<title>Two</title><body><a href=\"/index.html\">home</a><a href=\"three.htm\">3</a>"
+           "<a href=\"/two.htm\">me</a></body>");
     f.page("/three.htm", "<title>Three</title><body><a href=\"/\">home</a><a href=\"two.htm\">2</a></body>");
     f.server.route("GET", "/elsewhere.htm", fake::Reply::text(200, "OK", "<title>Away</title>"));
 
@@ -98,12 +101,12 @@ class TestSpiderRun : public QObject {
     QVERIFY(f.errors.isEmpty());
     QCOMPARE(f.statuses.first(), "Contacting... Please wait");
     QCOMPARE(f.statuses.last(), "All Done...3 Urls Found and added to your Sessions");
-    for (const QString &line : {"Connected... to " + start, QString("Extracting Title.."),
-                                QString("Extracting Description.."), QString("Extracting Keywords.."),
-                                QString("Extracting Urls..2"), QString("Extracting Urls..3"),
-                                QString("Adding Url To Session List..."),
-                                // "/index.html" on page two is the start URL again, found at row 0.
-                                QString("Checking for possible duplicate Urls.. Item: 0")})
+    for (const QString &line :
+         {"Connected... to " + start, QString("Extracting Title.."), QString("Extracting Description.."),
+          QString("Extracting Keywords.."), QString("Extracting Urls..2"), QString("Extracting Urls..3"),
+          QString("Adding Url To Session List..."),
+          // "/index.html" on page two is the start URL again, found at row 0.
+          QString("Checking for possible duplicate Urls.. Item: 0")})
       QVERIFY2(f.statuses.contains(line), qPrintable(line));
   }
 
@@ -111,8 +114,9 @@ class TestSpiderRun : public QObject {
   // without it; that is the first page again, not a new session.
   void startUrlWithTrailingSlashIsNotSavedTwice() {
     Fixture f;
-    f.page("/shop/", "<title>Shop</title><a href=\"/shop/\">home</a><a href=\"/shop/index.html\">home</a>"
-                     "<a href=\"/shop/two.htm\">two</a>");
+    f.page("/shop/",
+           "<title>Shop</title><a href=\"/shop/\">home</a><a href=\"/shop/index.html\">home</a>"
+           "<a href=\"/shop/two.htm\">two</a>");
     f.page("/shop/two.htm", "<title>Two</title><a href=\"/shop/\">home</a>");
     QVERIFY(f.runTo(f.server.url("/shop/")));
     QCOMPARE(f.paths(), QStringList({"/shop/", "/shop/two.htm"}));
@@ -124,8 +128,9 @@ class TestSpiderRun : public QObject {
   // are not saved; the run goes on past them.
   void failedPagesAreNotSaved() {
     Fixture f;
-    f.page("/", "<title>Home</title><a href=\"/missing.htm\">gone</a> <a href=\"/ok.htm\">ok</a> "
-                "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a>");
+    f.page("/",
+           "<title>Home</title><a href=\"/missing.htm\">gone</a> <a href=\"/ok.htm\">ok</a> "
+           "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a>");
     f.page("/ok.htm", "<title>Fine</title>");
     f.server.route("GET", "/missing.htm", fake::Reply::text(404, "Not Found", "<title>Missing</title>"));
     QVERIFY(f.runTo(f.server.url()));
@@ -147,8 +152,8 @@ class TestSpiderRun : public QObject {
   void abortWithAPageInFlight() {
     QFETCH(bool, answered);
     Fixture f;
-    fake::Reply reply = fake::Reply::text(200, "OK", "<title>Slow</title><a href=\"/next.htm\">n</a>" +
-                                                         QByteArray(200, ' ') + "<p>rest</p>");
+    fake::Reply reply = fake::Reply::text(
+        200, "OK", "<title>Slow</title><a href=\"/next.htm\">n</a>" + QByteArray(200, ' ') + "<p>rest</p>");
     reply.chunks = {60};
     reply.chunkDelayMs = 60000;
     f.server.route("GET", "/", answered ? reply : fake::Reply::stall());
@@ -164,8 +169,7 @@ class TestSpiderRun : public QObject {
 
     QCOMPARE(f.saved.size(), answered ? 1 : 0);
     if (answered) QCOMPARE(f.saved[0].title, "Slow");
-    QCOMPARE(f.statuses.last(),
-             QString("All Done...%1 Urls Found and added to your Sessions").arg(answered ? 1 : 0));
+    QCOMPARE(f.statuses.last(), QString("All Done...%1 Urls Found and added to your Sessions").arg(answered ? 1 : 0));
     QVERIFY(f.run.queue().isEmpty());
     QCOMPARE(f.states, QList<bool>({true, false}));
     QTest::qWait(50);
@@ -190,8 +194,8 @@ class TestSpiderRun : public QObject {
   void byteCapEndsAPage() {
     Fixture f;
     f.run.PageByteCap = 4096;
-    fake::Reply endless = fake::Reply::text(200, "OK", "<title>Big</title>" + QByteArray(1 << 20, 'z') +
-                                                           "<meta name=\"description\" content=\"tail\">");
+    fake::Reply endless = fake::Reply::text(
+        200, "OK", "<title>Big</title>" + QByteArray(1 << 20, 'z') + "<meta name=\"description\" content=\"tail\">");
     endless.sendLength = false;
     endless.chunks = QList<qsizetype>(1024, 1024);
     endless.chunkDelayMs = 5;

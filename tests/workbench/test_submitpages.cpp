@@ -42,9 +42,9 @@ class TestSubmitPages : public QObject {
     QVERIFY(submit->SubPause->isEnabled());
     QVERIFY(submit->SubStop->isEnabled());
     QCOMPARE(submit->SubInd->color(), TLamp::Green);
-    for (QWidget *choice : std::initializer_list<QWidget *>{w.sessions->Oakhorn, w.sessions->Custom,
-                                                             w.sessions->EngineCk, w.sessions->RadioButton1,
-                                                             w.sessions->Batch})
+    for (QWidget *choice :
+         std::initializer_list<QWidget *>{w.sessions->Oakhorn, w.sessions->Custom, w.sessions->EngineCk,
+                                          w.sessions->RadioButton1, w.sessions->Batch})
       QVERIFY(!choice->isEnabled());
     QCOMPARE(w.Website->text(), "http://first.example/");
     QCOMPARE(submit->ListBox4->count(), 10);
@@ -158,8 +158,10 @@ class TestSubmitPages : public QObject {
   void stopInTheBatchStep() {
     WorkbenchWindow bench;
     bench.writeSites(3);
-    bench.app.writeFile("data/batch.mvd", "[batchsites]\r\nhub=\r\n[hub]\r\nsite=http://127.0.0.1/\r\ntitle=t\r\n"
-                                          "cgiur=" + bench.server.url("/batch/hub/post").toLatin1() + "\r\n");
+    bench.app.writeFile("data/batch.mvd",
+                        "[batchsites]\r\nhub=\r\n[hub]\r\nsite=http://127.0.0.1/\r\ntitle=t\r\n"
+                        "cgiur=" +
+                            bench.server.url("/batch/hub/post").toLatin1() + "\r\n");
     bench.app.writeFile("data/hub.mvc", packedlist::pack("http://pages.example/1\r\nhttp://pages.example/2\r\n"));
     bool pauseOn = true, stopOn = false;
     bench.server.route("POST", "/batch/hub/post", [&](const fake::Request &) {

@@ -28,7 +28,8 @@ using rarbuild::Entry;
 namespace {
 
 const QString kNoUpdate = QStringLiteral("No Update: No Update Available at this time... Please try again later.");
-const QString kQuestion = QStringLiteral("Update Complete: Update Complete.\n Do you wish to Load the updated database  ?");
+const QString kQuestion =
+    QStringLiteral("Update Complete: Update Complete.\n Do you wish to Load the updated database  ?");
 
 // The workbench as the box sees it: counts the loads and keeps what the
 // FFA database held at each.
@@ -73,7 +74,9 @@ struct Bench {
     serve(reply);
   }
   // "DB Update" pressed: the click runs inside the program's guard.
-  void click() { guard([this] { box->UpdateButtonClick(); }); }
+  void click() {
+    guard([this] { box->UpdateButtonClick(); });
+  }
 
   // What every way out leaves: no archive, no staging folder, nothing in the
   // current directory, the box and its bar hidden.
@@ -117,45 +120,55 @@ class TestUpdate : public QObject {
                          << "Status: Received 0 bytes" << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
     QTest::newRow("302") << Setup([](Bench &b) { b.serve(fake::Reply::redirect("/elsewhere")); })
                          << "Status: Received 0 bytes" << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
-    QTest::newRow("200, not an archive")
-        << Setup([](Bench &b) { b.serve(fake::Reply::text(200, "OK", "<html>Moved</html>")); })
-        << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    QTest::newRow("200, not an archive") << Setup([](Bench &b) {
+      b.serve(fake::Reply::text(200, "OK", "<html>Moved</html>"));
+    }) << "Status: Extracting" << QStringList{corrupted()}
+                                         << QByteArray("old sites") << 0;
     QTest::newRow("200, bad CRC in the second entry") << Setup([](Bench &b) {
       Entry bad = Entry::file("data/data.mvc", "new sites");
       bad.crc = 1;
       b.serveArchive(rarbuild::rar5({Entry::file("data/engines.mvc", "new engines"), bad}));
-    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    }) << "Status: Extracting" << QStringList{corrupted()}
+                                                      << QByteArray("old sites") << 0;
     QTest::newRow("200, an entry climbing out") << Setup([](Bench &b) {
       b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("..\\evil", "x")}));
-    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    }) << "Status: Extracting" << QStringList{corrupted()}
+                                                << QByteArray("old sites") << 0;
     QTest::newRow("200, more unpacked than allowed") << Setup([](Bench &b) {
       b.box->Update->UnpackedCap = 15;
       b.serveArchive(updateArchive());
-    }) << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    }) << "Status: Extracting" << QStringList{corrupted()}
+                                                     << QByteArray("old sites") << 0;
     QTest::newRow("a download past its cap") << Setup([](Bench &b) {
       b.box->Update->DownloadCap = 1000;
       b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", QByteArray(5000, 's'))}));
-    }) << "Status: Failed : 404 Connection aborted on request" << QStringList{kNoUpdate} << QByteArray("old sites")
-       << 0;
-    QTest::newRow("200, a folder in the way") << Setup([](Bench &b) {
-      b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("help", "x")}));
-    }) << "Status: Extracting"
-       << QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " + QString("%1/help")}
-       << QByteArray("old sites") << 0;
+    }) << "Status: Failed : 404 Connection aborted on request"
+                                             << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
+    QTest::newRow("200, a folder in the way")
+        << Setup([](Bench &b) {
+             b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("help", "x")}));
+           })
+        << "Status: Extracting"
+        << QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " + QString("%1/help")}
+        << QByteArray("old sites") << 0;
     QTest::newRow("200, Yes") << Setup([](Bench &b) {
       b.serveArchive(updateArchive());
       b.answers.answerYes();
-    }) << "Status: Extracting" << QStringList{kQuestion} << QByteArray("new sites") << 1;
+    }) << "Status: Extracting" << QStringList{kQuestion}
+                              << QByteArray("new sites") << 1;
     QTest::newRow("200, No") << Setup([](Bench &b) { b.serveArchive(updateArchive()); }) << "Status: Extracting"
                              << QStringList{kQuestion} << QByteArray("new sites") << 0;
-    QTest::newRow("200, Yes while a submission runs") << Setup([](Bench &b) {
-      b.serveArchive(updateArchive());
-      b.answers.answerYes();
-      b.link.active = true;
-    }) << "Status: Extracting"
-       << QStringList{kQuestion, "Update Complete: The updated database can not be loaded while a submission is "
-                                 "running. Select \"All Engines\" when the submission has ended."}
-       << QByteArray("new sites") << 0;
+    QTest::newRow("200, Yes while a submission runs")
+        << Setup([](Bench &b) {
+             b.serveArchive(updateArchive());
+             b.answers.answerYes();
+             b.link.active = true;
+           })
+        << "Status: Extracting"
+        << QStringList{kQuestion,
+                       "Update Complete: The updated database can not be loaded while a submission is "
+                       "running. Select \"All Engines\" when the submission has ended."}
+        << QByteArray("new sites") << 0;
   }
   void outcomes() {
     QFETCH(Setup, setup);
@@ -193,8 +206,8 @@ class TestUpdate : public QObject {
       if (text == "Status: 100") b.box->UpdateAbort->click();
     });
     b.click();
-    QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: 100",
-                                    "Status: Failed : 404 Connection aborted on request"}));
+    QCOMPARE(statuses,
+             (QStringList{"Status: Loading", "Status: 100", "Status: Failed : 404 Connection aborted on request"}));
     QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
     b.verifyCleanEnd();
   }
@@ -208,8 +221,8 @@ class TestUpdate : public QObject {
     b.app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + gone->url().toLatin1() + "\r\n");
     gone.reset();
     b.click();
-    QCOMPARE(b.answers.shown(), (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() +
-                                                            ": Connection refused"}));
+    QCOMPARE(b.answers.shown(),
+             (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() + ": Connection refused"}));
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }
@@ -233,8 +246,8 @@ class TestUpdate : public QObject {
   // without wrapping.
   void progressFollowsEachEntry() {
     Bench b;
-    b.serveArchive(rarbuild::rar5({Entry::file("data/data.mvc", "new sites"),
-                                   Entry::file("data/big.mvc", QByteArray(70000, 'b'))}));
+    b.serveArchive(rarbuild::rar5(
+        {Entry::file("data/data.mvc", "new sites"), Entry::file("data/big.mvc", QByteArray(70000, 'b'))}));
     QList<int> maxima, values;
     QObject::connect(b.box->Update, &DatabaseUpdate::barRangeChanged, [&](int max) { maxima << max; });
     QObject::connect(b.box->UpdateBar1, &QProgressBar::valueChanged, [&](int v) { values << v; });

@@ -23,8 +23,8 @@
 #include "scriptedanswerer.h"
 #include "sessionpage.h"
 #include "sessionrecord.h"
-#include "siteinfopage.h"
 #include "sitedefinition.h"
+#include "siteinfopage.h"
 #include "spiderrun.h"
 #include "spidersheet.h"
 #include "submissionrun.h"
@@ -96,8 +96,7 @@ class WorkbenchWindow {
   // Presses "Start" and waits until the run is idle again.
   void run() {
     window->submit->SubStart->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->submit->SubStart->isEnabled() && window->submission->LiveClients.empty(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->submit->SubStart->isEnabled() && window->submission->LiveClients.empty(), 20000);
   }
 
   // Mouse input needs the window on screen with the page in front.

@@ -70,7 +70,7 @@ class DemoSite {
   QSet<QByteArray> ffaSeen_, classifiedSeen_, engineSeen_;
   QList<QByteArray> batchSeen_;  // "/batch/<name>/<page>" in order of first visit
   QByteArray updateArchive_;
-  QList<Submission> latest_;     // newest last, at most LatestShown
+  QList<Submission> latest_;  // newest last, at most LatestShown
 };
 
 // Form pairs of an application/x-www-form-urlencoded text, decoded ("+" is a

@@ -4,13 +4,13 @@
 // archive there is no update to fetch). Every request is logged in one line
 // on stdout; SIGINT or SIGTERM ends it.
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "demosite.h"
 #include "fakeserver.h"

@@ -22,8 +22,7 @@ int main(int argc, char **argv) {
   }
   try {
     const QByteArray in = readWholeFile(QString::fromLocal8Bit(argv[2]));
-    writeFileAtomically(QString::fromLocal8Bit(argv[3]),
-                        pack ? packedlist::pack(in) : packedlist::unpack(in));
+    writeFileAtomically(QString::fromLocal8Bit(argv[3]), pack ? packedlist::pack(in) : packedlist::unpack(in));
   } catch (const AppError &e) {
     std::fprintf(stderr, "packlist: %s\n", e.what());
     return 1;

@@ -1,9 +1,9 @@
 #include "libarchiverar.h"
 
-#include <QFile>
 #include <archive.h>
 #include <archive_entry.h>
 #include <zlib.h>
+#include <QFile>
 
 #include <memory>
 
@@ -26,8 +26,7 @@ Reader openReader(const QString &path) {
   if (!reader) return {};
   archive_read_support_format_rar(reader.get());
   archive_read_support_format_rar5(reader.get());
-  if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
-    return {};
+  if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK) return {};
   return reader;
 }
 
@@ -40,8 +39,7 @@ QString entryName(archive_entry *entry) {
 int openRefusal(const RarIndex &index) {
   if (!index.readable) return BadArchive;
   if (index.encryptedHeaders) return MissingPassword;
-  if (index.volume || index.comment || (index.solid && index.format == RarIndex::Format::Rar4))
-    return UnknownFormat;
+  if (index.volume || index.comment || (index.solid && index.format == RarIndex::Format::Rar4)) return UnknownFormat;
   return Success;
 }
 
@@ -65,8 +63,8 @@ struct OpenArchive {
   RarIndex index;
   Reader reader;
   archive_entry *entry = nullptr;
-  qsizetype next = 0;     // the entry the next header read returns
-  bool current = false;   // a header was read and its entry not processed yet
+  qsizetype next = 0;    // the entry the next header read returns
+  bool current = false;  // a header was read and its entry not processed yet
   ProcessDataProc processData = nullptr;
 
   const RarIndexEntry &currentIndex() const { return index.entries[next - 1]; }

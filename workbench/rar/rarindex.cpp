@@ -1,8 +1,8 @@
 #include "rarindex.h"
 
+#include <zlib.h>
 #include <QDateTime>
 #include <QIODevice>
-#include <zlib.h>
 
 #include "rarlibrary.h"
 
@@ -138,8 +138,12 @@ void walk(QIODevice &device, RarIndex &index) {
           index.comment = true;
         break;
       }
-      case kComment: index.comment = true; break;
-      case kEnd: index.complete = true; return;
+      case kComment:
+        index.comment = true;
+        break;
+      case kEnd:
+        index.complete = true;
+        return;
       default:
         if (type < kComment || type > kSub) return;
     }
@@ -167,8 +171,8 @@ quint32 dosTime(quint32 unixTime) {
   const QDate d = t.date();
   const QTime c = t.time();
   if (d.year() < 1980) return 0;
-  return quint32(d.year() - 1980) << 25 | quint32(d.month()) << 21 | quint32(d.day()) << 16 |
-         quint32(c.hour()) << 11 | quint32(c.minute()) << 5 | quint32(c.second() / 2);
+  return quint32(d.year() - 1980) << 25 | quint32(d.month()) << 21 | quint32(d.day()) << 16 | quint32(c.hour()) << 11 |
+         quint32(c.minute()) << 5 | quint32(c.second() / 2);
 }
 
 bool extraHoldsEncryption(const QByteArray &extra) {
@@ -254,7 +258,9 @@ void walk(QIODevice &device, RarIndex &index) {
         index.readable = true;
         index.encryptedHeaders = true;
         return;
-      case kEnd: index.complete = true; return;
+      case kEnd:
+        index.complete = true;
+        return;
       default:
         if (!(flags & kSkipIfUnknown)) return;
     }

@@ -12,7 +12,7 @@ namespace rar {
 // Results of the calls. 0 is success everywhere.
 enum Code : int {
   Success = 0,
-  EndArchive = 10,     // no further entry: the archive ended cleanly
+  EndArchive = 10,  // no further entry: the archive ended cleanly
   NoMemory = 11,
   BadData = 12,        // a broken header, or data that fails its CRC or cannot be read
   BadArchive = 13,     // not a RAR archive, or its first headers are unreadable
@@ -21,8 +21,8 @@ enum Code : int {
   CreateFailed = 16,   // the entry cannot be created under the target folder
   CloseFailed = 17,
   ReadFailed = 18,
-  WriteFailed = 19,    // writing an unpacked entry failed (a full disk)
-  Cancelled = 21,      // the process-data callback returned 0 or less
+  WriteFailed = 19,  // writing an unpacked entry failed (a full disk)
+  Cancelled = 21,    // the process-data callback returned 0 or less
   MissingPassword = 22,
 };
 

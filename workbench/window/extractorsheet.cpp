@@ -82,9 +82,7 @@ void AutoExtractorSheet::showFormVariables(const QStringList &values) {
   ListView1->setUpdatesEnabled(true);
 }
 
-QString AutoExtractorSheet::methodRow() const {
-  return ListView1->topLevelItem(formvariables::MethodRow)->text(1);
-}
+QString AutoExtractorSheet::methodRow() const { return ListView1->topLevelItem(formvariables::MethodRow)->text(1); }
 
 // The method row keeps what it showed: a form without an action tells no
 // method.

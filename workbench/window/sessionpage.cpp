@@ -43,8 +43,8 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
   SubList = named<QListWidget>("SubList");
   SubList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   SubList->setToolTip(QStringLiteral("List of sessions to submit"));
-  SpeedButton3 = button("SpeedButton3", QStringLiteral(">"),
-                        QStringLiteral("Move selected session to sessions to submit box."));
+  SpeedButton3 =
+      button("SpeedButton3", QStringLiteral(">"), QStringLiteral("Move selected session to sessions to submit box."));
   SpeedButton4 = button("SpeedButton4", QStringLiteral("<"),
                         QStringLiteral("Remove selected session from submissions to submit box."));
   auto *arrows = new QVBoxLayout;
@@ -121,9 +121,9 @@ void SessionPage::showSavedSessions(const QStringList &names) {
 
 void SessionPage::showRunState(SubmissionRun::State state) {
   const bool idle = state == SubmissionRun::State::Idle;
-  for (QWidget *choice : {static_cast<QWidget *>(Oakhorn), static_cast<QWidget *>(Custom),
-                          static_cast<QWidget *>(EngineCk), static_cast<QWidget *>(RadioButton1),
-                          static_cast<QWidget *>(Batch)})
+  for (QWidget *choice :
+       {static_cast<QWidget *>(Oakhorn), static_cast<QWidget *>(Custom), static_cast<QWidget *>(EngineCk),
+        static_cast<QWidget *>(RadioButton1), static_cast<QWidget *>(Batch)})
     choice->setEnabled(idle);
 }
 
@@ -196,9 +196,9 @@ void SessionPage::OakhornClick() {
 }
 
 void SessionPage::CustomMouseUp() {
-  const QString path = messages::openFileName(QStringLiteral("Open"), state_.AppPath + QStringLiteral("/data/custom/"),
-                                              QStringLiteral("Database files (*.MVD)|*.MVD"),
-                                              QStringLiteral("custom.mvd"));
+  const QString path =
+      messages::openFileName(QStringLiteral("Open"), state_.AppPath + QStringLiteral("/data/custom/"),
+                             QStringLiteral("Database files (*.MVD)|*.MVD"), QStringLiteral("custom.mvd"));
   if (path.isEmpty()) return;
   loadCustom(path);
 }

@@ -96,12 +96,18 @@ void SiteInfoPage::buildSessionEditor() {
     int row;
     int column;
   } contactFields[] = {
-      {"name", "First Name:", &name, 1, 0},   {"LastN", "Last Name:", &LastN, 1, 1},
-      {"email", "Email:", &email, 2, 0},      {"Company", "Company:", &Company, 3, 0},
-      {"Address1", "Address1:", &Address1, 4, 0}, {"Address2", "Address2:", &Address2, 5, 0},
-      {"City", "City:", &City, 6, 0},         {"Country", "Country:", &Country, 6, 1},
-      {"State", "State/Prov:", &State, 7, 0}, {"Zip", "Postal Code:", &Zip, 7, 1},
-      {"Phone", "Phone:", &Phone, 8, 0},      {"Fax", "Fax:", &Fax, 8, 1},
+      {"name", "First Name:", &name, 1, 0},
+      {"LastN", "Last Name:", &LastN, 1, 1},
+      {"email", "Email:", &email, 2, 0},
+      {"Company", "Company:", &Company, 3, 0},
+      {"Address1", "Address1:", &Address1, 4, 0},
+      {"Address2", "Address2:", &Address2, 5, 0},
+      {"City", "City:", &City, 6, 0},
+      {"Country", "Country:", &Country, 6, 1},
+      {"State", "State/Prov:", &State, 7, 0},
+      {"Zip", "Postal Code:", &Zip, 7, 1},
+      {"Phone", "Phone:", &Phone, 8, 0},
+      {"Fax", "Fax:", &Fax, 8, 1},
   };
   for (const auto &f : contactFields) {
     *f.edit = field(f.objectName, 60, kContactHint);
@@ -109,8 +115,8 @@ void SiteInfoPage::buildSessionEditor() {
     contact->addWidget(*f.edit, f.row, f.column * 2 + 1);
   }
   contact->addWidget(
-      note(QStringLiteral("Note:   If you are going to spider a url you do not need to enter a session name!")), 9,
-      0, 1, 4);
+      note(QStringLiteral("Note:   If you are going to spider a url you do not need to enter a session name!")), 9, 0,
+      1, 4);
   contact->setRowStretch(10, 1);
 
   // Description sheet: the page itself, its category and its keywords.
@@ -130,13 +136,12 @@ void SiteInfoPage::buildSessionEditor() {
   catagory->setEditable(true);
   catagory->setInsertPolicy(QComboBox::NoInsert);
   noLengthLimit(catagory->lineEdit());
-  catagory->addItems({"Miscellaneous", "Automotive",    "Business",      "Communications", "Community",
-                      "Computers",     "Consumer",      "Education",     "Employment",     "Entertainment",
-                      "Finance",       "Government",    "Health",        "Internet",       "Manufacturing",
-                      "Media",         "Medical",       "Miscellaneous", "News",           "Opportunities",
-                      "Personal",      "Politics",      "Publishing",    "Recreation",     "Reference",
-                      "Religion",      "Sci-Tech",      "Services",      "Transportation", "Travel",
-                      "Web_Stuff"});
+  catagory->addItems(
+      {"Miscellaneous",  "Automotive", "Business",      "Communications", "Community",  "Computers",     "Consumer",
+       "Education",      "Employment", "Entertainment", "Finance",        "Government", "Health",        "Internet",
+       "Manufacturing",  "Media",      "Medical",       "Miscellaneous",  "News",       "Opportunities", "Personal",
+       "Politics",       "Publishing", "Recreation",    "Reference",      "Religion",   "Sci-Tech",      "Services",
+       "Transportation", "Travel",     "Web_Stuff"});
   catagory->setCurrentIndex(-1);
   catagory->setToolTip(QStringLiteral("Secect a catagory that best describes your site."));
   Description = field("Description", 150, kDescriptionHint);

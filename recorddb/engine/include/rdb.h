@@ -151,8 +151,8 @@ class TStream {
  public:
   virtual ~TStream() = default;
 
-  virtual std::size_t Read(void* buffer, std::size_t n) = 0;
-  virtual std::size_t Write(const void* buffer, std::size_t n) = 0;
+  virtual std::size_t Read(void *buffer, std::size_t n) = 0;
+  virtual std::size_t Write(const void *buffer, std::size_t n) = 0;
   // Moves the position and returns it; before the start: EStreamError.
   virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
   virtual std::int64_t Size() = 0;
@@ -164,8 +164,8 @@ class TStream {
   void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Begin); }
 
   // All or nothing: EReadError, or EStreamError "Stream write error".
-  void ReadBuffer(void* buffer, std::size_t n);
-  void WriteBuffer(const void* buffer, std::size_t n);
+  void ReadBuffer(void *buffer, std::size_t n);
+  void WriteBuffer(const void *buffer, std::size_t n);
 };
 
 class TMemoryStream final : public TStream {
@@ -173,15 +173,15 @@ class TMemoryStream final : public TStream {
   TMemoryStream() = default;
   explicit TMemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-  std::size_t Read(void* buffer, std::size_t n) override;
-  std::size_t Write(const void* buffer, std::size_t n) override;
+  std::size_t Read(void *buffer, std::size_t n) override;
+  std::size_t Write(const void *buffer, std::size_t n) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
   void SetSize(std::int64_t size) override;
 
   // Empties the stream and rewinds it.
   void Clear();
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  const std::vector<std::uint8_t> &Bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -197,17 +197,17 @@ using TPassword = std::string;
 enum TProgressOrigin { poLoading = 0, poClosing = 1, poSaving = 2, poUnused = 3, poListing = 4 };
 
 class TRDB;
-using TNotifyEvent = std::function<void(TRDB& sender)>;
-using TConfirmEvent = std::function<void(TRDB& sender, bool& ok)>;
-using TPasswordEvent = std::function<void(TRDB& sender, TPassword& password)>;
+using TNotifyEvent = std::function<void(TRDB &sender)>;
+using TConfirmEvent = std::function<void(TRDB &sender, bool &ok)>;
+using TPasswordEvent = std::function<void(TRDB &sender, TPassword &password)>;
 // About ten times per operation with a rising percentage, then 0 at its end.
-using TProgressEvent = std::function<void(TRDB& sender, int percent, TProgressOrigin kind)>;
+using TProgressEvent = std::function<void(TRDB &sender, int percent, TProgressOrigin kind)>;
 // Supplies the key a data-bound item is stored under; it starts empty.
-using TKeyEvent = std::function<void(TRDB& sender, TKey& key)>;
+using TKeyEvent = std::function<void(TRDB &sender, TKey &key)>;
 
 // The folder for the engine's temporary files, one setting for the whole
 // program; empty (or not an existing folder) means the system's.
-std::string& TempDirectory();
+std::string &TempDirectory();
 
 // Whether the pattern occurs in the text (cut at its first zero byte).
 //   c        an ordinary character matches itself
@@ -248,8 +248,8 @@ class TRDB {
   // Closes an open file; a close that fails then drops the changes and the
   // temporary files and leaves the database file as it was.
   virtual ~TRDB();
-  TRDB(const TRDB&) = delete;
-  TRDB& operator=(const TRDB&) = delete;
+  TRDB(const TRDB &) = delete;
+  TRDB &operator=(const TRDB &) = delete;
 
   // ---- The file
 
@@ -268,8 +268,8 @@ class TRDB {
   // over it. When the file was changed by someone else since it was opened,
   // BeforeOverWrite is asked; without a yes the database is written beside
   // it as "1." + name (then "1.1." + name, ...), which FileName then holds.
-  const std::string& FileName() const { return fileName_; }
-  virtual void SetFileName(const std::string& name);
+  const std::string &FileName() const { return fileName_; }
+  virtual void SetFileName(const std::string &name);
   bool FileAssigned() const { return fileAssigned_; }
 
   // A name is made absolute before it is stored (default true).
@@ -286,8 +286,8 @@ class TRDB {
   void SetReadOnly(bool readOnly);
   // The open file's password; setting it (empty for none) decides how the
   // next close writes the file. Forgotten on close. ERDBBusy.
-  const TPassword& Password() const { return password_; }
-  void SetPassword(const TPassword& password);
+  const TPassword &Password() const { return password_; }
+  void SetPassword(const TPassword &password);
 
   // Writes the in-memory index to the index temporary file when it changed
   // (not on a read-only database): the point SaveOnClose false returns to.
@@ -301,7 +301,7 @@ class TRDB {
   std::int32_t Count() const { return count_; }
   // The current item and its key (empty when there are no items).
   std::int32_t ItemIndex() const { return itemIndex_; }
-  const TKey& Key() const { return key_; }
+  const TKey &Key() const { return key_; }
 
   // Makes item index current (OnNavigate); the navigation flags stay. No
   // items: WarnNoData or ERDBNoData; index outside 0 .. Count-1:
@@ -313,7 +313,7 @@ class TRDB {
   bool IsCompressed(std::int32_t index);
   // Looks the key up by the item keys' case rule; when found the item
   // becomes current (OnNavigate, then OnFound). ERDBBusy.
-  bool FindKey(const TKey& key);
+  bool FindKey(const TKey &key);
   bool IsCaseSensitive() const;
 
   // Items written while this is set are stored compressed (default false).
@@ -326,15 +326,15 @@ class TRDB {
   // allowed" (case variants too, unless keys are compared with case);
   // ERDBFileError "Unable to extend the file %s"; ERDBNoCompress; ERDBBusy.
   // After a failure the database is as it was. The stream is rewound.
-  void AddItem(TStream& stream, const TKey& key);
+  void AddItem(TStream &stream, const TKey &key);
   // Replaces the current item's data with the stream's whole content
   // (OnChanged). Raises as AddItem; no items: WarnNoData or ERDBNoData.
-  void ChangeItem(TStream& stream);
+  void ChangeItem(TStream &stream);
   // Replaces the stream's content with the current item's data, rewound.
   // Raises ERDBNoFile; no items: WarnNoData or ERDBNoData, the stream
   // untouched; ERDBIndexError "The file %s is not a valid RDB file" for
   // damaged data; ERDBNoCompress; ERDBBusy.
-  void ReadItem(TStream& stream);
+  void ReadItem(TStream &stream);
 
   // Bytes of recently read or written items kept in memory (default 65536);
   // setting it empties the cache. ERDBBusy.
@@ -352,28 +352,28 @@ class TRDB {
   // ERDBNoFile; WarnReadOnly or ERDBReadOnly; ERDBIndexError "Duplicate keys
   // are not allowed" or "Unable to extend the file %s"; ERDBBusy. After a
   // failure nothing is stored.
-  void AddHiddenEntry(const void* buffer, std::size_t size, const TKey& key);
+  void AddHiddenEntry(const void *buffer, std::size_t size, const TKey &key);
   // Replaces the current hidden entry's bytes. Raises ERDBNoFile; no hidden
   // entries: WarnNoData or ERDBNoData; WarnReadOnly or ERDBReadOnly;
   // ERDBFileError "Unable to extend the file %s"; ERDBBusy.
-  void ChangeHiddenEntry(const void* buffer, std::size_t size);
+  void ChangeHiddenEntry(const void *buffer, std::size_t size);
   // Stores text and a zero byte under key, changing the entry when it exists.
-  void WriteHiddenString(const TKey& key, const std::string& text);
+  void WriteHiddenString(const TKey &key, const std::string &text);
   // Deletes one hidden entry. Raises ERDBNoFile; WarnReadOnly or
   // ERDBReadOnly; ERDBBadKey "The key '%s' does not exist"; ERDBBusy.
-  void DeleteHiddenEntry(const TKey& key);
+  void DeleteHiddenEntry(const TKey &key);
   // Deletes the hidden entries whose keys begin with prefix (with case), as
   // DeleteHiddenEntry each. The empty prefix empties the hidden list at once,
   // without the tests for a file or read-only state.
-  void ClearHiddenEntries(const TKey& prefix);
+  void ClearHiddenEntries(const TKey &prefix);
   // Whether the hidden key exists; when it does it becomes current.
-  bool FindHiddenEntry(const TKey& key);
-  bool HiddenEntryExists(const TKey& key) { return FindHiddenEntry(key); }
+  bool FindHiddenEntry(const TKey &key);
+  bool HiddenEntryExists(const TKey &key) { return FindHiddenEntry(key); }
   std::int32_t HiddenIndex() const { return hiddenIndex_; }
   // True when the entry holds exactly the byte 1. ERDBBadKey when absent.
-  bool HiddenEntryAsBoolean(const TKey& key);
+  bool HiddenEntryAsBoolean(const TKey &key);
   // The entry's bytes up to its first zero byte. ERDBBadKey when absent.
-  std::string HiddenEntryAsString(const TKey& key);
+  std::string HiddenEntryAsString(const TKey &key);
   // The current hidden entry's bytes. Raises ERDBNoFile; none: WarnNoData or
   // ERDBNoData; ERDBIndexError "The file %s is not a valid RDB file".
   std::vector<std::uint8_t> ReadHiddenEntry();
@@ -381,7 +381,7 @@ class TRDB {
   std::int32_t HiddenEntrySize();
   // Fills list with the hidden keys that begin with prefix (with case), in
   // key order, and returns their number. ERDBBusy.
-  std::int32_t ListHiddenKeys(std::vector<std::string>& list, const TKey& prefix) const;
+  std::int32_t ListHiddenKeys(std::vector<std::string> &list, const TKey &prefix) const;
 
   // ---- Navigation and the filter
 
@@ -414,13 +414,13 @@ class TRDB {
   // character, and a '<' anywhere frees the key's start ("a<c" passes keys
   // that end with a<c). With UseGrepMatch the filter is a GrepMatchText
   // pattern. ERDBBusy.
-  const TKey& Filter() const { return filter_; }
-  void SetFilter(const TKey& filter);
+  const TKey &Filter() const { return filter_; }
+  void SetFilter(const TKey &filter);
   bool FilterActive() const { return !filter_.empty(); }
   bool UseGrepMatch() const { return useGrepMatch_; }
   void SetUseGrepMatch(bool use);
-  bool WildcardMatch(const TKey& key, const TKey& filter) const;
-  bool GrepMatch(const TKey& key, const TKey& filter) const;
+  bool WildcardMatch(const TKey &key, const TKey &filter) const;
+  bool GrepMatch(const TKey &key, const TKey &filter) const;
   static constexpr char FilterStartMarker = '<';
   static constexpr char FilterEndMarker = '>';
   // The grep test's whole-word switch, which nothing sets.
@@ -428,7 +428,7 @@ class TRDB {
 
   // Fills list with the item keys in key order, only those that pass the
   // filter when one is set; reports progress as poListing. ERDBBusy.
-  void ListKeys(std::vector<std::string>& list);
+  void ListKeys(std::vector<std::string> &list);
 
   // ---- Edit states
 
@@ -490,7 +490,7 @@ class TRDB {
   // removed, so after a failure the old item is as it was. On an empty
   // database the violation of a deletion comes first; when WarnNoData takes
   // it, the item is added. Raises as AddItem.
-  void RenameItem(TStream& stream, const TKey& newKey);
+  void RenameItem(TStream &stream, const TKey &newKey);
   // ERDBBusy during a long operation.
   void CheckIdle() const;
 
@@ -502,13 +502,13 @@ class TRDB {
   // Marks a long operation: until it ends, CheckIdle refuses.
   class LongOperation {
    public:
-    explicit LongOperation(TRDB& db);
+    explicit LongOperation(TRDB &db);
     ~LongOperation() { db_.busy_ = false; }
-    LongOperation(const LongOperation&) = delete;
-    LongOperation& operator=(const LongOperation&) = delete;
+    LongOperation(const LongOperation &) = delete;
+    LongOperation &operator=(const LongOperation &) = delete;
 
    private:
-    TRDB& db_;
+    TRDB &db_;
   };
 
   // Opening, saving and closing.
@@ -520,31 +520,31 @@ class TRDB {
   void LoadIndex();
   void ReadCaseRule();
   void SortItemsWhenOutOfOrder();
-  void WriteIndex(TBFStream& out);
+  void WriteIndex(TBFStream &out);
   void CloseFile();
   void WriteBack();
   void PackFile();
   // Copies a temporary file into the packed file as one part: its length,
   // then its bytes. A data part gives its length, the index part -1 (the
   // whole file).
-  void WritePart(TFileStream& out, const std::string& name, std::int64_t length,
-                 const std::array<std::uint8_t, 20>* scrambleKey);
+  void WritePart(TFileStream &out, const std::string &name, std::int64_t length,
+                 const std::array<std::uint8_t, 20> *scrambleKey);
   void RemoveTempFiles() noexcept;
   // Forgets an open or half-open file after a failure: temporary files
   // deleted, lists emptied, no file assigned, no password.
   void AbandonFile() noexcept;
-  std::unique_ptr<TFileStream> OpenStream(const std::string& name, TFileMode mode) const;
+  std::unique_ptr<TFileStream> OpenStream(const std::string &name, TFileMode mode) const;
   // Runs file work and turns the failures of the streams under it into the
   // engine's file errors.
   template <class Work>
   void WithFileErrors(Work work);
-  void AskOverWrite(bool& ok);
+  void AskOverWrite(bool &ok);
   void SetFileAssigned(bool assigned);
   void StoreReadOnly(bool readOnly);
   void NotifyFileAssigned();
-  [[noreturn]] void RaiseFileError(int number, const char* format) const;
-  [[noreturn]] void RaiseOsError(int error, const std::string& path) const;
-  [[noreturn]] void RaiseIndexError(const char* format) const;
+  [[noreturn]] void RaiseFileError(int number, const char *format) const;
+  [[noreturn]] void RaiseOsError(int error, const std::string &path) const;
+  [[noreturn]] void RaiseIndexError(const char *format) const;
   void ProgressStart(std::int32_t count, TProgressOrigin kind);
   void ProgressStep(std::int32_t position);
   void ProgressEnd();
@@ -552,31 +552,31 @@ class TRDB {
 
   // Storing and reading entries.
   // The bytes an entry stores: the stream's content, compressed when asked.
-  std::vector<std::uint8_t> StoredBytes(TStream& stream, bool compress) const;
+  std::vector<std::uint8_t> StoredBytes(TStream &stream, bool compress) const;
   // Appends to the data temporary file and returns the bytes' position. A
   // failed write cuts the file back and raises "Unable to extend the file %s"
   // (ERDBIndexError when indexError, else ERDBFileError).
-  std::int32_t AppendData(const std::vector<std::uint8_t>& bytes, bool indexError);
+  std::int32_t AppendData(const std::vector<std::uint8_t> &bytes, bool indexError);
   // Appends the bytes and files them under key at index, the place a search
   // of the list found for it. On a failure nothing is left.
-  void AddEntry(TIndexList& list, std::int32_t index, const std::string& key, const std::vector<std::uint8_t>& bytes,
+  void AddEntry(TIndexList &list, std::int32_t index, const std::string &key, const std::vector<std::uint8_t> &bytes,
                 std::uint32_t flags);
   // Cuts the data temporary file back to length after a failed change.
   void CutData(std::int64_t length) noexcept;
   // Puts new bytes in place of an entry's: over the old ones when they are
   // long enough and no saved index refers to them, else appended. The record
   // changes only after the write succeeded.
-  void ReplaceData(TIndex& record, const std::vector<std::uint8_t>& bytes, bool compressed);
+  void ReplaceData(TIndex &record, const std::vector<std::uint8_t> &bytes, bool compressed);
   // An entry's stored bytes, refused when they lie outside the data part.
-  std::vector<std::uint8_t> ReadData(const TIndex& record);
-  void ExpandItem(const TIndex& record, TStream& stream);
+  std::vector<std::uint8_t> ReadData(const TIndex &record);
+  void ExpandItem(const TIndex &record, TStream &stream);
 
   // Each reports through its Warn event when one is assigned and returns;
   // otherwise raises.
   void ReadOnlyViolation();
   void NoDataViolation();
   void OutOfBoundsViolation();
-  void Notify(const TNotifyEvent& event);
+  void Notify(const TNotifyEvent &event);
   void LeaveEditStates();
   // Whether item index passes the filter (every item without one).
   bool Passes(std::int32_t index) const;
@@ -619,7 +619,7 @@ class TRDB {
   bool aggressiveUpdate_ = false;
   TKey filter_;
   bool useGrepMatch_ = false;
-  bool (TRDB::*matchMethod_)(const TKey& key, const TKey& filter) const = &TRDB::WildcardMatch;
+  bool (TRDB::*matchMethod_)(const TKey &key, const TKey &filter) const = &TRDB::WildcardMatch;
   bool editing_ = false;
   bool inserting_ = false;
   bool busy_ = false;
@@ -650,10 +650,10 @@ class TRDBItem : public TRDB {
   TRDBItem() = default;
 
   // Appends a field with no bytes. Names need not be unique.
-  void AddField(const std::string& name, std::uint8_t typeCode);
+  void AddField(const std::string &name, std::uint8_t typeCode);
   std::int32_t FieldCount() const { return static_cast<std::int32_t>(fields_.size()); }
   // ERDBOutOfBounds "The list index is out of bounds" outside the fields.
-  TField& Field(std::int32_t index);
+  TField &Field(std::int32_t index);
 
   // Empties every field.
   virtual void ClearFields();
@@ -699,7 +699,7 @@ class TRDBItem : public TRDB {
   void DoDelete() override;
 
   // Fills the fields from an item's bytes, all or nothing.
-  void LoadFields(const std::vector<std::uint8_t>& item);
+  void LoadFields(const std::vector<std::uint8_t> &item);
   // Removes every field, for a caller that lays its fields out anew.
   void RemoveFields() { fields_.clear(); }
 
