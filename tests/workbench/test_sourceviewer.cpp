@@ -18,6 +18,7 @@
 #include "fakeserver.h"
 #include "fakeworkbenchlink.h"
 #include "scriptedanswerer.h"
+#include "sourcefetch.h"
 #include "sourceviewer.h"
 
 namespace {
@@ -99,7 +100,7 @@ class TestSourceViewer : public QObject {
       half.chunkDelayMs = 60000;
       server.route("GET", "/form.htm", half);
     }
-    bool firstLineArrived() const { return source.HttpGet->ReceivedBytes() >= 17; }
+    bool firstLineArrived() const { return source.Fetch->HttpGet->ReceivedBytes() >= 17; }
     void pressSource() {
       guard([&] { source.VSourceClick(); });
     }
@@ -278,7 +279,7 @@ class TestSourceViewer : public QObject {
       v.link.fields["Site_Url"] = v.server.url("/other.htm");
       v.source.SourceBox->setPlainText("typed meanwhile");
       v.pressSource();
-      after << v.source.Label2->text() << v.source.HttpGet->URL << v.source.SourceBox->toPlainText()
+      after << v.source.Label2->text() << v.source.Fetch->HttpGet->URL << v.source.SourceBox->toPlainText()
             << (v.source.Abort->isEnabled() ? "enabled" : "disabled");
       v.source.Abort->click();
       return true;
@@ -293,7 +294,7 @@ class TestSourceViewer : public QObject {
   // At the cap the fetch stops; what came is shown and the status says so.
   void bodyCap() {
     Viewer v;
-    v.source.HttpGet->MaxBodyBytes = 16;
+    v.source.Fetch->HttpGet->MaxBodyBytes = 16;
     v.server.route("GET", "/form.htm", fake::Reply::text(200, "OK", "0123456789abcdef" + QByteArray(1000, 'z')));
     v.pressSource();
     QCOMPARE(v.source.SourceBox->toPlainText(), "0123456789abcdef");

@@ -8,23 +8,18 @@
 
 #include <array>
 
-#include "httpcli.h"
-
 class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class SourceFetch;
 class TColorMemo;
 class WorkbenchLink;
 
 class TSource : public QWidget {
   Q_OBJECT
  public:
-  // A source longer than this is cut there: the fetch stops and what came is
-  // shown.
-  static constexpr qint64 SourceBodyCap = THttpCli::PageBodyCap;
-
   explicit TSource(WorkbenchLink &link, QWidget *parent = nullptr);
 
   TColorMemo *SourceBox = nullptr;
@@ -35,13 +30,13 @@ class TSource : public QWidget {
   QPushButton *Abort = nullptr;
   QStatusBar *StatusBar1 = nullptr;
   std::array<QLabel *, 2> StatusPanels{};  // "Status:" and the fetch's progress
-  THttpCli *HttpGet = nullptr;
+  SourceFetch *Fetch = nullptr;            // holds the HTTP client, HttpGet
 
   // The main window's "Source": shows the viewer and fetches the page of the
   // editor's Site_Name and Site_Url. During a fetch it raises the client's
   // busy error and changes nothing.
   void VSourceClick();
-  // The blocking fetch of HttpGet's URL into SourceBox. What arrived is shown
+  // The blocking fetch of the client's URL into SourceBox. What arrived is shown
   // also when the fetch fails; the failure is raised after that.
   void GetSource();
 
@@ -58,9 +53,9 @@ class TSource : public QWidget {
  private:
   void buildControls();
   void buildPopupMenu();
-  void HttpGetCommand(THttpCli *Sender, const QString &Command);
-  void HttpGetDocData(THttpCli *Sender, const char *Buffer, qsizetype Len);
-  void HttpGetRequestDone(THttpCli *Sender, THttpRequest RqType, THttpError Error);
+  void HttpGetCommand();
+  void HttpGetDocData(qint64 receivedBytes);
+  void HttpGetRequestDone(const QString &responseText);
   void showProgress(const QString &text);
 
   WorkbenchLink &link_;

@@ -1,6 +1,5 @@
 #include "sourceviewer.h"
 
-#include <QBuffer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,11 +9,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <exception>
-
 #include "colormemo.h"
-#include "errors.h"
 #include "errorsink.h"
+#include "sourcefetch.h"
 #include "text.h"
 #include "workbenchlink.h"
 
@@ -92,16 +89,10 @@ TSource::TSource(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Qt::Win
   buildControls();
   buildPopupMenu();
 
-  HttpGet = new THttpCli(this);
-  HttpGet->setObjectName(QStringLiteral("HttpGet"));
-  HttpGet->MaxBodyBytes = SourceBodyCap;
-  HttpGet->OnCommand = [this](THttpCli *sender, const QString &line) { guard([&] { HttpGetCommand(sender, line); }); };
-  HttpGet->OnDocData = [this](THttpCli *sender, const char *buffer, qsizetype len) {
-    guard([&] { HttpGetDocData(sender, buffer, len); });
-  };
-  HttpGet->OnRequestDone = [this](THttpCli *sender, THttpRequest type, THttpError error) {
-    guard([&] { HttpGetRequestDone(sender, type, error); });
-  };
+  Fetch = new SourceFetch(this);
+  connectGuarded(Fetch, &SourceFetch::commandSent, this, &TSource::HttpGetCommand);
+  connectGuarded(Fetch, &SourceFetch::documentData, this, &TSource::HttpGetDocData);
+  connectGuarded(Fetch, &SourceFetch::requestDone, this, &TSource::HttpGetRequestDone);
   FormCreate();
 }
 
@@ -169,55 +160,34 @@ void TSource::FormCreate() { setWindowIcon(link_.appIcon()); }
 void TSource::VSourceClick() {
   show();
   raise();
-  // A second fetch would take over the running one's buffer.
-  if (HttpGet->Busy()) throw AppError(EHttpBusy().message());
+  Fetch->refuseWhenBusy();
   SourceBox->clear();
   const QString site = link_.siteEditorField(QStringLiteral("Site_Name"));
   Label2->setText(site);
-  HttpGet->URL = link_.siteEditorField(QStringLiteral("Site_Url"));
+  Fetch->setUrl(link_.siteEditorField(QStringLiteral("Site_Url")));
   showProgress(QStringLiteral("Contacting.. ") + site);
   GetSource();
 }
 
 void TSource::GetSource() {
-  if (HttpGet->Busy()) throw AppError(EHttpBusy().message());
+  Fetch->refuseWhenBusy();
   Abort->setEnabled(true);
-  QBuffer body;
-  body.open(QIODevice::WriteOnly);
-  HttpGet->BodyStream = &body;
   const QPointer<TSource> self(this);
-  std::exception_ptr failure;
-  try {
-    HttpGet->FetchGet();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const SourceFetch::Outcome outcome = Fetch->fetch();
   // The window may have gone while the fetch let other handlers run.
   if (!self) {
-    if (failure) std::rethrow_exception(failure);
+    outcome.raiseFailure();
     return;
   }
-  HttpGet->BodyStream = nullptr;
-  SourceBox->setPlainText(sourceText(body.data()));
+  SourceBox->setPlainText(sourceText(outcome.body));
   Abort->setEnabled(false);
-
-  if (HttpGet->RequestError() == THttpError::BodyTooLarge) {
-    showProgress(QStringLiteral("Source cut at %1 bytes").arg(HttpGet->MaxBodyBytes));
-    return;
-  }
-  if (!failure) return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const EHttpException &e) {
-    throw AppError(e.message());
-  } catch (const ESocketException &e) {
-    throw AppError(e.message());
-  }
+  if (outcome.cutAt > 0) showProgress(QStringLiteral("Source cut at %1 bytes").arg(outcome.cutAt));
+  outcome.raiseFailure();
 }
 
 void TSource::Button1Click() { hide(); }
 
-void TSource::AbortClick() { HttpGet->CancelRequest(); }
+void TSource::AbortClick() { Fetch->abort(); }
 
 void TSource::SelectAll1Click() { SourceBox->selectAll(); }
 
@@ -234,14 +204,12 @@ void TSource::CopySelectionTo(const QString &fieldName) {
   link_.setSiteEditorField(fieldName, selection);
 }
 
-void TSource::HttpGetCommand(THttpCli *, const QString &) { showProgress(QStringLiteral("Connected...")); }
+void TSource::HttpGetCommand() { showProgress(QStringLiteral("Connected...")); }
 
-void TSource::HttpGetDocData(THttpCli *Sender, const char *, qsizetype) {
-  showProgress(QStringLiteral("Loading Source (%1)").arg(Sender->ReceivedBytes()));
+void TSource::HttpGetDocData(qint64 receivedBytes) {
+  showProgress(QStringLiteral("Loading Source (%1)").arg(receivedBytes));
 }
 
-void TSource::HttpGetRequestDone(THttpCli *Sender, THttpRequest, THttpError) {
-  showProgress(QStringLiteral("Done..") + Sender->ResponseText());
-}
+void TSource::HttpGetRequestDone(const QString &responseText) { showProgress(QStringLiteral("Done..") + responseText); }
 
 void TSource::showProgress(const QString &text) { StatusPanels[1]->setText(text); }
