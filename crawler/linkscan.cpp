@@ -27,8 +27,11 @@ LinkCut cutLink(const QString &text, qsizetype from) {
 
 void walkLinks(QString &text, QLatin1StringView upperMarker, qsizetype pendingLimit,
                const std::function<void(const LinkCut &cut, const QString &text, qsizetype from)> &take) {
+  // The walk moves a position on and cuts the text once at the end, so a
+  // chunk with many links is not copied once per link.
+  qsizetype pos = 0;
   for (;;) {
-    const qsizetype marker = findUpper(text, upperMarker);
+    const qsizetype marker = findUpper(text, upperMarker, pos);
     if (marker < 0) break;
     const qsizetype from = marker + upperMarker.size();
     const LinkCut cut = cutLink(text, from);
@@ -39,10 +42,10 @@ void walkLinks(QString &text, QLatin1StringView upperMarker, qsizetype pendingLi
       return;
     }
     take(cut, text, from);
-    text = text.mid(cut.found() ? cut.keepFrom() : from);
+    pos = cut.found() ? cut.keepFrom() : from;
   }
   // A marker can only begin in the last few characters of what is left.
-  text = text.right(upperMarker.size() - 1);
+  text = text.right(qMin(upperMarker.size() - 1, text.size() - pos));
 }
 
 }  // namespace linkscan
