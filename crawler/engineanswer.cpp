@@ -43,19 +43,18 @@ EngineAnswerParser::Chunk EngineAnswerParser::feed(QByteArrayView chunk, CrawlQu
 
   linkscan::walkLinks(EngineText, ResultMarker, PendingLimit,
                       [&](const linkscan::LinkCut &cut, const QString &text, qsizetype) {
-                        if (cut.found()) {
-                          const QString link = cut.link(text);
-                          out.queued.record(queue.admitResultLink(link, ignoreLines), link);
-                        }
-                        scanPageLinks(pages, out);
+                        if (!cut.found()) return;
+                        const QString link = cut.link(text);
+                        out.queued.record(queue.admitResultLink(link, ignoreLines), link);
                       });
   scanPageLinks(pages, out);
   return out;
 }
 
 void EngineAnswerParser::scanPageLinks(ResultPages &pages, Chunk &out) {
+  qsizetype pos = 0;
   for (;;) {
-    const qsizetype marker = EngineLinksText.indexOf(PageMarker);
+    const qsizetype marker = EngineLinksText.indexOf(PageMarker, pos);
     if (marker < 0) break;
     const qsizetype start = marker + PageMarkerHead;
     const qsizetype quote = EngineLinksText.indexOf(u'"', start);
@@ -64,12 +63,12 @@ void EngineAnswerParser::scanPageLinks(ResultPages &pages, Chunk &out) {
       return;
     }
     const QString link = quote < 0 ? QString() : EngineLinksText.mid(start, quote - start);
-    EngineLinksText = EngineLinksText.mid(start);
+    pos = start;
     if (link.size() < PageLinkMinimum || occursIn(pages.AltaDups, link) || pages.AltaDups.size() >= ResultPages::Cap)
       continue;
     pages.AltaUrls << engineRoot_ + link;
     pages.AltaDups << engineRoot_ + link;
     ++out.pagesQueued;
   }
-  EngineLinksText = EngineLinksText.right(PageMarker.size() - 1);
+  EngineLinksText = EngineLinksText.right(qMin(PageMarker.size() - 1, EngineLinksText.size() - pos));
 }
