@@ -19,7 +19,7 @@
 #include "memolines.h"
 #include "messages.h"
 #include "metacreator.h"
-#include "tagchecks.h"
+#include "text.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void TMeta_Creator::Buildtags() {
 
 void TMeta_Creator::FileSaveClick() {
   const QStringList lines = memoLines(SourceBox);
-  if (const QString c = charOutsideCodePage(lines.join(u'\n')); !c.isEmpty()) {
+  if (const QString c = text::firstUnencodable(lines.join(u'\n')); !c.isEmpty()) {
     messages::warning(QStringLiteral("The document can not hold the character \"%1\".").arg(c),
                       QStringLiteral("Invalid Text"));
     return;

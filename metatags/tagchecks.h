@@ -6,13 +6,9 @@
 
 #include "sessionname.h"
 
-// Checked like a session name; a name starting with "." is refused as a bad
-// character too, since its file would be hidden and ".." names no tag.
-SessionNameRefusal checkTagName(const QString &name);
-
-// The first character of `value` that the code page can not hold (it would
-// come back as another), or an empty text.
-QString charOutsideCodePage(const QString &value);
+// Checked like a session name: that check already refuses a name starting
+// with ".", whose file would be hidden (and ".." names no tag).
+inline SessionNameRefusal checkTagName(const QString &name) { return checkSessionName(name); }
 
 // Empty when `value` can be stored in a tag set; otherwise the warning to
 // show, naming the field by its label: a line break or NUL would split or
