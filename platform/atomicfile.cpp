@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <ctime>
 
 #include "errors.h"
@@ -17,7 +16,7 @@
 namespace {
 
 [[noreturn]] void fail(const QString &path, int error) {
-  throw AppError(QStringLiteral("Unable to write to %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+  throw AppError(QStringLiteral("Unable to write to %1: %2").arg(path, systemErrorText(error)));
 }
 
 bool writeAll(int fd, const QByteArray &bytes) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstring>
 #include <exception>
 
 #include "text.h"
@@ -20,3 +21,6 @@ class AppError : public std::exception {
   QString message_;
   QByteArray bytes_;
 };
+
+// The system's own words for an errno value, for the reason part of a message.
+inline QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 #include "errors.h"
 
@@ -17,8 +16,6 @@ namespace {
 [[noreturn]] void refuse(const char *what, const QString &path, const QString &reason) {
   throw AppError(QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, reason));
 }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString sizeText(qint64 bytes) {
   return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 bytes").arg(bytes);
@@ -42,19 +39,19 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes) 
   struct stat st;
   if (::stat(name.constData(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    refuse("Cannot open", path, systemReason(errno));
+    refuse("Cannot open", path, systemErrorText(errno));
   }
   checkRegular(st, maxBytes, path);
   const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    refuse("Cannot open", path, systemReason(errno));
+    refuse("Cannot open", path, systemErrorText(errno));
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  if (::fstat(fd, &st) != 0) refuse("Cannot open", path, systemReason(errno));
+  if (::fstat(fd, &st) != 0) refuse("Cannot open", path, systemErrorText(errno));
   checkRegular(st, maxBytes, path);
 
   // One byte past the cap tells a file that grew since.
@@ -68,7 +65,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes) 
     const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      refuse("Cannot read", path, systemReason(errno));
+      refuse("Cannot read", path, systemErrorText(errno));
     }
     if (n == 0) break;
     got += n;

@@ -5,6 +5,11 @@
 #include "rdb_errors.h"
 
 namespace rdb {
+namespace {
+
+[[noreturn]] void NoSuchKey(const TKey &key) { throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key)); }
+
+}  // namespace
 
 bool TRDB::FindHiddenEntry(const TKey &key) {
   CheckIdle();
@@ -56,7 +61,7 @@ void TRDB::DeleteHiddenEntry(const TKey &key) {
   CheckIdle();
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
-  if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
+  if (!FindHiddenEntry(key)) NoSuchKey(key);
   delete hiddenList_->IndexAt(hiddenIndex_);
   hiddenList_->DeleteKey(hiddenIndex_);
   if (hiddenIndex_ > 0) --hiddenIndex_;
@@ -64,13 +69,13 @@ void TRDB::DeleteHiddenEntry(const TKey &key) {
 }
 
 bool TRDB::HiddenEntryAsBoolean(const TKey &key) {
-  if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
+  if (!FindHiddenEntry(key)) NoSuchKey(key);
   const TIndex &record = *hiddenList_->IndexAt(hiddenIndex_);
   return record.Size == 1 && ReadData(record)[0] == 1;
 }
 
 std::string TRDB::HiddenEntryAsString(const TKey &key) {
-  if (!FindHiddenEntry(key)) throw ERDBBadKey(FormatMessage("The key '%s' does not exist", key));
+  if (!FindHiddenEntry(key)) NoSuchKey(key);
   const std::vector<std::uint8_t> bytes = ReadData(*hiddenList_->IndexAt(hiddenIndex_));
   const std::string text(bytes.begin(), bytes.end());
   return text.substr(0, text.find('\0'));
