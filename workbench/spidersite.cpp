@@ -1,7 +1,7 @@
 #include "spidersite.h"
 
 #include "httpcli.h"
-#include "text.h"
+#include "sitenaming.h"
 
 namespace {
 
@@ -29,16 +29,10 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
 }
 
 QString spiderSessionName(const QString &base, const QStringList &savedNames) {
+  const sitenaming::SiteNameText taken(savedNames);
   for (int n = 1;; ++n) {
-    const QString name = base + QString::number(n);
-    const QString upper = text::asciiUpper(name);
-    bool taken = false;
-    for (const QString &saved : savedNames)
-      if (text::asciiUpper(saved).contains(upper)) {
-        taken = true;
-        break;
-      }
-    if (!taken) return name;
+    const QString name = sitenaming::candidate(base, n);
+    if (!taken.occurs(name)) return name;
   }
 }
 

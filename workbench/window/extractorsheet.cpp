@@ -42,8 +42,7 @@ void AutoExtractorSheet::buildSheet() {
   Startda = button("Startda", QStringLiteral("Get"));
   Stopda = button("Stopda", QStringLiteral("Abort"));
   Stopda->setEnabled(false);
-  Panel10 = new TLamp;
-  Panel10->setObjectName(QStringLiteral("Panel10"));
+  Panel10 = named<TLamp>("Panel10");
   controls->addWidget(new QLabel(QStringLiteral("URL:")));
   controls->addWidget(Edit1, 1);
   controls->addWidget(Startda);

@@ -3,7 +3,6 @@
 #include <QPalette>
 
 TLamp::TLamp(QWidget *parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("SubInd"));
   setFixedSize(18, 18);
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setAutoFillBackground(true);

@@ -40,8 +40,7 @@ SpiderSheet::SpiderSheet(SiteInfoPage &editor, SpiderRun &run, QWidget *parent)
   noLengthLimit(SiteUrl);
   MapButton = button("MapButton", QStringLiteral("Get"));
   MapAbort = button("MapAbort", QStringLiteral("Abort"));
-  Panel36 = new TLamp;
-  Panel36->setObjectName(QStringLiteral("Panel36"));
+  Panel36 = named<TLamp>("Panel36");
   start->addWidget(new QLabel(QStringLiteral("URL:")));
   start->addWidget(SiteUrl, 1);
   for (QWidget *w : std::initializer_list<QWidget *>{MapButton, MapAbort, Panel36}) start->addWidget(w);
