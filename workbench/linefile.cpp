@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include "errors.h"
 #include "regularfile.h"
@@ -12,8 +11,7 @@
 QByteArray readWholeFile(const QString &fileName) {
   std::optional<QByteArray> bytes = readRegularFile(fileName, MaxDatabaseFileBytes);
   if (!bytes) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
-    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+    throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemErrorText(ENOENT)));
   }
   return *std::move(bytes);
 }
