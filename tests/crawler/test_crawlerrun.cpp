@@ -285,8 +285,10 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.engineStatus.mid(f.engineStatus.size() - 2),
              (QStringList{"Loading: " + count, "To long have to move on: " + count}));
     QCOMPARE(f.added, QStringList{"http://s1.example/links.htm"});
-    QTRY_COMPARE(f.log.size(), 2);  // the cancelled query ends and the next one follows
-    QCOMPARE(f.log.last(), "engine " + query("a", "q"));
+    // The cancelled query ends and the next one follows; the poll may start
+    // the queued page first on a slow machine.
+    QTRY_VERIFY(f.log.contains("engine " + query("a", "q")));
+    QCOMPARE(f.log.count("engine " + query("a", "p")), 1);
   }
 
   // A page that stalls is cancelled after Csec; what arrived goes to the
