@@ -1,13 +1,12 @@
 #pragma once
 // The rules an update archive's entries must meet, applied between the
 // archive component and the library it reads through: an entry goes only
-// under data/, with a name short and shallow enough to fit under the staging
-// folder wherever the application directory is (MaxEntryPathBytes,
-// MaxEntryDepth). Any other entry is refused with CreateFailed, in a test as
-// in an unpacking, and the walk goes on. Once the unpacked sizes the headers
-// declare pass UnpackedCap, the entry is refused with Cancelled before a
-// byte of it is read, which ends the walk; the reader makes sure no entry
-// gives more than it declares.
+// under data/, with a name short and shallow enough (MaxEntryPathBytes,
+// MaxEntryDepth) that it fits under the staging folder, temporary name and
+// all, whenever it would fit under the application directory. Any other entry is refused with CreateFailed, in a test
+// as in an unpacking, and the walk goes on. Once the unpacked sizes the headers declare pass UnpackedCap, the entry is
+// refused with Cancelled before a byte of it is read, which ends the walk; the reader makes sure no entry gives more
+// than it declares.
 
 #include "rarlibrary.h"
 
