@@ -34,6 +34,12 @@ QByteArray packedSites(const QStringList &names) {
   return packedlist::pack(text);
 }
 
+// What the main window reads at start-up besides the databases.
+void writeStartUpFiles(const TempAppDir &app) {
+  app.writeFile("help/help.htm", "<html><body>help</body></html>");
+  app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n");
+}
+
 QStringList listed(const QListWidget *list) {
   QStringList out;
   for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
@@ -58,8 +64,7 @@ class TestDbUpdate : public QObject {
     TempAppDir app;
     fake::FakeServer server;
     QVERIFY(server.listen());
-    app.writeFile("help/help.htm", "<html><body>help</body></html>");
-    app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n");
+    writeStartUpFiles(app);
     app.writeFile("data/data.mvc", packedSites({"Old FFA"}));
     app.writeFile("data/engines.mvc", packedSites({"Old Engine"}));
     app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + server.url().toLatin1() + "\r\n");
@@ -98,6 +103,33 @@ class TestDbUpdate : public QObject {
     QVERIFY(w->sessions->RadioButton1->isChecked());
     QCOMPARE(listed(w->database->KeyList), (QStringList{"New Engine", "New FFA 1", "New FFA 2"}));
     QCOMPARE(server.requests().size(), 1);
+  }
+
+  // The program was killed while an update moved the new FFA database in:
+  // the old one waits in the staging folder. The next start puts it back
+  // before it loads it, and clears what the update left.
+  void startUpUndoesAnInterruptedInstall() {
+    const QString startDir = QDir::currentPath();
+    TempAppDir app;
+    writeStartUpFiles(app);
+    app.writeFile("data/engines.mvc", packedSites({"Old Engine"}));
+    app.writeFile(".update-abc123/old/data/data.mvc", packedSites({"Old FFA"}));
+    app.writeFile(".update-abc123/new/data/data.mvc", packedSites({"New FFA"}));
+    app.writeFile(".update-abc123/new/data/engines.mvc", packedSites({"New Engine"}));
+    app.writeFile(".install-journal", "staging .update-abc123\nreplace data/data.mvc\nreplace data/engines.mvc\n");
+    app.writeFile(".update-def456/new/data/data.mvc", "a staging folder of a download that was killed");
+    app.writeFile("data/ultrane.mvc", "the archive it was unpacking");
+
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    QDir::setCurrent(startDir);
+    TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    QCOMPARE(listed(w->database->KeyList), QStringList{"Old FFA"});
+    QCOMPARE(app.readFile("data/engines.mvc"), packedSites({"Old Engine"}));
+    QCOMPARE(app.entries().filter(".update"), QStringList{});
+    QVERIFY(!QFile::exists(app.filePath(".install-journal")));
+    QVERIFY(!QFile::exists(app.filePath("data/ultrane.mvc")));
   }
 };
 

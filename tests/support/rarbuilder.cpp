@@ -62,6 +62,8 @@ QByteArray fileBlock(quint8 type, const Entry &e, quint16 extraFlags) {
   quint32 attr = 0x20;
   switch (e.kind) {
     case Entry::Kind::File:
+    case Entry::Kind::HardLink:
+    case Entry::Kind::FileCopy:
       break;
     case Entry::Kind::Directory:
       flags |= kFileDirectory;
@@ -75,9 +77,10 @@ QByteArray fileBlock(quint8 type, const Entry &e, quint16 extraFlags) {
   if (e.encrypted) flags |= kFilePassword;
   if (e.largeSizes) flags |= kFileLarge;
   const quint64 size = quint64(data.size());
+  const quint64 unpSize = e.unpackedSize.value_or(size);
   QByteArray fields;
   le32(fields, quint32(size));
-  le32(fields, quint32(size));
+  le32(fields, quint32(unpSize));
   fields += char(host);
   le32(fields, entryCrc(e));
   le32(fields, kDosTime);
@@ -87,7 +90,7 @@ QByteArray fileBlock(quint8 type, const Entry &e, quint16 extraFlags) {
   le32(fields, attr);
   if (e.largeSizes) {
     le32(fields, quint32(size >> 32));
-    le32(fields, quint32(size >> 32));
+    le32(fields, quint32(unpSize >> 32));
   }
   fields += e.name;
   return block(type, flags, fields) + data;
@@ -124,6 +127,13 @@ QByteArray extraRecord(quint64 type, const QByteArray &data) {
   return vint(quint64(body.size())) + body;
 }
 
+constexpr quint64 kRedirectUnixSymlink = 1, kRedirectHardLink = 4, kRedirectFileCopy = 5;
+
+// A redirection record: its type, no flags, then the target's name.
+QByteArray redirect(quint64 type, const QByteArray &target) {
+  return extraRecord(kExtraRedirect, vint(type) + vint(0) + vint(quint64(target.size())) + target);
+}
+
 // A header: CRC-32 of everything after it, the size of what follows the size
 // field, type, flags, then extra-area and data sizes when present.
 QByteArray header(quint64 type, const QByteArray &fields, const QByteArray &extra = {},
@@ -146,7 +156,9 @@ QByteArray header(quint64 type, const QByteArray &fields, const QByteArray &extr
 }
 
 QByteArray fileHeader(quint64 type, const Entry &e) {
-  const QByteArray data = e.kind == Entry::Kind::Symlink ? QByteArray() : storedData(e);
+  const bool redirected =
+      e.kind == Entry::Kind::Symlink || e.kind == Entry::Kind::HardLink || e.kind == Entry::Kind::FileCopy;
+  const QByteArray data = redirected ? QByteArray() : storedData(e);
   quint64 fileFlags = 0;
   quint64 host = kHostWindows;
   quint64 attr = 0x20;
@@ -162,13 +174,20 @@ QByteArray fileHeader(quint64 type, const Entry &e) {
     case Entry::Kind::Symlink:
       host = kHostUnix;
       attr = 0120777;
-      // Unix symlink, no flags, then the target.
-      extra += extraRecord(kExtraRedirect, vint(1) + vint(0) + vint(quint64(e.data.size())) + e.data);
+      extra += redirect(kRedirectUnixSymlink, e.data);
+      break;
+    // A hard link and a file copy are plain files holding no data of their
+    // own.
+    case Entry::Kind::HardLink:
+      extra += redirect(kRedirectHardLink, e.data);
+      break;
+    case Entry::Kind::FileCopy:
+      extra += redirect(kRedirectFileCopy, e.data);
       break;
   }
   if (e.encrypted)  // version 0, no flags, KDF count, salt and IV
     extra += extraRecord(kExtraCrypt, vint(0) + vint(0) + char(15) + QByteArray(32, '\0'));
-  QByteArray fields = vint(fileFlags) + vint(quint64(data.size())) + vint(attr);
+  QByteArray fields = vint(fileFlags) + vint(e.unpackedSize.value_or(quint64(data.size()))) + vint(attr);
   if (fileFlags & kFileCrc) le32(fields, entryCrc(e));
   fields += vint(0);  // stored, smallest dictionary
   fields += vint(host) + vint(quint64(e.name.size())) + e.name;

@@ -158,6 +158,54 @@ class TestRar : public QObject {
     QCOMPARE(tree(b.scratch.path()), (QStringList{"target/", "target/up/", "target/up/ok.txt", "u.rar"}));
   }
 
+  // Whatever points at another file, by either reader's account, is refused
+  // by the test and the unpacking alike; nothing is made for it and the walk
+  // goes on.
+  void linksAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const Entry ok = Entry::file("ok.txt", "ok");
+    QTest::newRow("RAR 4 symlink") << rarbuild::rar4({Entry::symlink("data/a.mvc", "../x"), ok});
+    QTest::newRow("RAR 5 symlink") << rarbuild::rar5({Entry::symlink("data/a.mvc", "../x"), ok});
+    QTest::newRow("RAR 5 hard link") << rarbuild::rar5({Entry::hardLink("data/a.mvc", "ok.txt"), ok});
+    QTest::newRow("RAR 5 file copy") << rarbuild::rar5({Entry::fileCopy("data/a.mvc", "ok.txt"), ok});
+  }
+  void linksAreRefused() {
+    QFETCH(QByteArray, bytes);
+    Bench b;
+    b.archive(bytes);
+    QVERIFY(!b.rar.Test());
+    QVERIFY(!b.rar.Extract());
+    QCOMPARE(b.errors, (QList<int>{rar::CreateFailed, rar::CreateFailed}));
+    QCOMPARE(b.done, (QStringList{"data/a.mvc 0", "ok.txt 1", "data/a.mvc 0", "ok.txt 1"}));
+    QCOMPARE(tree(b.target()), QStringList{"ok.txt"});
+  }
+
+  // An entry must give exactly the bytes its header declares, however its
+  // CRC agrees.
+  void sizeMismatchIsBadData_data() {
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<quint64>("declared");
+    for (const auto &[label, build] : {std::pair{"RAR 4", Build(rarbuild::rar4)}, {"RAR 5", Build(rarbuild::rar5)}}) {
+      QTest::addRow("%s, declared larger", label) << build << quint64(5000);
+      QTest::addRow("%s, declared smaller", label) << build << quint64(10);
+      QTest::addRow("%s, declared empty", label) << build << quint64(0);
+    }
+  }
+  void sizeMismatchIsBadData() {
+    QFETCH(Build, build);
+    QFETCH(quint64, declared);
+    Bench b;
+    Entry wrong = Entry::file("data/data.mvc", QByteArray(100, 'd'));
+    wrong.unpackedSize = declared;
+    b.archive(build({wrong, Entry::file("ok.txt", "ok")}, {}));
+    QVERIFY(!b.rar.Test());
+    QVERIFY(!b.rar.Extract());
+    QVERIFY(!b.errors.isEmpty());
+    for (int code : b.errors) QCOMPARE(code, int(rar::BadData));
+    QVERIFY(b.done.startsWith("data/data.mvc 0"));
+    QVERIFY(!tree(b.target()).contains("data/data.mvc"));
+  }
+
   // Links already in the target folder are not followed either.
   void existingLinkInTheTarget() {
     Bench b;

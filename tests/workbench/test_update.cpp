@@ -18,9 +18,11 @@
 #include "errorsink.h"
 #include "fakeserver.h"
 #include "fakeworkbenchlink.h"
+#include "filesizelimit.h"
 #include "rarbuilder.h"
 #include "scriptedanswerer.h"
 #include "tempappdir.h"
+#include "trar.h"
 #include "updatebox.h"
 
 using rarbuild::Entry;
@@ -78,11 +80,11 @@ struct Bench {
     guard([this] { box->UpdateButtonClick(); });
   }
 
-  // What every way out leaves: no archive, no staging folder, nothing in the
-  // current directory, the box and its bar hidden.
+  // What every way out leaves: no archive, no staging folder, no journal,
+  // nothing in the current directory, the box and its bar hidden.
   void verifyCleanEnd() const {
     QVERIFY(!QFile::exists(app.filePath("data/ultrane.mvc")));
-    QCOMPARE(app.entries().filter(".update"), QStringList{});
+    QCOMPARE(app.entries(), (QStringList{"corvanti.ini", "data", "help", "reports"}));
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
     QVERIFY(box->isHidden());
     QVERIFY(box->UpdateBar1->isHidden());
@@ -98,6 +100,12 @@ QByteArray updateArchive() {
 using Setup = std::function<void(Bench &)>;
 
 QString corrupted() { return QGuiApplication::applicationDisplayName() + QStringLiteral(": Archive is corrupted"); }
+
+// An error box about a path in the application directory ("%1" until the
+// directory is known).
+QString writeError(const QString &relative, const QString &reason) {
+  return QGuiApplication::applicationDisplayName() + ": Unable to write to %1/" + relative + ": " + reason;
+}
 
 }  // namespace
 
@@ -144,13 +152,51 @@ class TestUpdate : public QObject {
       b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", QByteArray(5000, 's'))}));
     }) << "Status: Failed : 404 Connection aborted on request"
                                              << QStringList{kNoUpdate} << QByteArray("old sites") << 0;
-    QTest::newRow("200, a folder in the way")
-        << Setup([](Bench &b) {
-             b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("help", "x")}));
-           })
-        << "Status: Extracting"
-        << QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " + QString("%1/help")}
-        << QByteArray("old sites") << 0;
+    QTest::newRow("200, a folder in the way") << Setup([](Bench &b) {
+      b.app.writeFile("data/sub/keep", "kept");
+      b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("data/sub", "x")}));
+    }) << "Status: Extracting" << QStringList{writeError("data/sub", "Is a directory")}
+                                              << QByteArray("old sites") << 0;
+    QTest::newRow("200, a file in the way") << Setup([](Bench &b) {
+      b.app.writeFile("data/sub", "kept");
+      b.serveArchive(rarbuild::rar5({Entry::file("data/data.mvc", "new sites"), Entry::file("data/sub/new.mvc", "x")}));
+    }) << "Status: Extracting" << QStringList{writeError("data/sub", "Not a directory")}
+                                            << QByteArray("old sites") << 0;
+    // Entries that must not be installed; the others of the archive are not
+    // installed either.
+    const QList<std::pair<const char *, QByteArray>> refused{
+        {"a hard link", rarbuild::rar5({Entry::file("data/engines.mvc", "new engines"),
+                                        Entry::hardLink("data/data.mvc", "data/engines.mvc")})},
+        {"a file copy", rarbuild::rar5({Entry::file("data/engines.mvc", "new engines"),
+                                        Entry::fileCopy("data/data.mvc", "data/engines.mvc")})},
+        {"a symbolic link", rarbuild::rar4({Entry::file("data/engines.mvc", "new engines"),
+                                            Entry::symlink("data/data.mvc", "engines.mvc")})},
+        {"an entry outside data", rarbuild::rar4({Entry::file("data/data.mvc", "new sites"),
+                                                  Entry::file("corvanti.ini", "[Settings]\r\nUpdateServer=x\r\n")})},
+        {"a name too long",
+         rarbuild::rar5({Entry::file("data/data.mvc", "new sites"), Entry::file("data/" + QByteArray(250, 'n'), "x")})},
+        {"a path too long",
+         rarbuild::rar5({Entry::file("data/data.mvc", "new sites"),
+                         Entry::file("data/" + QByteArray(100, 'a') + "/" + QByteArray(100, 'b'), "x")})},
+        {"a path too deep",
+         rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("data/1/2/3/4/5/6/7/8.mvc", "x")})},
+        {"a size other than declared",
+         [] {
+           Entry wrong = Entry::file("data/data.mvc", "new sites");
+           wrong.unpackedSize = 5000;
+           return rarbuild::rar5({Entry::file("data/engines.mvc", "new engines"), wrong});
+         }()},
+        {"an empty archive",
+         [] {
+           rarbuild::Options cut;
+           cut.endBlock = false;
+           return rarbuild::rar5({}, cut);
+         }()},
+        {"folders only", rarbuild::rar4({Entry::directory("data"), Entry::directory("data/new")})},
+    };
+    for (const auto &[what, archive] : refused)
+      QTest::addRow("200, %s", what) << Setup([archive](Bench &b) { b.serveArchive(archive); }) << "Status: Extracting"
+                                     << QStringList{corrupted()} << QByteArray("old sites") << 0;
     QTest::newRow("200, Yes") << Setup([](Bench &b) {
       b.serveArchive(updateArchive());
       b.answers.answerYes();
@@ -178,8 +224,11 @@ class TestUpdate : public QObject {
     QFETCH(int, loads);
     Bench b;
     setup(b);
+    const QStringList dataFolder = b.app.entries("data");
     b.click();
     QCOMPARE(b.box->InfoLabel->text(), status);
+    QCOMPARE(b.app.entries("data"), dataFolder);
+    QCOMPARE(b.app.readFile("corvanti.ini"), "[Settings]\r\nUpdateServer=" + b.server.url().toLatin1() + "\r\n");
     for (QString &text : shown)
       if (text.contains("%1")) text = text.arg(b.app.path());
     QCOMPARE(b.answers.shown(), shown);
@@ -240,6 +289,44 @@ class TestUpdate : public QObject {
     QVERIFY(b.buttonStates.isEmpty());
     QVERIFY(b.box->isVisible());
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+  }
+
+  // The cap holds while the archive is tested: past it nothing more is read
+  // and nothing is unpacked.
+  void unpackedCapHoldsDuringTheTest() {
+    Bench b;
+    b.box->Update->UnpackedCap = 100;
+    Entry damaged = Entry::file("data/more.mvc", QByteArray(500, 'm'));
+    damaged.damaged = true;  // would fail its CRC if it were read
+    b.serveArchive(rarbuild::rar5({Entry::file("data/data.mvc", QByteArray(60, 's')),
+                                   Entry::file("data/engines.mvc", QByteArray(60, 'e')), damaged}));
+    QStringList tested;
+    b.box->Update->RAR1->OnTested = [&](TRAR *, const rar::RARHeaderData &h, bool ok) {
+      tested << QStringLiteral("%1 %2").arg(h.FileName).arg(ok);
+    };
+    QSignalSpy unpacked(b.box->Update, &DatabaseUpdate::barRangeChanged);
+    b.click();
+    QCOMPARE(tested, (QStringList{"data/data.mvc 1", "data/engines.mvc 0"}));
+    QCOMPARE(unpacked.size(), 0);
+    QCOMPARE(b.answers.shown(), QStringList{corrupted()});
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    b.verifyCleanEnd();
+  }
+
+  // A download the disk cannot take is an error about the archive file, in
+  // the system's words, not a damaged archive.
+  void downloadThatCannotBeWritten() {
+    Bench b;
+    b.serveArchive(rarbuild::rar4({Entry::file("data/data.mvc", QByteArray(20000, 's'))}));
+    {
+      FileSizeLimit limit(4096);
+      b.click();
+    }
+    QCOMPARE(b.answers.shown(),
+             (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() + ": Unable to write to " +
+                                         b.app.filePath("data/ultrane.mvc") + ": File too large"}));
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    b.verifyCleanEnd();
   }
 
   // Each entry resets the bar to its own size and fills it once, past 65535

@@ -1,17 +1,18 @@
 #include "databaseupdate.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
-#include <cstdio>
 
 #include "errors.h"
 #include "httpcli.h"
+#include "libarchiverar.h"
+#include "stagedinstall.h"
 #include "trar.h"
+#include "updateentries.h"
 
 const QString DatabaseUpdate::UpdatePath = QStringLiteral("/morvane/ultrane.mvc");
 const QString DatabaseUpdate::ArchiveFile = QStringLiteral("/data/ultrane.mvc");
@@ -20,35 +21,32 @@ namespace {
 
 QString unableToWrite(const QString &path) { return QStringLiteral("Unable to write to ") + path; }
 
-// Moves every file unpacked under `staging` to the same place under `root`.
-// Everything is checked before the first file moves, so a folder in the way
-// of a file (or the other way round) changes nothing.
-void moveIntoPlace(const QString &staging, const QString &root) {
-  QStringList folders, files;
-  QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString relative = it.next().mid(staging.size());
-    (it.fileInfo().isDir() ? folders : files) << relative;
+// The downloaded archive. A block is written whole or not at all, so a
+// write that fails part way (a full disk) leaves its reason in errorString().
+class DownloadFile : public QFile {
+ public:
+  using QFile::QFile;
+
+ protected:
+  qint64 writeData(const char *data, qint64 len) override {
+    qint64 done = 0;
+    while (done < len) {
+      const qint64 n = QFile::writeData(data + done, len - done);
+      if (n <= 0) return -1;
+      done += n;
+    }
+    return done;
   }
-  for (const QString &folder : folders)
-    if (QFileInfo target(root + folder); target.exists() && !target.isDir())
-      throw AppError(unableToWrite(root + folder));
-  for (const QString &file : files)
-    if (QFileInfo(root + file).isDir()) throw AppError(unableToWrite(root + file));
-  for (const QString &folder : folders)
-    if (!QDir().mkpath(root + folder)) throw AppError(unableToWrite(root + folder));
-  for (const QString &file : files) {
-    // rename() replaces a file of that name in one step.
-    if (std::rename(QFile::encodeName(staging + file).constData(), QFile::encodeName(root + file).constData()) != 0)
-      throw AppError(unableToWrite(root + file));
-  }
-}
+};
 
 }  // namespace
 
 DatabaseUpdate::DatabaseUpdate(const QString &appPath, QObject *parent)
-    : QObject(parent), HttpCli2(new THttpCli(this)), RAR1(new TRAR(this)), appPath_(appPath) {
+    : QObject(parent),
+      HttpCli2(new THttpCli(this)),
+      rules_(std::make_unique<UpdateEntryRules>(rar::defaultLibrary())),
+      appPath_(appPath) {
+  RAR1 = new TRAR(this, rules_.get());
   HttpCli2->OnDocData = [this](THttpCli *Sender, const char *Buffer, qsizetype Len) {
     HttpCli2DocData(Sender, Buffer, Len);
   };
@@ -62,8 +60,8 @@ DatabaseUpdate::~DatabaseUpdate() = default;
 
 DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
   const QString archive = appPath_ + ArchiveFile;
-  QFile file(archive);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  DownloadFile file(archive);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(archive, file.errorString()));
   running_ = true;
   const struct Finish {
@@ -92,6 +90,8 @@ DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
         QStringLiteral("Status: Failed : %1 %2").arg(HttpCli2->ResponseCode()).arg(HttpCli2->ResponseText()));
   } catch (...) {
     result.error = std::current_exception();
+    if (file.error() != QFileDevice::NoError)
+      result.error = std::make_exception_ptr(AppError(unableToWrite(archive) + ": " + file.errorString()));
   }
   emit downloadingChanged(false);
   HttpCli2->BodyStream = nullptr;
@@ -109,18 +109,32 @@ DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
   return result;
 }
 
+// The test reads every entry before anything is unpacked; the entries are
+// unpacked into a staging folder in the application directory, so nothing is
+// installed unless every entry could be, and then all of them are installed
+// together.
 bool DatabaseUpdate::unpack(const QString &archive) {
   RAR1->ArchiveName = archive;
+  rules_->UnpackedCap = UnpackedCap;
   if (!RAR1->Test()) return false;
-  const QTemporaryDir staging(appPath_ + QStringLiteral("/.update-XXXXXX"));
+  QTemporaryDir staging(appPath_ + QStringLiteral("/.update-XXXXXX"));
   if (!staging.isValid()) throw AppError(unableToWrite(appPath_));
-  RAR1->TargetDir = staging.path();
+  // Once the install starts, it alone decides when the folder goes.
+  staging.setAutoRemove(false);
+  const QString stagingName = QFileInfo(staging.path()).fileName();
+  RAR1->TargetDir = staging.path() + QLatin1String(StagedEntriesFolder);
+  if (!QDir().mkdir(RAR1->TargetDir)) {
+    staging.remove();
+    throw AppError(unableToWrite(staging.path()));
+  }
   unpackedBytes_ = 0;
   const bool extracted = RAR1->Extract();
   RAR1->TargetDir.clear();
-  if (!extracted) return false;
-  moveIntoPlace(staging.path(), appPath_);
-  return true;
+  if (!extracted) {
+    staging.remove();
+    return false;
+  }
+  return installStagedFiles(appPath_, stagingName);
 }
 
 void DatabaseUpdate::cancel() { HttpCli2->CancelRequest(); }

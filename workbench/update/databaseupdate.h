@@ -1,32 +1,37 @@
 #pragma once
 // The database update without its window: downloads the update archive from
 // the update server into AppPath/data/ultrane.mvc, tests it, unpacks it into
-// a staging folder under AppPath and moves the unpacked files into place
-// under AppPath, so a failed update leaves the old databases as they were.
-// The archive file is deleted on every way out. The window shows what the
+// a staging folder under AppPath and installs the unpacked files under
+// AppPath all together (stagedinstall.h), so a failed update leaves the old
+// databases as they were. Only entries under data/ are taken
+// (updateentries.h), and an archive that installs no file is corrupted. The
+// archive file is deleted on every way out. The window shows what the
 // signals say and asks the questions.
 
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <memory>
 
 #include "rarlibrary.h"
 
 class THttpCli;
 class TRAR;
+class UpdateEntryRules;
 
 class DatabaseUpdate : public QObject {
   Q_OBJECT
  public:
   static const QString UpdatePath;   // "/morvane/ultrane.mvc", after UpdateServer
   static const QString ArchiveFile;  // "/data/ultrane.mvc", after AppPath
-  // A larger download is cancelled; more unpacked bytes fail the unpacking.
+  // A larger download is cancelled; an archive declaring more unpacked bytes
+  // fails its test.
   static constexpr qint64 MaxDownloadBytes = 64 * 1024 * 1024;
   static constexpr qint64 MaxUnpackedBytes = 256 * 1024 * 1024;
 
   enum class Outcome {
     NoUpdate,   // the download did not end in a clean 200
-    Corrupted,  // the archive failed its test or its unpacking
+    Corrupted,  // the archive failed its test or its unpacking, or held no file
     Complete,   // the unpacked files are in place
     Failed,     // the files could not be put in place (see error)
   };
@@ -41,7 +46,9 @@ class DatabaseUpdate : public QObject {
   ~DatabaseUpdate() override;
 
   // Runs one update; the download waits in a nested event loop. Raises
-  // AppError, with nothing done, when the archive file cannot be created.
+  // AppError, with nothing done, when the archive file cannot be created; a
+  // download that cannot be written is reported as AppError "Unable to
+  // write to <archive>: <reason>".
   Result run(const QString &updateServer);
   bool running() const { return running_; }
   // Cancels a running download; the update then reports it as failed.
@@ -69,6 +76,7 @@ class DatabaseUpdate : public QObject {
  private:
   bool unpack(const QString &archive);
 
+  std::unique_ptr<UpdateEntryRules> rules_;
   QString appPath_;
   bool running_ = false;
   int barShift_ = 0;

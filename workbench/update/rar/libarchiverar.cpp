@@ -70,31 +70,44 @@ struct OpenArchive {
   const RarIndexEntry &currentIndex() const { return index.entries[next - 1]; }
 
   // Reads the current entry's data through to its end. Returns Success,
-  // BadData (failed read or CRC), or what `consume` returned to stop.
+  // BadData (failed read or CRC, or other than the declared size), or what
+  // `consume` returned to stop. Reading stops as soon as the data runs past
+  // its declared size.
   template <typename Consume>
   int readData(Consume &&consume) {
     char block[kBlockSize];
     DataCheck check;
+    const qint64 declared = currentIndex().unpSize;
+    qint64 produced = 0;
     while (true) {
       const la_ssize_t n = archive_read_data(reader.get(), block, sizeof block);
-      if (n == 0) return check.matches(currentIndex()) ? Success : BadData;
+      if (n == 0) return produced == declared && check.matches(currentIndex()) ? Success : BadData;
       if (n < 0) return BadData;
+      produced += n;
+      if (produced > declared) return BadData;
       check.add(block, n);
       if (const int stop = consume(block, qsizetype(n)); stop != Success) return stop;
     }
   }
 
+  // Anything but a plain file or folder, as the block headers or libarchive
+  // tell it: a link of either kind, a file copy, a device, a FIFO, a socket.
+  bool special() const {
+    const auto type = archive_entry_filetype(entry);
+    return currentIndex().special || (type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) ||
+           archive_entry_symlink(entry);
+  }
+
   int test() {
+    if (special()) return CreateFailed;
     if (archive_entry_filetype(entry) != AE_IFREG) return Success;
     return readData([](const char *, qsizetype) { return Success; });
   }
 
   int unpack(const QString &destPath) {
     const auto parts = entryPathParts(entryName(entry));
-    if (!parts) return CreateFailed;
-    const auto type = archive_entry_filetype(entry);
-    if (type == AE_IFDIR) return makeEntryFolders(destPath, *parts) ? Success : CreateFailed;
-    if (type != AE_IFREG) return CreateFailed;  // links, devices, FIFOs, sockets
+    if (!parts || special()) return CreateFailed;
+    if (archive_entry_filetype(entry) == AE_IFDIR) return makeEntryFolders(destPath, *parts) ? Success : CreateFailed;
     EntryFile file;
     if (!file.open(destPath, *parts)) return CreateFailed;
     const int code = readData([&](const char *data, qsizetype size) {

@@ -68,6 +68,16 @@ class Fields {
   bool ok_ = true;
 };
 
+// Unix hosts store the file type in the mode bits; other hosts mark links
+// (reparse points) with a Windows attribute.
+bool isSpecialFile(unsigned hostOS, quint32 attr) {
+  constexpr unsigned kHostUnix = 3;
+  constexpr quint32 kTypeMask = 0170000, kRegular = 0100000, kFolder = 0040000, kReparsePoint = 0x400;
+  if (hostOS != kHostUnix) return attr & kReparsePoint;
+  const quint32 type = attr & kTypeMask;
+  return type != 0 && type != kRegular && type != kFolder;
+}
+
 // Positions and sizes stay far below this, so sums of them cannot overflow.
 constexpr quint64 kSizeLimit = quint64(1) << 62;
 
@@ -130,6 +140,7 @@ void walk(QIODevice &device, RarIndex &index) {
         const QByteArray name = f.take(nameSize);
         if (!f.ok() || dataSize >= kSizeLimit || unpSize >= kSizeLimit) return;
         e.flags = flags;
+        e.special = isSpecialFile(e.hostOS, e.attr);
         e.packSize = qint64(dataSize);
         e.unpSize = qint64(unpSize);
         if (type == kFile)
@@ -163,7 +174,7 @@ constexpr quint64 kHasExtra = 0x0001, kHasData = 0x0002, kSkipIfUnknown = 0x0004
 constexpr quint64 kArchiveVolume = 0x0001, kArchiveSolid = 0x0004;
 constexpr quint64 kFileDirectory = 0x0001, kFileTime = 0x0002, kFileCrc = 0x0004;
 constexpr quint64 kCompressionSolid = 0x0040;
-constexpr quint64 kExtraCrypt = 0x01;
+constexpr quint64 kExtraCrypt = 0x01, kExtraRedirect = 0x05;
 constexpr quint64 kMaxHeader = 2 * 1024 * 1024;
 
 quint32 dosTime(quint32 unixTime) {
@@ -175,12 +186,12 @@ quint32 dosTime(quint32 unixTime) {
          quint32(c.minute()) << 5 | quint32(c.second() / 2);
 }
 
-bool extraHoldsEncryption(const QByteArray &extra) {
+bool extraHoldsRecord(const QByteArray &extra, quint64 type) {
   Fields f(extra);
   while (f.ok() && f.pos() < extra.size()) {
     const quint64 size = f.vint();
     const qsizetype start = f.pos();
-    if (f.vint() == kExtraCrypt && f.ok()) return true;
+    if (f.vint() == type && f.ok()) return true;
     f.take(size - quint64(f.pos() - start));
   }
   return false;
@@ -247,7 +258,10 @@ void walk(QIODevice &device, RarIndex &index) {
         QByteArray name;
         if (!readFileFields(f, e, name)) return;
         e.packSize = qint64(dataSize);
-        if (extraHoldsEncryption(head.right(qsizetype(extraSize)))) e.flags |= rar::EntryEncrypted;
+        const QByteArray extra = head.right(qsizetype(extraSize));
+        if (extraHoldsRecord(extra, kExtraCrypt)) e.flags |= rar::EntryEncrypted;
+        // Links and file copies are told by their redirection record.
+        e.special = isSpecialFile(e.hostOS, e.attr) || extraHoldsRecord(extra, kExtraRedirect);
         if (type == kFile)
           index.entries.append(e);
         else if (name == "CMT")

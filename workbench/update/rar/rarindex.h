@@ -3,7 +3,8 @@
 // each header's CRC checked. It tells what the archive is (solid, a volume,
 // with a comment, with encrypted headers), whether its blocks run whole to the
 // end, and per entry what the decompressing reader does not report: the
-// stored data CRC and the encryption mark.
+// stored data CRC, the encryption mark and whether the entry is anything but
+// a plain file or folder.
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,9 @@ struct RarIndexEntry {
   unsigned unpVer = 0;
   unsigned method = 0;
   quint32 attr = 0;
+  // A symbolic or hard link, a file copy or any other redirection, a device,
+  // a FIFO or a socket: nothing the reader should ever create.
+  bool special = false;
 };
 
 struct RarIndex {

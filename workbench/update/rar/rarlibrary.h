@@ -18,7 +18,7 @@ enum Code : int {
   BadArchive = 13,     // not a RAR archive, or its first headers are unreadable
   UnknownFormat = 14,  // a RAR archive of a kind the reader cannot handle
   OpenFailed = 15,     // the archive file cannot be opened
-  CreateFailed = 16,   // the entry cannot be created under the target folder
+  CreateFailed = 16,   // the entry cannot be created under the target folder, or is a link
   CloseFailed = 17,
   ReadFailed = 18,
   WriteFailed = 19,  // writing an unpacked entry failed (a full disk)

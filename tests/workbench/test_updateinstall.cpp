@@ -1,0 +1,168 @@
+// Installing the files an update staged: all of them or none, whether a step
+// fails in the program or the program is killed after it and started again.
+// The killed program is this test run again as a child, told by an
+// environment variable after which step to die.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+#include "errors.h"
+#include "stagedinstall.h"
+#include "tempappdir.h"
+#include "updateleftovers.h"
+
+namespace {
+
+const QString kStaging = QStringLiteral(".update-k1ll3d");
+const char kDieAfterStep[] = "CORVANTI_TEST_DIE_AFTER_STEP";
+
+// Old databases, and a staging folder with new ones, one of them in a
+// folder the install has to make.
+void prepare(const TempAppDir &app) {
+  app.writeFile("data/data.mvc", "old sites");
+  app.writeFile("data/engines.mvc", "old engines");
+  app.writeFile(kStaging + "/new/data/data.mvc", "new sites");
+  app.writeFile(kStaging + "/new/data/engines.mvc", "new engines");
+  app.writeFile(kStaging + "/new/data/extra/added.mvc", "added");
+}
+
+// Every folder and file under the application directory with its bytes.
+using Tree = QMap<QString, QByteArray>;
+Tree tree(const TempAppDir &app) {
+  Tree out;
+  QDirIterator it(app.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next().mid(app.path().size() + 1);
+    out[path] = it.fileInfo().isDir() ? QByteArray("folder") : app.readFile(path);
+  }
+  return out;
+}
+
+// The tree before the install and after a whole one.
+Tree oldTree() {
+  TempAppDir app;
+  prepare(app);
+  QDir(app.filePath(kStaging)).removeRecursively();
+  return tree(app);
+}
+
+Tree newTree() {
+  Tree t = oldTree();
+  t["data/data.mvc"] = "new sites";
+  t["data/engines.mvc"] = "new engines";
+  t["data/extra"] = "folder";
+  t["data/extra/added.mvc"] = "added";
+  return t;
+}
+
+// The child: installs the staged files of the application directory it is
+// given and dies after the step it is told.
+int installAndDie(const QString &appPath, int dieAfter) {
+  int step = 0;
+  const bool installed = installStagedFiles(appPath, kStaging, [&] {
+    if (step++ == dieAfter) ::raise(SIGKILL);
+  });
+  return installed ? 0 : 1;
+}
+
+}  // namespace
+
+class TestUpdateInstall : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A step that fails puts everything back before the error goes on.
+  void failureAtEveryStep() {
+    const Tree before = oldTree();
+    for (int failAt = 0;; ++failAt) {
+      TempAppDir app;
+      prepare(app);
+      int step = 0;
+      bool failed = false;
+      try {
+        QVERIFY(installStagedFiles(app.path(), kStaging, [&] {
+          if (step++ == failAt) throw AppError(QStringLiteral("Unable to write to the disk"));
+        }));
+      } catch (const AppError &) {
+        failed = true;
+      }
+      if (!failed) {
+        QVERIFY2(failAt > 5, "every step was tried");
+        QCOMPARE(tree(app), newTree());
+        break;
+      }
+      QCOMPARE(tree(app), before);
+    }
+  }
+
+  // Killed after any step, the next start leaves the old databases or the
+  // new ones, never some of each, and nothing of the install behind.
+  void killAtEveryStep() {
+    const Tree before = oldTree(), after = newTree();
+    int olds = 0, news = 0;
+    for (int dieAfter = 0;; ++dieAfter) {
+      TempAppDir app;
+      prepare(app);
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(kDieAfterStep, QString::number(dieAfter));
+      child.setProcessEnvironment(env);
+      child.start(QCoreApplication::applicationFilePath(), {app.path()});
+      QVERIFY(child.waitForFinished(60000));
+      const bool killed = child.exitStatus() == QProcess::CrashExit;
+      clearUpdateLeftovers(app.path());
+      const Tree now = tree(app);
+      QVERIFY2(now == before || now == after, qPrintable(QStringLiteral("killed after step %1").arg(dieAfter)));
+      ++(now == before ? olds : news);
+      if (!killed) {
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(now, after);
+        break;
+      }
+    }
+    QVERIFY(olds > 2);
+    QVERIFY(news > 1);
+  }
+
+  // Staging folders and the downloaded archive go at start-up; other hidden
+  // names stay.
+  void leftoversAreSwept() {
+    TempAppDir app;
+    app.writeFile("data/data.mvc", "sites");
+    app.writeFile("data/ultrane.mvc", "Rar!");
+    app.writeFile(".update-abc123/new/data/data.mvc", QByteArray(1000, 'x'));
+    app.writeFile(".update-zyx987/old/data/data.mvc", "old");
+    app.writeFile(".update-notes", "mine");
+    app.writeFile(".update-toolong/keep", "mine");
+    clearUpdateLeftovers(app.path());
+    QCOMPARE(app.entries(), (QStringList{".update-notes", ".update-toolong", "data", "help", "reports"}));
+    QCOMPARE(app.entries("data"), (QStringList{"custom", "data.mvc", "html", "meta", "session"}));
+  }
+
+  // The install needs a file to install.
+  void nothingToInstall() {
+    TempAppDir app;
+    app.writeFile("data/data.mvc", "sites");
+    QVERIFY(QDir().mkpath(app.filePath(kStaging + "/new/data/empty")));
+    QVERIFY(!installStagedFiles(app.path(), kStaging));
+    QCOMPARE(app.entries(), (QStringList{"data", "help", "reports"}));
+    QCOMPARE(app.entries("data"), (QStringList{"custom", "data.mvc", "html", "meta", "session"}));
+  }
+};
+
+int main(int argc, char *argv[]) {
+  if (qEnvironmentVariableIsSet(kDieAfterStep) && argc > 1)
+    return installAndDie(QString::fromLocal8Bit(argv[1]), qEnvironmentVariableIntValue(kDieAfterStep));
+  QCoreApplication app(argc, argv);
+  TestUpdateInstall test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_updateinstall.moc"

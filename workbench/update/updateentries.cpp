@@ -1,0 +1,51 @@
+#include "updateentries.h"
+
+#include <QFile>
+
+#include "entryfile.h"
+
+const QString UpdateEntryRules::EntryFolder = QStringLiteral("data");
+
+bool UpdateEntryRules::allowed(const QString &name, bool directory) {
+  const auto parts = entryPathParts(name);
+  if (!parts || parts->first() != EntryFolder || parts->size() > MaxEntryDepth) return false;
+  if (parts->size() == 1 && !directory) return false;
+  return QFile::encodeName(parts->join(u'/')).size() <= MaxEntryPathBytes;
+}
+
+rar::Handle UpdateEntryRules::RAROpenArchive(rar::RAROpenArchiveData &ArchiveData) {
+  declared_ = 0;
+  return library_.RAROpenArchive(ArchiveData);
+}
+
+void UpdateEntryRules::RARSetChangeVolProc(rar::Handle hArcData, rar::ChangeVolProc Proc) {
+  library_.RARSetChangeVolProc(hArcData, Proc);
+}
+
+void UpdateEntryRules::RARSetProcessDataProc(rar::Handle hArcData, rar::ProcessDataProc Proc) {
+  library_.RARSetProcessDataProc(hArcData, Proc);
+}
+
+int UpdateEntryRules::RARReadHeader(rar::Handle hArcData, rar::RARHeaderData &HeaderData) {
+  const int code = library_.RARReadHeader(hArcData, HeaderData);
+  current_ = HeaderData;
+  return code;
+}
+
+void UpdateEntryRules::RARSetPassword(rar::Handle hArcData, const QString &Password) {
+  library_.RARSetPassword(hArcData, Password);
+}
+
+int UpdateEntryRules::RARProcessFile(rar::Handle hArcData, int Operation, const QString &DestPath) {
+  if (Operation == rar::Skip) return library_.RARProcessFile(hArcData, Operation, DestPath);
+  const bool directory = (current_.Flags & rar::EntryDirectory) == rar::EntryDirectory;
+  if (!allowed(current_.FileName, directory)) {
+    library_.RARProcessFile(hArcData, rar::Skip, DestPath);
+    return rar::CreateFailed;
+  }
+  declared_ += current_.UnpSize;
+  if (declared_ > UnpackedCap) return rar::Cancelled;
+  return library_.RARProcessFile(hArcData, Operation, DestPath);
+}
+
+int UpdateEntryRules::RARCloseArchive(rar::Handle hArcData) { return library_.RARCloseArchive(hArcData); }
