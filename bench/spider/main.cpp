@@ -192,8 +192,10 @@ int main(int argc, char **argv) {
       pageCounts = args[i + 1];
     else if (args[i] == QLatin1String("--runs"))
       runs = qMax(1, args[i + 1].toInt());
+    else
+      pageCounts.clear();
   }
-  if (args.size() % 2 != 0) {
+  if (args.size() % 2 != 0 || pageCounts.isEmpty()) {
     std::fprintf(stderr, "usage: bench_spider [--pages 500,2000] [--runs 3]\n");
     return 2;
   }
