@@ -28,7 +28,7 @@ struct Tag {
   QList<Attribute> attributes;
 
   bool complete() const { return end >= 0; }
-  bool is(QLatin1StringView tagName) const { return !endTag && name == tagName; }
+  bool is(QStringView tagName) const { return !endTag && name == tagName; }
   bool has(QStringView attribute) const;
   // The value of the attribute, empty when it is missing.
   QString value(QStringView attribute) const;

@@ -46,7 +46,7 @@ EngineAnswerParser::Chunk EngineAnswerParser::feed(QByteArrayView chunk, CrawlQu
     // A result is the link right after the end of a bold number.
     const bool result = afterBoldEnd_ && onlyLineBreaks(EngineText.textBefore());
     afterBoldEnd_ = tag->endTag && tag->name == QLatin1String("b");
-    if (!tag->is(QLatin1StringView("a")) || !tag->has(u"href")) continue;
+    if (!tag->is(u"a") || !tag->has(u"href")) continue;
     const QString href = tag->value(u"href");
     if (result) {
       const QString link = webaddress::resolve(requestUrl_, href);

@@ -25,7 +25,7 @@ QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QString &pageUrl, co
                                    const QStringList &ignoreLines) {
   QueuedLinks out;
   while (const std::optional<html::Tag> tag = PageText.next()) {
-    if (!tag->is(QLatin1StringView("a")) || !tag->has(u"href")) continue;
+    if (!tag->is(u"a") || !tag->has(u"href")) continue;
     barPosition_ = tag->start;
     const QString link = webaddress::resolve(pageUrl, tag->value(u"href"));
     if (link.isEmpty()) continue;

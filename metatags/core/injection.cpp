@@ -16,7 +16,7 @@ std::optional<std::pair<qsizetype, qsizetype>> headSpan(const QString &whole) {
   tags.append(whole);
   qsizetype start = -1;
   while (const std::optional<html::Tag> tag = tags.next()) {
-    if (start < 0 && tag->is(QLatin1StringView("html"))) start = tag->start;
+    if (start < 0 && tag->is(u"html")) start = tag->start;
     if (start >= 0 && tag->endTag && tag->name == QLatin1String("head")) return std::make_pair(start, tag->end);
   }
   return std::nullopt;

@@ -167,7 +167,7 @@ class TestInjection : public QObject {
     html::TagStream stream;
     stream.append(block.last() + "<p>");
     const std::optional<html::Tag> next = stream.next();
-    QVERIFY(next && next->is(QLatin1StringView("p")));
+    QVERIFY(next && next->is(u"p"));
     QCOMPARE(stream.textBefore(), QString());
   }
 

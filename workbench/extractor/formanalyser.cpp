@@ -19,7 +19,7 @@ bool storable(const QString &value) {
   return !value.contains(u'|') && !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
 }
 
-bool sameWord(const QString &value, QLatin1StringView word) {
+bool sameWord(const QString &value, QStringView word) {
   return value.trimmed().compare(word, Qt::CaseInsensitive) == 0;
 }
 
@@ -50,7 +50,7 @@ class TagReader {
     hiddenPair(tag);
     textArea(tag);
     select(tag);
-    if (tag.is(QLatin1StringView("option")) && tag.has(u"value")) out_.optionList << tag.value(u"value");
+    if (tag.is(u"option") && tag.has(u"value")) out_.optionList << tag.value(u"value");
   }
 
  private:
@@ -60,15 +60,15 @@ class TagReader {
     if (action.isEmpty()) return;
     const QString resolved = resolveAction(action, pageUrl_, context_.actionHostRewrites);
     if (resolved.isEmpty() || !storable(resolved)) return;
-    def_.setPost(sameWord(tag.value(u"method"), QLatin1StringView("post")));
+    def_.setPost(sameWord(tag.value(u"method"), u"post"));
     def_[SiteField::cgi_url] = resolved;
   }
 
   // The role patterns are beginnings of names here: "URL" takes URLNAME too.
   void namedInput(const html::Tag &tag) {
-    if (!tag.is(QLatin1StringView("input"))) return;
+    if (!tag.is(u"input")) return;
     const QString type = tag.value(u"type");
-    if (sameWord(type, QLatin1StringView("hidden")) || sameWord(type, QLatin1StringView("submit"))) return;
+    if (sameWord(type, u"hidden") || sameWord(type, u"submit")) return;
     const QString name = tag.value(u"name");
     const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
@@ -76,7 +76,7 @@ class TagReader {
   }
 
   void hiddenPair(const html::Tag &tag) {
-    if (!tag.is(QLatin1StringView("input")) || !sameWord(tag.value(u"type"), QLatin1StringView("hidden"))) return;
+    if (!tag.is(u"input") || !sameWord(tag.value(u"type"), u"hidden")) return;
     if (!tag.has(u"name") || !tag.has(u"value")) return;
     const QString name = tag.value(u"name");
     const QString value = tag.value(u"value");
@@ -84,7 +84,7 @@ class TagReader {
   }
 
   void textArea(const html::Tag &tag) {
-    if (!tag.is(QLatin1StringView("textarea"))) return;
+    if (!tag.is(u"textarea")) return;
     const QString name = tag.value(u"name");
     const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
@@ -92,7 +92,7 @@ class TagReader {
   }
 
   void select(const html::Tag &tag) {
-    if (!tag.is(QLatin1StringView("select"))) return;
+    if (!tag.is(u"select")) return;
     const QString name = tag.value(u"name");
     const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
@@ -122,7 +122,7 @@ void selectOptionTexts(QStringView block, QStringList &out) {
     const html::Tag tag = html::readTag(block, lt);
     if (!tag.complete()) return;
     lt = tag.end;
-    if (!tag.is(QLatin1StringView("option"))) continue;
+    if (!tag.is(u"option")) continue;
     const qsizetype next = block.indexOf(u'<', tag.end);
     const QString item = optionText(block.mid(tag.end, next < 0 ? -1 : next - tag.end));
     if (!item.isEmpty()) out << item;

@@ -56,14 +56,13 @@ SpiderPageParser::Chunk SpiderPageParser::feed(const char *data, qsizetype len) 
   while (const std::optional<html::Tag> tag = stream_.next()) {
     if (inHead_ && endsHead(*tag)) inHead_ = false;
     if (inHead_) readHead(*tag, chunk);
-    if ((tag->is(QLatin1StringView("a")) || tag->is(QLatin1StringView("area"))) && tag->has(u"href"))
-      chunk.links << tag->value(u"href");
+    if ((tag->is(u"a") || tag->is(u"area")) && tag->has(u"href")) chunk.links << tag->value(u"href");
   }
   return chunk;
 }
 
 void SpiderPageParser::readHead(const html::Tag &tag, Chunk &chunk) {
-  if (tag.is(QLatin1StringView("title"))) {
+  if (tag.is(u"title")) {
     chunk.title = true;
     inTitle_ = true;
     return;
@@ -73,7 +72,7 @@ void SpiderPageParser::readHead(const html::Tag &tag, Chunk &chunk) {
     title_ = oneLine(html::decodeReferences(stream_.textBefore(), html::ReferenceContext::Text));
     return;
   }
-  if (!tag.is(QLatin1StringView("meta")) || !tag.has(u"content")) return;
+  if (!tag.is(u"meta") || !tag.has(u"content")) return;
   const QString name = tag.value(u"name").toLower();
   if (name == QLatin1String("description")) {
     chunk.description = true;
