@@ -256,7 +256,7 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
     pageClient_->cancelRequest();
   }
   if (ExOn_Off) {
-    const QueuedLinks got = page.extractor.extract(queue_, settings.extract, settings.ignore);
+    const QueuedLinks got = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
     queued(got.links);
     if (got.queueFull && !page.queueFullNoted) {
       page.queueFullNoted = true;

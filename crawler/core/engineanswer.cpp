@@ -1,13 +1,12 @@
 #include "engineanswer.h"
 
-#include "linkscan.h"
 #include "text.h"
+#include "webaddress.h"
 
 namespace {
 
-const QLatin1StringView ResultMarker("</B><A HREF=");
-const QString PageMarker = QStringLiteral("<a href=\"/cgi-bin/query?pg=aq&q=");
-constexpr qsizetype PageMarkerHead = 9;  // `<a href="`: the page link starts after it
+// Further result pages are the engine's own links that begin so.
+const QLatin1StringView PageLinkStart("/cgi-bin/query?pg=aq&q=");
 
 bool occursIn(const QStringList &list, const QString &s) {
   for (const QString &entry : list)
@@ -15,14 +14,21 @@ bool occursIn(const QStringList &list, const QString &s) {
   return false;
 }
 
+bool onlyLineBreaks(const QString &text) {
+  for (const QChar c : text)
+    if (c != u'\r' && c != u'\n') return false;
+  return true;
+}
+
 }  // namespace
 
 void EngineAnswerParser::begin(const QString &requestUrl, const QString &EngineRoot) {
   engineRoot_ = EngineRoot;
+  requestUrl_ = requestUrl;
   altavista_ = requestUrl.contains(QStringLiteral("altavista"));
   received_ = 0;
-  EngineText.clear();
-  EngineLinksText.clear();
+  EngineText = html::TagStream();
+  afterBoldEnd_ = false;
 }
 
 EngineAnswerParser::Chunk EngineAnswerParser::feed(QByteArrayView chunk, CrawlQueue &queue, ResultPages &pages,
@@ -35,40 +41,27 @@ EngineAnswerParser::Chunk EngineAnswerParser::feed(QByteArrayView chunk, CrawlQu
   if (!altavista_) return out;
 
   const qsizetype nul = chunk.indexOf('\0');
-  const QString piece = text::fromBytes(chunk.first(nul < 0 ? chunk.size() : nul).toByteArray());
-  EngineText += piece;
-  EngineLinksText += piece;
-  EngineText.remove(u'\n');
-  EngineText.remove(u'\r');
-
-  linkscan::walkLinks(EngineText, ResultMarker, PendingLimit,
-                      [&](const linkscan::LinkCut &cut, const QString &text, qsizetype) {
-                        if (!cut.found()) return;
-                        const QString link = cut.link(text);
-                        out.queued.record(queue.admitResultLink(link, ignoreLines), link);
-                      });
-  scanPageLinks(pages, out);
+  EngineText.append(text::fromBytes(chunk.first(nul < 0 ? chunk.size() : nul).toByteArray()));
+  while (const std::optional<html::Tag> tag = EngineText.next()) {
+    // A result is the link right after the end of a bold number.
+    const bool result = afterBoldEnd_ && onlyLineBreaks(EngineText.textBefore());
+    afterBoldEnd_ = tag->endTag && tag->name == QLatin1String("b");
+    if (!tag->is(u"a") || !tag->has(u"href")) continue;
+    const QString href = tag->value(u"href");
+    if (result) {
+      const QString link = webaddress::resolve(requestUrl_, href);
+      out.queued.record(queue.admitResultLink(link, ignoreLines), link);
+    } else if (href.startsWith(PageLinkStart)) {
+      takePageLink(href, pages, out);
+    }
+  }
   return out;
 }
 
-void EngineAnswerParser::scanPageLinks(ResultPages &pages, Chunk &out) {
-  qsizetype pos = 0;
-  for (;;) {
-    const qsizetype marker = EngineLinksText.indexOf(PageMarker, pos);
-    if (marker < 0) break;
-    const qsizetype start = marker + PageMarkerHead;
-    const qsizetype quote = EngineLinksText.indexOf(u'"', start);
-    if (quote < 0 && EngineLinksText.size() - start <= PendingLimit) {
-      EngineLinksText = EngineLinksText.mid(marker);
-      return;
-    }
-    const QString link = quote < 0 ? QString() : EngineLinksText.mid(start, quote - start);
-    pos = start;
-    if (link.size() < PageLinkMinimum || occursIn(pages.AltaDups, link) || pages.AltaDups.size() >= ResultPages::Cap)
-      continue;
-    pages.AltaUrls << engineRoot_ + link;
-    pages.AltaDups << engineRoot_ + link;
-    ++out.pagesQueued;
-  }
-  EngineLinksText = EngineLinksText.right(qMin(PageMarker.size() - 1, EngineLinksText.size() - pos));
+void EngineAnswerParser::takePageLink(const QString &link, ResultPages &pages, Chunk &out) {
+  if (link.size() < PageLinkMinimum || occursIn(pages.AltaDups, link) || pages.AltaDups.size() >= ResultPages::Cap)
+    return;
+  pages.AltaUrls << engineRoot_ + link;
+  pages.AltaDups << engineRoot_ + link;
+  ++out.pagesQueued;
 }

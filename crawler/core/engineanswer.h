@@ -1,16 +1,19 @@
 #pragma once
 // Parses a search engine's answer, chunk by chunk, into the crawl queue and
-// the queue of further result pages. Result links follow "</B><A HREF="
-// (letter case ignored, line feeds removed first); further result pages are
-// the links that follow "<a href=\"/cgi-bin/query?pg=aq&q=" (letter case
-// significant). Only answers to a URL holding "altavista" carry either.
-// A link whose end has not arrived yet waits for the next chunk.
+// the queue of further result pages. Tags are read as a browser reads them
+// (htmltags.h). Result links are the links that follow the end of a bold
+// text with nothing but line breaks between, joined to the request's
+// address (webaddress.h); further result pages are the links whose href
+// begins "/cgi-bin/query?pg=aq&q=" (letter case significant). Only answers
+// to a URL holding "altavista" carry either. A tag split between chunks is
+// read once the rest of it has come.
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include "crawlqueue.h"
+#include "htmltags.h"
 
 // The further result pages of the current query.
 struct ResultPages {
@@ -26,8 +29,6 @@ class EngineAnswerParser {
   static constexpr qint64 AnswerLimit = 200000;
   // Page links shorter than this are passed over.
   static constexpr qsizetype PageLinkMinimum = 36;
-  // How far a link may reach without its end before it is given up.
-  static constexpr qsizetype PendingLimit = 4096;
 
   struct Chunk {
     qint64 received = 0;   // bytes of this answer so far, this chunk included
@@ -36,16 +37,17 @@ class EngineAnswerParser {
     qsizetype pagesQueued = 0;
   };
 
-  // A new request: empties both buffers and the byte count.
+  // A new request: empties the buffer and the byte count.
   void begin(const QString &requestUrl, const QString &EngineRoot);
   Chunk feed(QByteArrayView chunk, CrawlQueue &queue, ResultPages &pages, const QStringList &ignoreLines);
 
  private:
-  void scanPageLinks(ResultPages &pages, Chunk &out);
+  void takePageLink(const QString &link, ResultPages &pages, Chunk &out);
 
   QString engineRoot_;
+  QString requestUrl_;
   bool altavista_ = false;
   qint64 received_ = 0;
-  QString EngineText;       // for result links, line ends removed
-  QString EngineLinksText;  // for further result pages, as received
+  html::TagStream EngineText;  // the answer as it arrives
+  bool afterBoldEnd_ = false;  // the last tag read ended a bold text
 };

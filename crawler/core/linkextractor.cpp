@@ -1,12 +1,10 @@
 #include "linkextractor.h"
 
 #include "httpcli.h"
-#include "linkscan.h"
 #include "text.h"
+#include "webaddress.h"
 
 namespace {
-
-const QLatin1StringView LinkMarker("<A HREF=");
 
 QString pathOf(const QString &link) {
   QString proto, user, pass, host, port, path;
@@ -18,21 +16,21 @@ QString pathOf(const QString &link) {
 
 void LinkExtractor::append(QByteArrayView chunk) {
   const qsizetype nul = chunk.indexOf('\0');
-  PageText += text::fromBytes(chunk.first(nul < 0 ? chunk.size() : nul).toByteArray());
-  barMaximum_ = PageText.size();
+  const QString text = text::fromBytes(chunk.first(nul < 0 ? chunk.size() : nul).toByteArray());
+  barMaximum_ += text.size();
+  PageText.append(text);
 }
 
-QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QStringList &extractLines, const QStringList &ignoreLines) {
+QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QString &pageUrl, const QStringList &extractLines,
+                                   const QStringList &ignoreLines) {
   QueuedLinks out;
-  linkscan::walkLinks(PageText, LinkMarker, PendingLimit,
-                      [&](const linkscan::LinkCut &cut, const QString &text, qsizetype from) {
-                        const qsizetype next = linkscan::findUpper(text, LinkMarker, from);
-                        barPosition_ += next < 0 ? 0 : next - from;
-                        if (!cut.found()) return;
-                        const QString link = cut.link(text);
-                        const QString path = pathOf(link);
-                        if (CrawlQueue::extractMatch(path, extractLines))
-                          out.record(queue.admitPageLink(link, path, ignoreLines), link);
-                      });
+  while (const std::optional<html::Tag> tag = PageText.next()) {
+    if (!tag->is(u"a") || !tag->has(u"href")) continue;
+    barPosition_ = tag->start;
+    const QString link = webaddress::resolve(pageUrl, tag->value(u"href"));
+    if (link.isEmpty()) continue;
+    const QString path = pathOf(link);
+    if (CrawlQueue::extractMatch(path, extractLines)) out.record(queue.admitPageLink(link, path, ignoreLines), link);
+  }
   return out;
 }

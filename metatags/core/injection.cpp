@@ -1,5 +1,6 @@
 #include "injection.h"
 
+#include "htmltags.h"
 #include "text.h"
 
 namespace {
@@ -8,21 +9,31 @@ namespace {
 // gives back the same lines.
 const QChar kBreak = u'\n';
 
+// The span from the html tag to the end of the head's end tag, as a
+// browser finds them: not inside comments or scripts.
+std::optional<std::pair<qsizetype, qsizetype>> headSpan(const QString &whole) {
+  html::TagStream tags;
+  tags.append(whole);
+  qsizetype start = -1;
+  while (const std::optional<html::Tag> tag = tags.next()) {
+    if (start < 0 && tag->is(u"html")) start = tag->start;
+    if (start >= 0 && tag->endTag && tag->name == QLatin1String("head")) return std::make_pair(start, tag->end);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<QStringList> injectTagBlock(const QStringList &document, const QStringList &block, bool withLanguage) {
   const QString whole = document.join(kBreak);
-  const QString upper = text::asciiUpper(whole);
-  const qsizetype start = upper.indexOf(QLatin1String("<HTML"));
-  if (start < 0) return std::nullopt;
-  const QLatin1String headEnd("</HEAD>");
-  const qsizetype end = upper.indexOf(headEnd, start);
-  if (end < 0) return std::nullopt;
+  const auto span = headSpan(whole);
+  if (!span) return std::nullopt;
+  const auto [start, end] = *span;
 
   QString replacement;
   if (!withLanguage) replacement += QStringLiteral("<HTML>") + kBreak;
   for (const QString &line : block) replacement += line + kBreak;
-  const QString result = whole.left(start) + replacement + whole.mid(end + headEnd.size());
+  const QString result = whole.left(start) + replacement + whole.mid(end);
   return result.split(kBreak);
 }
 

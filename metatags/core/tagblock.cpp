@@ -19,9 +19,22 @@ QString languageAttribute(const QString &language) {
   return u'"' + escapeHtml(language) + u'"';
 }
 
+// A comment line that began with ">" or "->" would close its comment at
+// once ("<!-->"), as browsers read it; a space in front keeps it inside.
 QString commentText(QString line) {
   while (line.contains(QLatin1String("--"))) line.replace(QLatin1String("--"), QLatin1String("- -"));
+  if (line.startsWith(u'>') || line.startsWith(QLatin1String("->"))) line.prepend(u' ');
   return line;
+}
+
+// The keywords without the empty ones a list of sixteen leaves
+// ("gifts, , , ," is "gifts"); the others stay as typed.
+QString keywordsText(const QString &keywords) {
+  QStringList kept;
+  for (const QString &word : keywords.split(u','))
+    if (!word.trimmed().isEmpty()) kept << word;
+  if (!kept.isEmpty() && kept.first().startsWith(u' ')) kept.first().remove(0, 1);
+  return kept.join(u',');
 }
 
 }  // namespace
@@ -55,7 +68,7 @@ QStringList buildTagBlock(const TagSet &tags, const TagChoice &choice) {
   if (choice.Language) lines << QStringLiteral("<HTML LANG=") + languageAttribute(tags[TagKey::language]) + u'>';
   lines << QStringLiteral("<HEAD>");
   lines << QStringLiteral("<TITLE>") + escapeHtml(tags[TagKey::title]) + QStringLiteral("</TITLE>");
-  if (choice.Keywords) lines << metaLine("Keywords", tags[TagKey::key1]);
+  if (choice.Keywords) lines << metaLine("Keywords", keywordsText(tags[TagKey::key1]));
   if (choice.Description) lines << metaLine("Description", tags[TagKey::description]);
   if (choice.Author) lines << metaLine("Author", tags[TagKey::author]);
   if (choice.Copyright) lines << metaLine("Copyright", tags[TagKey::copyright]);

@@ -2,8 +2,9 @@
 // The block of head lines built from a tag set: an optional <HTML LANG=...>
 // line, the head with its title and the chosen meta tags, then one comment
 // line per line of the comment. Values are HTML-escaped so that no value can
-// end its attribute or tag early, and "--" in a comment line is broken up so
-// that no line can end its comment early.
+// end its attribute or tag early, and "--" or a leading ">" or "->" in a
+// comment line is broken up so that no line can end its comment early.
+// Empty keywords are left out of the keywords tag.
 
 #include <QString>
 #include <QStringList>

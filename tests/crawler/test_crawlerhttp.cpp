@@ -123,7 +123,7 @@ class TestCrawlerHttp : public QObject {
     server.route("GET", "/site/4/ffa.htm",
                  fake::Reply::text(200, "OK",
                                    "<form action=\"/search\" method=get><input name=q></form>\r\n"
-                                   "<form method=get action=\"../site/4/add.cgi?\">\r\n<input name=NEWURL>"
+                                   "<form method=get action=\"../4/add.cgi?\">\r\n<input name=NEWURL>"
                                    "<input name=title><textarea name=description></textarea>\r\n"
                                    "<select name=section>" +
                                        options(set3) + "</select></form>"));

@@ -8,6 +8,7 @@ namespace {
 
 const QString Root = "http://127.0.0.1:8741/altavista";
 const QString EngineUrl = Root + "/cgi-bin/query?pg=aq&q=(a)+and+(b)+and+(c)+and+(d)&r=ffa&stq=0&c9k";
+const QString PageUrl = "http://p.example/dir/page.htm";
 const QString OtherUrl = "http://127.0.0.1:8741/search/cgi-bin/query?pg=aq&q=(a)&r=ffa&stq=0&c9k";
 
 const QStringList DefaultExtract{"links.shtm", "link.shtm", "links.htm", "link.htm", "ffa.htm", "ffa.shtm"};
@@ -71,9 +72,17 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("line ends inside a link are dropped")
         << EngineUrl << result("http://c.exam\r\nple/") << 30 << none << none << DefaultIgnore
         << QStringList{"http://c.example/"} << none << false;
-    QTest::newRow("HTTP:// in capitals and relative not queued")
+    QTest::newRow("HTTP:// in capitals and relative links joined to the engine's address")
         << EngineUrl << result("HTTP://d.example/") + result("/d/links.htm") + result("http://d.example/ok.htm") << 50
-        << none << none << DefaultIgnore << QStringList{"http://d.example/ok.htm"} << none << false;
+        << none << none << DefaultIgnore
+        << QStringList{"http://d.example/", "http://127.0.0.1:8741/d/links.htm", "http://d.example/ok.htm"} << none
+        << false;
+    QTest::newRow("single quotes, spaces around =")
+        << EngineUrl << QByteArray("<B>1.</B><A class=r HREF = 'http://q.example/links.htm'>Q</A>") << 20 << none
+        << none << QStringList{} << QStringList{"http://q.example/links.htm"} << QStringList{} << false;
+    QTest::newRow("a link not right after a bold end is no result")
+        << EngineUrl << QByteArray("<b>1.</b> <a href=\"http://r.example/\">R</a><a href=\"http://s.example/\">S</a>")
+        << 20 << none << none << DefaultIgnore << none << none << false;
     QTest::newRow("crawled link, or part of one, not queued")
         << EngineUrl << result("http://e.example/links.htm") + result("http://e.example/links") << 40 << none
         << QStringList{"http://e.example/links.htm"} << DefaultIgnore << none << none << false;
@@ -102,9 +111,9 @@ class TestCrawlParsers : public QObject {
         << QStringList{Root + p36 + "&stq=10", Root + p36 + "&stq=20"} << false;
     QTest::newRow("page links without any result") << EngineUrl << "<p>Results:</p>" + pageLink(p36) << 30 << none
                                                    << none << DefaultIgnore << none << QStringList{Root + p36} << false;
-    QTest::newRow("page marker in capitals is no page link")
-        << EngineUrl << QByteArray("<A HREF=\"" + p36 + "\">") << 20 << none << none << DefaultIgnore << none << none
-        << false;
+    QTest::newRow("page link in capitals, single-quoted, &amp;")
+        << EngineUrl << QByteArray("<A HREF='/cgi-bin/query?pg=aq&amp;q=abcdefghijklm'>") << 20 << none << none
+        << DefaultIgnore << none << QStringList{Root + p36} << false;
     QTest::newRow("text after a zero byte is dropped")
         << EngineUrl << result("http://i.example/") + QByteArray(1, '\0') + result("http://j.example/") << 30 << none
         << none << DefaultIgnore << QStringList{"http://i.example/"} << none << false;
@@ -179,7 +188,7 @@ class TestCrawlParsers : public QObject {
     QVERIFY(parser.feed(result("http://c.example/"), crawl, results, {}).queued.queueFull);
     LinkExtractor extractor;
     extractor.append("<a href=\"http://c.example/links.htm\">");
-    QVERIFY(extractor.extract(crawl, DefaultExtract, DefaultIgnore).queueFull);
+    QVERIFY(extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore).queueFull);
     QCOMPARE(crawl.size(), CrawlQueue::Cap);
 
     QCOMPARE(crawl.take(), QString("http://a.example/0"));
@@ -206,9 +215,15 @@ class TestCrawlParsers : public QObject {
         << a("http://o.example/links.htm?x=1") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
     QTest::newRow("a folder after the word links")
         << a("http://o.example/links/") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
-    QTest::newRow("relative") << a("links.htm") << 12 << DefaultExtract << DefaultIgnore << none << none << none;
+    QTest::newRow("relative, joined to the page")
+        << a("links.htm") + a("../ffa.htm") + "<a href='/top/link.htm'>" << 12 << DefaultExtract << DefaultIgnore
+        << none << none
+        << QStringList{"http://p.example/dir/links.htm", "http://p.example/ffa.htm", "http://p.example/top/link.htm"};
     QTest::newRow("HTTP:// in capitals") << a("HTTP://o.example/links.htm") << 12 << DefaultExtract << DefaultIgnore
-                                         << none << none << none;
+                                         << none << none << QStringList{"http://o.example/links.htm"};
+    QTest::newRow("only links of a tags")
+        << QByteArray("<link href=\"http://o.example/links.htm\"><!-- <a href=\"http://c.example/links.htm\"> -->")
+        << 12 << DefaultExtract << DefaultIgnore << none << none << none;
     QTest::newRow("LINKS.HTM in capitals matches")
         << a("http://o.example/LINKS.HTM") << 12 << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://o.example/LINKS.HTM"};
@@ -234,8 +249,9 @@ class TestCrawlParsers : public QObject {
         << QStringList{"http://e.example/links.htm"};
     QTest::newRow("the path needs a dot")
         << a("http://e.example/links/") << 12 << QStringList{"links"} << DefaultIgnore << none << none << none;
-    QTest::newRow("a line break inside a link")
-        << a("http://e.example/\nlinks.htm") << 12 << DefaultExtract << QStringList{} << none << none << none;
+    QTest::newRow("a line break inside a link is dropped")
+        << a("http://e.example/\nlinks.htm") << 12 << DefaultExtract << QStringList{} << none << none
+        << QStringList{"http://e.example/links.htm"};
     QTest::newRow("text after a zero byte is dropped")
         << a("http://i.example/links.htm") + QByteArray(1, '\0') + a("http://j.example/links.htm") << 20
         << DefaultExtract << DefaultIgnore << none << none << QStringList{"http://i.example/links.htm"};
@@ -259,7 +275,7 @@ class TestCrawlParsers : public QObject {
       QStringList got;
       for (const QByteArray &chunk : chunks(page, cut)) {
         extractor.append(chunk);
-        got += extractor.extract(crawl, extract, ignore).links;
+        got += extractor.extract(crawl, PageUrl, extract, ignore).links;
       }
       QVERIFY2(got == added, ((cut < 0 ? "whole: " : "split: ") + got.join(' ').toLatin1()).constData());
       QCOMPARE(crawl.FoundUrls(), queued + added);
@@ -277,7 +293,7 @@ class TestCrawlParsers : public QObject {
       LinkExtractor extractor;
       for (const QByteArray &chunk : chunks(page, cut)) {
         extractor.append(chunk);
-        extractor.extract(crawl, DefaultExtract, DefaultIgnore);
+        extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore);
       }
       QVERIFY2(crawl.FoundUrls() == all, QByteArray::number(cut).constData());
     }
@@ -304,13 +320,13 @@ class TestCrawlParsers : public QObject {
   // A link that never ends is given up once it is far too long to be one,
   // and the links after it are still found.
   void endlessLinkIsGivenUp() {
-    const QByteArray page = "<a href=\"http://x.example/" + QByteArray(LinkExtractor::PendingLimit, 'x') +
+    const QByteArray page = "<a href=\"http://x.example/" + QByteArray(html::TagStream::OpenLimit, 'x') +
                             "<a href=http://y.example/links.htm>";
     CrawlQueue crawl;
     LinkExtractor extractor;
     for (qsizetype at = 0; at < page.size(); at += 1000) {
       extractor.append(page.mid(at, 1000));
-      extractor.extract(crawl, DefaultExtract, DefaultIgnore);
+      extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore);
     }
     QCOMPARE(crawl.FoundUrls(), QStringList{"http://y.example/links.htm"});
   }

@@ -129,6 +129,20 @@ class TestFormRecognition : public QObject {
         << QStringList{usual("two", two, "http://two.example/cgi/add.cgi", "catagory", "Cat1")} << QStringList{"two"}
         << QList<bool>{true};
 
+    // The XHTML links page of a common FFA script: single-quoted attributes
+    // and options that carry their own.
+    const QString xhtml = "http://www.ffa-x.example/ffa/links.html";
+    QTest::newRow("XHTML options with attributes -> Cat1")
+        << Pages{{xhtml,
+                  "<form method='post' action='add.cgi'>\r\n<input type='text' name='url' />\r\n"
+                  "<input type='text' name='title' /><input name = 'email' />\r\n"
+                  "<input type='hidden' name='page' value='Free &amp; Easy' />\r\n<select name='catagory'>\r\n" +
+                      options(Set1.mid(0, 1), "<option selected='selected'>") +
+                      options(Set1.mid(1), "<option value='x'>") + "</select>\r\n</form>"}}
+        << QStringList{usual("ffa-x", xhtml, "http://www.ffa-x.example/ffa/add.cgi", "catagory", "Cat1",
+                             "&page=Free & Easy")}
+        << QStringList{"ffa-x"} << QList<bool>{true};
+
     QTest::newRow("only Business -> the fixed pair")
         << Pages{{one, ffaPage(post, {"Sports", "Business", "Other"})}}
         << QStringList{usual("ffa-one", one, oneCgi, "", "", "&page=ffa&catagory=Business")} << QStringList{"ffa-one"}
@@ -225,13 +239,14 @@ class TestFormRecognition : public QObject {
     QCOMPARE(list.selectedIndex(), 0);
     QCOMPARE(list.rows().at(2), "http://a.example/add.cgi");
     QCOMPARE(list.rows().at(20), "POST");
-    QCOMPARE(first.formBuffer.count("\r\n"), 1);
-    // The bar runs from 0 to the length of the form without its line breaks.
+    // The page's buffer holds the qualifying form as it stands, then a line
+    // break; the bar runs from 0 to the end of the form's last tag.
     const QString page = QString::fromLatin1(saved);
     const qsizetype start = page.indexOf("<form");
-    const qsizetype length = page.mid(start, page.indexOf("</form>") - 1 - start).remove('\r').remove('\n').size();
-    QCOMPARE(bar.first(), (QVariantList{qsizetype(0), length}));
-    QCOMPARE(bar.last(), (QVariantList{length, length}));
+    const QString block = page.mid(start, page.indexOf("</form>") - 1 - start);
+    QCOMPARE(first.formBuffer, block + "\r\n");
+    QCOMPARE(bar.first(), (QVariantList{qsizetype(0), block.size()}));
+    QCOMPARE(bar.last(), (QVariantList{block.lastIndexOf('>') + 1, block.size()}));
 
     // A form without an action: its values are shown, the method stays.
     linksSaved.clear();

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "htmltags.h"
 #include "injection.h"
 #include "tagblock.h"
 
@@ -112,6 +113,28 @@ class TestInjection : public QObject {
     QVERIFY2(buildTagBlock(t, everything()).contains(line), qPrintable(buildTagBlock(t, everything()).join("\n")));
   }
 
+  void emptyKeywordsLeftOut_data() {
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("sixteen from one") << "gifts, , , , , , , , , , , , , , , "
+                                      << "gifts";
+    QTest::newRow("gaps") << "a, , b,,c"
+                          << "a, b,c";
+    QTest::newRow("first empty") << ", shoes"
+                                 << "shoes";
+    QTest::newRow("none") << ", , "
+                          << "";
+  }
+  void emptyKeywordsLeftOut() {
+    QFETCH(QString, keywords);
+    QFETCH(QString, content);
+    TagSet t;
+    t[TagKey::key1] = keywords;
+    TagChoice choice;
+    choice.Keywords = true;
+    QVERIFY(buildTagBlock(t, choice).contains("<META NAME=\"Keywords\" CONTENT=\"" + content + "\">"));
+  }
+
   void commentsAreDefused_data() {
     QTest::addColumn<QString>("comment");
     QTest::addColumn<QString>("line");
@@ -123,6 +146,14 @@ class TestInjection : public QObject {
                                  << "<!--- - - --->";
     QTest::newRow("markup kept") << "<b>&</b>"
                                  << "<!--<b>&</b>-->";
+    QTest::newRow("leading >") << ">gotcha"
+                               << "<!-- >gotcha-->";
+    QTest::newRow("leading ->") << "->gotcha"
+                                << "<!-- ->gotcha-->";
+    QTest::newRow("trailing dashes") << "gotcha-->"
+                                     << "<!--gotcha- ->-->";
+    QTest::newRow("leading - alone stays") << "-gotcha"
+                                           << "<!---gotcha-->";
   }
   void commentsAreDefused() {
     QFETCH(QString, comment);
@@ -132,6 +163,12 @@ class TestInjection : public QObject {
     const QStringList block = buildTagBlock(t, TagChoice());
     QCOMPARE(block.last(), line);
     QVERIFY(!block.last().mid(4, block.last().size() - 7).contains("--"));
+    // Read as a browser reads it, the comment takes the whole line.
+    html::TagStream stream;
+    stream.append(block.last() + "<p>");
+    const std::optional<html::Tag> next = stream.next();
+    QVERIFY(next && next->is(u"p"));
+    QCOMPARE(stream.textBefore(), QString());
   }
 
   void injection_data() {
@@ -154,6 +191,13 @@ class TestInjection : public QObject {
     QTest::newRow("head end before html")
         << QStringList{"</head><html>", "<head></head>", "<body>"} << kNewHead << false
         << QStringList{"</head><HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<body>"};
+    QTest::newRow("head end with white space")
+        << QStringList{"<html><head>", "</HEAD\t >", "<body>"} << kNewHead << false
+        << QStringList{"<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "", "<body>"};
+    QTest::newRow("not inside comments or scripts")
+        << QStringList{"<!-- <html><head></head> -->", "<html><head><script>x='</head>'</script>", "</head><body>"}
+        << kNewHead << false
+        << QStringList{"<!-- <html><head></head> -->", "<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "<body>"};
     QTest::newRow("only the first span") << QStringList{"<html><head></head>", "<html><head></head>"} << kNewHead
                                          << false << QStringList{"<HTML>",  "<HEAD>", "<TITLE>New</TITLE>",
                                                                  "</HEAD>", "",       "<html><head></head>"};
@@ -174,6 +218,7 @@ class TestInjection : public QObject {
     QTest::newRow("no html") << QStringList{"<head>", "</head>", "<body>"};
     QTest::newRow("no head end") << QStringList{"<html>", "<head>", "<body>"};
     QTest::newRow("head end only before html") << QStringList{"</head>", "<html>", "<body>"};
+    QTest::newRow("head end only in a comment") << QStringList{"<html>", "<head><!-- </head> -->", "<body>"};
   }
   void noHead() {
     QFETCH(QStringList, document);

@@ -90,7 +90,7 @@ class TestDemoWeb : public QObject {
                                               "<OPTION>Web_Stuff",
                                               "No links yet."};
     QTest::newRow("ffa-pages") << "/ffa-pages/7/ffa.htm"
-                               << QStringList{"<form method=\"get\" action=\"../ffa-pages/7/add.cgi?\">",
+                               << QStringList{"<form method=\"get\" action=\"../7/add.cgi?\">",
                                               "name=\"newurl\"",
                                               "name=\"sitetitle\"",
                                               "<textarea name=\"description\"",

@@ -53,7 +53,7 @@ QList<QStringList> crawlPage(const QString &page, const QString &pageUrl) {
   QList<QStringList> tables;
   QStringList rows(formvariables::RowCount);
   QString formStream;
-  scanFormBlocks(page, formPatterns(Variant::Crawler), [&](const FormBlock &block) {
+  scanFormBlocks(page, Variant::Crawler, [&](const FormBlock &block) {
     if (!block.qualifies) return true;
     for (int row = 0; row < rows.size(); ++row)
       if (row != formvariables::MethodRow) rows[row].clear();
@@ -96,14 +96,18 @@ class TestFormAnalyser : public QObject {
         << "<form><input type=password name=password>" << QStringList{"", "", "password", "", "", ""};
     QTest::newRow("submit, any case") << "<form><input Type=Submit name=url_go><INPUT TYPE=\"submit\" NAME=\"urlbtn\">"
                                       << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("hidden anywhere, even in the value")
-        << "<form><input type=text name=url value=\"HiddenGem\">" << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("hidden only as the type")
+        << "<form><input type=text name=url value=\"HiddenGem\"><input type=HIDDEN name=email>"
+        << QStringList{"url", "", "", "", "", ""};
     QTest::newRow("value ends at quote, space or >")
         << "<form><input name=\"url\" size=40><input name=email>" << QStringList{"url", "", "email", "", "", ""};
     QTest::newRow("last match wins") << "<form><input name=email><input name=url><input name=email2>"
                                      << QStringList{"url", "", "email2", "", "", ""};
-    QTest::newRow("single-quoted name not seen")
-        << "<form><input name=url><input name='title'>" << QStringList{"url", "", "", "", "", ""};
+    QTest::newRow("single-quoted name, spaces around =")
+        << "<form><input name=url><input name = 'title'><input type='text' NAME=\"email\">"
+        << QStringList{"url", "title", "email", "", "", ""};
+    QTest::newRow("name only in another attribute's value")
+        << "<form><input value=\"name=url\" name=other>" << QStringList{"", "", "", "", "", ""};
     QTest::newRow("textarea needs the exact name") << "<form><textarea name=urls></textarea><TEXTAREA NAME=Description>"
                                                    << QStringList{"", "", "", "", "Description", ""};
     QTest::newRow("textarea takes url") << "<form><TEXTAREA NAME=url ROWS=2>" << QStringList{"url", "", "", "", "", ""};
@@ -114,9 +118,9 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("category by select only")
         << "<form><input name=catagory><textarea name=section>" << QStringList{"", "", "", "", "", ""};
     QTest::newRow("SELECT SIZE=3 NAME=section")
-        << "<form><SELECT SIZE=3 NAME=section><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", ""};
+        << "<form><SELECT SIZE=3 NAME=section><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", "section"};
     QTest::newRow("select with two spaces")
-        << "<form><SELECT  NAME=section><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", ""};
+        << "<form><SELECT  NAME='section'><OPTION>A</SELECT>" << QStringList{"", "", "", "", "", "section"};
     QTest::newRow("name holding | is not stored")
         << "<form><input name=\"url|x\"><input name=title>" << QStringList{"", "title", "", "", "", ""};
   }
@@ -132,18 +136,20 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("pairs in order, any case")
         << "<form><input type=hidden name=a value=1><INPUT TYPE=\"HIDDEN\" NAME=\"b\" VALUE=\"two\">"
         << "&a=1&b=two";
-    QTest::newRow("quoted value with a space") << "<form><input type=hidden name=mode value=\"new ad\">"
-                                               << "&mode=new";
+    QTest::newRow("quoted value taken whole") << "<form><input type=hidden name=title value=\"My Site\">"
+                                              << "&title=My Site";
+    QTest::newRow("references decoded") << "<form><input type=hidden name=t value='Tom&#39;s &amp; &quot;Jo&quot;'>"
+                                        << "&t=Tom's & \"Jo\"";
     QTest::newRow("no value marker, no pair") << "<form><input type=hidden name=a>"
                                               << "";
     QTest::newRow("empty value") << "<form><input type=\"hidden\" name=\"cat\" value=\"\">"
                                  << "&cat=";
-    QTest::newRow("single quotes kept") << "<form><input type=hidden name=page value='links'>"
-                                        << "&page='links'";
+    QTest::newRow("single quotes") << "<form><input type=hidden name=page value='links'>"
+                                   << "&page=links";
     QTest::newRow("value before name") << "<form><input value=7 type=hidden name=id>"
                                        << "&id=7";
-    QTest::newRow("single-quoted type is no hidden input") << "<form><input type='hidden' name=a value=1>"
-                                                           << "";
+    QTest::newRow("single-quoted type, spaces around =") << "<form><input type = 'hidden' name=a value = 1>"
+                                                         << "&a=1";
     QTest::newRow("value holding | is skipped")
         << "<form><input type=hidden name=a value=\"x|y\"><input type=hidden name=b value=2>"
         << "&b=2";
@@ -172,16 +178,34 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("root, quoted") << "<form method=\"post\" action=\"/cgi-bin/add.cgi\">" << page << ""
                                   << "http://www.ffa.com/cgi-bin/add.cgi"
                                   << "POST";
-    QTest::newRow("../ from the site root") << "<FORM METHOD=POST ACTION=\"../cgi/add.pl\">"
-                                            << "http://www.ffa.com/a/b/page.html"
-                                            << ""
-                                            << "http://www.ffa.com/cgi/add.pl"
-                                            << "POST";
-    QTest::newRow("single segment is a folder") << "<FORM METHOD=POST ACTION=add.cgi>"
-                                                << "http://www.ffa.com/ffa"
-                                                << ""
-                                                << "http://www.ffa.com/ffa/add.cgi"
-                                                << "POST";
+    QTest::newRow("../ climbs one folder") << "<FORM METHOD=POST ACTION=\"../cgi/add.pl\">"
+                                           << "http://www.ffa.com/a/b/page.html"
+                                           << ""
+                                           << "http://www.ffa.com/a/cgi/add.pl"
+                                           << "POST";
+    QTest::newRow("beside a page at the root") << "<form method=post action=add.cgi>"
+                                               << "http://www.ffa.com/links.html"
+                                               << ""
+                                               << "http://www.ffa.com/add.cgi"
+                                               << "POST";
+    QTest::newRow("single segment is a file") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                              << "http://www.ffa.com/ffa"
+                                              << ""
+                                              << "http://www.ffa.com/add.cgi"
+                                              << "POST";
+    QTest::newRow("query only") << "<FORM METHOD=POST ACTION=\"?add=1\">"
+                                << "http://www.ffa.com/cgi-bin/ffa.cgi?page=links"
+                                << ""
+                                << "http://www.ffa.com/cgi-bin/ffa.cgi?add=1"
+                                << "POST";
+    QTest::newRow("another host, same scheme") << "<FORM METHOD=POST ACTION=//cgi.ffa.net/add.cgi>"
+                                               << "https://www.ffa.com/p.html"
+                                               << ""
+                                               << "https://cgi.ffa.net/add.cgi"
+                                               << "POST";
+    QTest::newRow("mail is no action") << "<FORM METHOD=POST ACTION=\"mailto:me@ffa.com\">" << page << ""
+                                       << ""
+                                       << "";
     QTest::newRow("page at the root") << "<FORM METHOD=POST ACTION=add.cgi>"
                                       << "http://www.ffa.com/"
                                       << ""
@@ -195,25 +219,25 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("query holding /") << "<FORM METHOD=POST ACTION=add.cgi>"
                                      << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/b"
                                      << ""
-                                     << "http://www.ffa.com/cgi-bin/ffa.cgi?page=a/add.cgi"
+                                     << "http://www.ffa.com/cgi-bin/add.cgi"
                                      << "POST";
     QTest::newRow("port kept") << "<FORM METHOD=POST ACTION=add.cgi>"
                                << "http://www.ffa.com:8080/dir/p.html"
                                << ""
                                << "http://www.ffa.com:8080/dir/add.cgi"
                                << "POST";
-    QTest::newRow("user and password dropped") << "<FORM METHOD=POST ACTION=add.cgi>"
-                                               << "http://me:pw@www.ffa.com/dir/p.html"
-                                               << ""
-                                               << "http://www.ffa.com/dir/add.cgi"
-                                               << "POST";
+    QTest::newRow("user and password kept") << "<FORM METHOD=POST ACTION=add.cgi>"
+                                            << "http://me:pw@www.ffa.com/dir/p.html"
+                                            << ""
+                                            << "http://me:pw@www.ffa.com/dir/add.cgi"
+                                            << "POST";
     QTest::newRow("https page") << "<FORM METHOD=POST ACTION=add.cgi>"
                                 << "https://secure.ffa.com/x/p.html"
                                 << ""
                                 << "https://secure.ffa.com/x/add.cgi"
                                 << "POST";
     QTest::newRow("HTTP:// is absolute") << "<FORM METHOD=GET ACTION=\"HTTP://x.com/y\">" << page << ""
-                                         << "HTTP://x.com/y"
+                                         << "http://x.com/y"
                                          << "GET";
     QTest::newRow("https:// is absolute") << "<FORM METHOD=GET ACTION=https://x.com/y>" << page << ""
                                           << "https://x.com/y"
@@ -221,12 +245,9 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("http inside a relative action") << "<FORM METHOD=POST ACTION=cgi-bin/http-add.cgi>" << page << ""
                                                    << "http://www.ffa.com/dir/cgi-bin/http-add.cgi"
                                                    << "POST";
-    QTest::newRow("three characters unchanged") << "<FORM METHOD=POST ACTION=a.p>" << page << ""
-                                                << "a.p"
-                                                << "POST";
-    QTest::newRow("four characters resolved") << "<FORM METHOD=POST ACTION=ab.p>" << page << ""
-                                              << "http://www.ffa.com/dir/ab.p"
-                                              << "POST";
+    QTest::newRow("short action resolved") << "<FORM METHOD=POST ACTION=a.p>" << page << ""
+                                           << "http://www.ffa.com/dir/a.p"
+                                           << "POST";
     QTest::newRow("POST without ACTION") << "<FORM METHOD=POST>" << page << ""
                                          << ""
                                          << "";
@@ -239,12 +260,21 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("method quoted lower case") << "<form action=add.cgi method=\"post\">" << page << ""
                                               << "http://www.ffa.com/dir/add.cgi"
                                               << "POST";
-    QTest::newRow("method single-quoted is GET") << "<form action=add.cgi method='post'>" << page << ""
-                                                 << "http://www.ffa.com/dir/add.cgi"
-                                                 << "GET";
-    QTest::newRow("single-quoted action kept") << "<form method=post action='add.cgi'>" << page << ""
-                                               << "http://www.ffa.com/dir/'add.cgi'"
-                                               << "POST";
+    QTest::newRow("method single-quoted") << "<FORM ACTION=add.cgi METHOD='post'>" << page << ""
+                                          << "http://www.ffa.com/dir/add.cgi"
+                                          << "POST";
+    QTest::newRow("spaces around =") << "<form method = \"post\" action = \"add.cgi\">" << page << ""
+                                     << "http://www.ffa.com/dir/add.cgi"
+                                     << "POST";
+    QTest::newRow("another method is GET") << "<form method=\"put\" action=add.cgi>" << page << ""
+                                           << "http://www.ffa.com/dir/add.cgi"
+                                           << "GET";
+    QTest::newRow("single-quoted action") << "<form method=post action='add.cgi'>" << page << ""
+                                          << "http://www.ffa.com/dir/add.cgi"
+                                          << "POST";
+    QTest::newRow("references in the action") << "<form method=post action=\"add.cgi?a=1&amp;b=2\">" << page << ""
+                                              << "http://www.ffa.com/dir/add.cgi?a=1&b=2"
+                                              << "POST";
     QTest::newRow("rewrite for relative")
         << "<FORM METHOD=POST ACTION=add.cgi>" << page << "ffa.com=ffa.net, www.ffa.com=www.ffa.net"
         << "http://www.ffa.net/dir/add.cgi"
@@ -261,11 +291,11 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("rewrite matches case") << "<FORM METHOD=POST ACTION=add.cgi>"
                                           << "http://WWW.FFA.COM/dir/p.html"
                                           << "www.ffa.com=www.ffa.net"
-                                          << "http://WWW.FFA.COM/dir/add.cgi"
+                                          << "http://www.ffa.com/dir/add.cgi"
                                           << "POST";
-    QTest::newRow("action holding | is skipped") << "<FORM METHOD=POST ACTION=\"add.cgi|x\">" << page << ""
-                                                 << ""
-                                                 << "";
+    QTest::newRow("action holding | is encoded") << "<FORM METHOD=POST ACTION=\"add.cgi|x\">" << page << ""
+                                                 << "http://www.ffa.com/dir/add.cgi%7Cx"
+                                                 << "POST";
     QTest::newRow("last form tag wins") << "<FORM METHOD=POST ACTION=a.cgi><FORM METHOD=GET ACTION=b.cgi>" << page << ""
                                         << "http://www.ffa.com/dir/b.cgi"
                                         << "GET";
@@ -312,6 +342,10 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("NEWURL for the crawler only, crawler")
         << "<form><input name=\"newurl\"></form>" << cr << QStringList{"+<form><input name=\"newurl\""};
     QTest::newRow("<FORM at the very end") << "ab<FORM" << wb << QStringList{"<FO"};
+    QTest::newRow("single-quoted, spaces around =")
+        << "<form><input name = 'URL'></form>" << wb << QStringList{"+<form><input name = 'URL'"};
+    QTest::newRow("not inside another attribute")
+        << "<form><input value=\"name=url\"></form>" << wb << QStringList{"<form><input value=\"name=url\""};
     QTest::newRow("no form") << "<html><input name=url></html>" << wb << QStringList{};
   }
   void blockScan() {
@@ -319,7 +353,7 @@ class TestFormAnalyser : public QObject {
     QFETCH(int, variant);
     QFETCH(QStringList, blocks);
     QStringList seen;
-    scanFormBlocks(page, formPatterns(Variant(variant)), [&](const FormBlock &block) {
+    scanFormBlocks(page, Variant(variant), [&](const FormBlock &block) {
       seen << (block.qualifies ? "+" : "") + block.text;
       return true;
     });
@@ -333,16 +367,19 @@ class TestFormAnalyser : public QObject {
         << "<form><select name=section><option value=a>Alpha<option>Beta</select>" << QStringList{"a", "Alpha", "Beta"};
     QTest::newRow("&nbsp; and a leading space cut")
         << "<form><select name=x><option> Web&nbsp;Stuff<option>&nbsp;</select>" << QStringList{"Web"};
-    QTest::newRow("texts only while a plain <OPTION> is left")
+    QTest::newRow("options with attributes count")
         << "<form><select name=x><option>One<option selected>Two<option value=3>Three</select>"
-        << QStringList{"3", "One", "Two"};
-    QTest::newRow("selected texts taken again")
-        << "<form><select name=x><option>One<option selected>Two<OPTION>Four</select>"
-        << QStringList{"One", "Two", "Four", "Two"};
+        << QStringList{"3", "One", "Two", "Three"};
+    QTest::newRow("XHTML options, closed, one per line")
+        << "<form><select name=\"section\">\r\n<option selected=\"selected\">Business</option>\r\n"
+           "<option value='Computers'>\r\n  Computers\r\n</option></select>"
+        << QStringList{"Computers", "Business", "Computers"};
+    QTest::newRow("references decoded") << "<form><select name=x><option>Home &amp; Garden</select>"
+                                        << QStringList{"Home & Garden"};
     QTest::newRow("unclosed select runs to the end of the buffer")
-        << "<form><select name=x><option>One<option>Two" << QStringList{"One", "Two\r\n"};
-    QTest::newRow("text after the select tag")
-        << "<form><select name=x>Pick<option>One</select>" << QStringList{"Pick", "One"};
+        << "<form><select name=x><option>One<option>Two" << QStringList{"One", "Two"};
+    QTest::newRow("text outside options is none")
+        << "<form><select name=x>Pick<option>One</select>" << QStringList{"One"};
     QTest::newRow("two selects") << "<form><select name=a><option>A</select><select name=b><option>B</select>"
                                  << QStringList{"A", "B"};
   }
@@ -421,8 +458,8 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("a < inside a tag is walked again")
         << "<form method=post action=add.cgi><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT "
            "NAME=email>\"></form>"
-        << QList<QStringList>{
-               {"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST", "&note=<INPUT"}};
+        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST",
+                               "&note=<INPUT NAME=email>"}};
     QStringList set3Options;
     for (const QString &name : categorysets::names(3)) set3Options << "<option>" + name;
     QTest::newRow("type written as Cat3") << "<form method=post action=add.cgi><input name=url><select name=section>" +
@@ -453,7 +490,7 @@ class TestFormAnalyser : public QObject {
     const QString form = "<form><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT NAME=email>\">";
     const SiteDefinition def = AnalyseSubmitForm(form, PageUrl, {}, CategoryTypes).definition;
     QCOMPARE(def[SiteField::Email_Name], QString());
-    QCOMPARE(def[SiteField::Hidden], QString("&note=<INPUT"));
+    QCOMPARE(def[SiteField::Hidden], QString("&note=<INPUT NAME=email>"));
   }
 
   void secondPassBufferIsTheCallers() {
@@ -532,7 +569,7 @@ class TestFormAnalyser : public QObject {
                        "Your_Name=realname",
                        "Catagory_Name=section",
                        "Cat_Type=Cat1",
-                       "Hidden=&page='links'"};
+                       "Hidden=&page=links"};
     QTest::newRow("GET, quoted capitals, port, ten categories, second form ignored")
         << "classifieds-get.html"
         << "http://www.adpost2001.com:8080/classifieds/post.html" << QStringList{}
@@ -546,7 +583,7 @@ class TestFormAnalyser : public QObject {
                        "Desc_Name=DESCRIPTION",
                        "Catagory_Name=SECTION",
                        "Cat_Type=Cat2",
-                       "Hidden=&cat=&mode=new"};
+                       "Hidden=&cat=&mode=new ad"};
     QTest::newRow("NEWURL form passed over, category type unknown")
         << "ffa-twoforms.html"
         << "http://www.1stfreelinks.com/ffa/" << QStringList{}

@@ -85,18 +85,33 @@ class TestSpider : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("none saved") << "word" << QStringList{} << "word1";
     QTest::newRow("B1 B2 saved") << "word" << QStringList{"word1", "word2"} << "word3";
-    QTest::newRow("xB1 blocks B1") << "word" << QStringList{"xword1"} << "word2";
-    QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2x"} << "word3";
-    QTest::newRow("B10 blocks B1") << "word" << QStringList{"word10"} << "word2";
+    QTest::newRow("a longer name blocks nothing") << "word" << QStringList{"xword1", "word10"} << "word1";
+    QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2", "word3x"} << "word3";
     QTest::newRow("empty base") << "" << QStringList{} << "1";
-    QTest::newRow("empty base, 1 and 2 saved") << "" << QStringList{"1", "2"} << "3";
-    QTest::newRow("empty base, digits inside names") << "" << QStringList{"site12"} << "3";
+    QTest::newRow("empty base, 1 and 2 saved") << "" << QStringList{"1", "2", "site3"} << "3";
   }
   void sessionNames() {
     QFETCH(QString, base);
     QFETCH(QStringList, saved);
     QFETCH(QString, name);
-    QCOMPARE(spiderSessionName(base, saved), name);
+    SpiderSessionNames names;
+    names.reset(base, saved);
+    QCOMPARE(names.next(), name);
+    QCOMPARE(names.next(), name);  // free until a page is saved under it
+    names.take(name);
+    QVERIFY(names.next() != name);
+  }
+
+  // A run numbers on from the last name it gave; names saved meanwhile
+  // are passed over.
+  void sessionNamesGoOn() {
+    SpiderSessionNames names;
+    names.reset("w", {"w2"});
+    names.take(names.next());
+    QCOMPARE(names.next(), "w3");
+    names.take("W4");
+    names.take("w3");
+    QCOMPARE(names.next(), "w5");
   }
 
   // Links found on http://www.word.rest/a/b/c.htm, the start page of the run.
@@ -116,12 +131,18 @@ class TestSpider : public QObject {
     add("root-relative outside the root", "/other/x.htm", site + "/other/x.htm", V::Foreign);
     add("root folder itself", "/a/b", site + "/a/b", V::Queued);
     add("sibling sharing a prefix", "/a/bc/x.htm", site + "/a/bc/x.htm", V::Foreign);
-    add("two dots from the site root", "../a/b/h.htm", site + "/a/b/h.htm", V::Queued);
+    add("two dots back into the root", "../b/h.htm", site + "/a/b/h.htm", V::Queued);
+    add("two dots out of the root", "../h.htm", site + "/a/h.htm", V::Foreign);
     add("absolute", site + "/a/b/i.htm", site + "/a/b/i.htm", V::Queued);
-    add("absolute, host case", "HTTP://WWW.Word.Rest/a/b/j.htm", "HTTP://WWW.Word.Rest/a/b/j.htm", V::Queued);
-    add("https", "https://www.word.rest/a/b/k.htm", "https://www.word.rest/a/b/k.htm", V::Queued);
-    add("empty (a lone /)", "", "", V::Foreign);
-    add("one character", "x", "x", V::Foreign);
+    add("absolute, host case", "HTTP://WWW.Word.Rest/a/b/j.htm", site + "/a/b/j.htm", V::Queued);
+    add("https is another site", "https://www.word.rest/a/b/k.htm", "https://www.word.rest/a/b/k.htm", V::Foreign);
+    add("another port is another site", "http://www.word.rest:8080/a/b/k.htm", "http://www.word.rest:8080/a/b/k.htm",
+        V::Foreign);
+    add("the default port is the same site", "http://www.word.rest:80/a/b/k.htm", site + "/a/b/k.htm", V::Queued);
+    add("empty: the page itself", "", site + "/a/b/c.htm", V::Duplicate);
+    add("one character", "x", site + "/a/b/x", V::Queued);
+    add("a fragment is the page", "c.htm#top", site + "/a/b/c.htm", V::Duplicate);
+    add("spaces around, one inside", " my page.htm ", site + "/a/b/my%20page.htm", V::Queued);
     add("trailing / dropped", "/a/b/sub/", site + "/a/b/sub", V::Queued);
     add("index page cut", "/a/b/sub/index.html", site + "/a/b/sub", V::Queued);
     add("default page cut", "sub/default.asp", site + "/a/b/sub", V::Queued);
@@ -131,7 +152,9 @@ class TestSpider : public QObject {
         "http://www.word.rest.evil.example/a/b/x.htm", V::Foreign);
     add("the root only inside another host's path", "http://other.example/www.word.rest/a/b/x.htm",
         "http://other.example/www.word.rest/a/b/x.htm", V::Foreign);
-    add("another scheme", "ftp://www.word.rest/a/b/x.txt", "ftp://www.word.rest/a/b/x.txt", V::Foreign);
+    add("another scheme", "ftp://www.word.rest/a/b/x.txt", "", V::Foreign);
+    add("mail", "MailTo:me@word.rest", "", V::Foreign);
+    add("script", "javascript:go()", "", V::Foreign);
     add("query", "/a/b/list.htm?page=2", site + "/a/b/list.htm?page=2", V::Excluded);
     add("duplicate", "/a/b/seen.htm", site + "/a/b/seen.htm", V::Duplicate);
     const QString path99 = "/a/b/" + QString(99 - site.size() - 5 - 4, u'p') + ".htm";
@@ -156,10 +179,8 @@ class TestSpider : public QObject {
 
   void excludedMarkers_data() {
     QTest::addColumn<QString>("value");
-    for (const char *value :
-         {"javascript:go()", "page.htm#top", "a>b.htm", "a<b.htm", "MailTo:me", "me@word.rest", "x=1.htm",
-          "form.cgi",        "run.pl",       "pic.gif", "pic.JPG", "setup.exe", "src.tar",      "all.zip",
-          "all.rar",         "find?x",       "ftp:x",   "x;y.htm", "list.mvd",  "list.mvb"})
+    for (const char *value : {"me@word.rest", "x=1.htm", "form.cgi", "run.pl", "pic.gif", "pic.JPG", "setup.exe",
+                              "src.tar", "all.zip", "all.rar", "find?x", "x;y.htm", "list.mvd", "list.mvb"})
       QTest::newRow(value) << QString::fromLatin1(value);
   }
   void excludedMarkers() {
@@ -168,47 +189,6 @@ class TestSpider : public QObject {
     const SpiderLinkCheck check = checkSpiderLink(value, "http://www.word.rest/", site, SpiderFoundList());
     QCOMPARE(int(check.verdict), int(SpiderLinkCheck::Excluded));
     QVERIFY(!spiderExcludedMarker(check.link).isEmpty());
-  }
-
-  // Where relative values land from pages at other depths; the page's port
-  // and scheme are kept.
-  void resolution_data() {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("link");
-    QTest::newRow("folder page") << "http://h.rest/dir/"
-                                 << "x.htm"
-                                 << "http://h.rest/dir/x.htm";
-    QTest::newRow("file at the root") << "http://h.rest/c.htm"
-                                      << "x.htm"
-                                      << "http://h.rest/x.htm";
-    QTest::newRow("folder without /") << "http://h.rest/dir"
-                                      << "x.htm"
-                                      << "http://h.rest/dir/x.htm";
-    QTest::newRow("root") << "http://h.rest/"
-                          << "x.htm"
-                          << "http://h.rest/x.htm";
-    QTest::newRow("no path") << "http://h.rest"
-                             << "x.htm"
-                             << "http://h.rest/x.htm";
-    QTest::newRow("dotted folder") << "http://h.rest/v1.2/a/p.htm"
-                                   << "x.htm"
-                                   << "http://h.rest/x.htm";
-    QTest::newRow("port") << "http://127.0.0.1:81/a/p.htm"
-                          << "/x.htm"
-                          << "http://127.0.0.1:81/x.htm";
-    QTest::newRow("https") << "https://h.rest/a/p.htm"
-                           << "x.htm"
-                           << "https://h.rest/a/x.htm";
-    QTest::newRow("typed without scheme") << "h.rest/a/p.htm"
-                                          << "x.htm"
-                                          << "http://h.rest/a/x.htm";
-  }
-  void resolution() {
-    QFETCH(QString, page);
-    QFETCH(QString, value);
-    QFETCH(QString, link);
-    QCOMPARE(resolveSpiderLink(value, page), link);
   }
 
   void foundListOrder() {
@@ -244,16 +224,18 @@ class TestSpider : public QObject {
     QTest::newRow("both, one chunk") << QList<QByteArray>{"<META NAME=\"DESCRIPTION\" CONTENT=\"A fine site\">"
                                                           "<meta name=\"keywords\" content=\"red, green, blue sky\">"}
                                      << "A fine site" << three;
-    QTest::newRow("line break between NAME and CONTENT")
+    QTest::newRow("line breaks between and inside attributes")
         << QList<QByteArray>{"<meta name=\"description\"\r\ncontent=\"Split\r\nline\">",
-                             "<meta name=\"keywords\"\ncontent=red,green,blue sky>"}
-        << "Splitline" << three;
+                             "<meta\nname=keywords\ncontent='red,green,blue sky'>"}
+        << "Split line" << three;
+    QTest::newRow("references decoded") << QList<QByteArray>{"<meta content=\"Fish &amp; Chips\" NAME=Description>"}
+                                        << "Fish & Chips" << none;
     QTest::newRow("value cut at a chunk end, completed by the next")
         << QList<QByteArray>{"<meta name=\"description\" content=\"Half", " and half\"><body>"} << "Half and half"
         << none;
-    QTest::newRow("unquoted, ends at >") << QList<QByteArray>{"<meta name=description content=x>"
-                                                              "<meta name=\"description\" content=plain words>"}
-                                         << "plain words" << none;
+    QTest::newRow("unquoted, ends at a space") << QList<QByteArray>{"<meta name=description content=x>"
+                                                                    "<meta name=\"description\" content=plain words>"}
+                                               << "plain" << none;
     QTest::newRow("name without content marker")
         << QList<QByteArray>{"<meta name=\"keywords\" value=\"a, b\">"} << "" << none;
     QStringList twenty = none;
@@ -288,33 +270,51 @@ class TestSpider : public QObject {
     QCOMPARE(::keys(parser), keys);
   }
 
-  // A tag beginning A, F or B ends the search for the title and meta tags
-  // with the chunk that holds it.
+  // A tag beginning A, F or B ends the search for the title and meta tags,
+  // however the page is cut.
   void headEndsAtTheFirstLink() {
     SpiderPageParser whole;
     whole.feed("<a href=x.htm>x</a><title>Whole</title>", 39);
-    QCOMPARE(whole.title(), "Whole");
+    QCOMPARE(whole.title(), QString());
 
     SpiderPageParser split;
-    feedAll(split, {"<a href=x.htm>x</a><title>Sp", "lit</title>"});
-    QCOMPARE(split.title(), QString());
+    feedAll(split, {"<title>Sp", "lit</title><bo", "dy><meta name=description content=late>"});
+    QCOMPARE(split.title(), "Split");
+    QCOMPARE(split.description(), QString());
+  }
+
+  // A title, a description or a link inside a comment or a script is not
+  // the page's.
+  void commentsAndScriptsHoldNothing() {
+    SpiderPageParser parser;
+    const QStringList links =
+        feedAll(parser, {"<!-- <title>Old</title> <a href=old.htm> --><title>New</title>"
+                         "<script>document.write('<a href=\"gen.htm\">')</script><a href=real.htm>r</a>"});
+    QCOMPARE(parser.title(), "New");
+    QCOMPARE(links, QStringList{"real.htm"});
   }
 
   void linkValues_data() {
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QStringList>("links");
-    QTest::newRow("quoted, unquoted, cut at a space")
-        << QList<QByteArray>{"<a href=\"/one.htm\">1</a><A HREF=two.htm target=x>2</a><a href=\"/\">home</a>"}
-        << QStringList{"/one.htm", "two.htm", ""};
+    QTest::newRow("double, single and no quotes")
+        << QList<QByteArray>{"<a href=\"/one.htm\">1</a><A HREF=two.htm target=x>2</a><a href='about.html'>3</a>"
+                             "<a class=x href = \"/\">home</a>"}
+        << QStringList{"/one.htm", "two.htm", "about.html", "/"};
+    QTest::newRow("taken whole, references decoded")
+        << QList<QByteArray>{"<a href=\"my page.htm\">x</a><a href='list.htm?a=1&amp;b=2'>y</a>"}
+        << QStringList{"my page.htm", "list.htm?a=1&b=2"};
+    QTest::newRow("only links") << QList<QByteArray>{"<link href=style.css><base href=x/><area href=map.htm>"}
+                                << QStringList{"map.htm"};
     QTest::newRow("split inside HREF") << QList<QByteArray>{"<a hr", "ef=\"/x.htm\">x</a>"} << QStringList{"/x.htm"};
     QTest::newRow("split inside the value")
         << QList<QByteArray>{"<a href=\"/y.h", "tm\">y</a>"} << QStringList{"/y.htm"};
     QTest::newRow("split after HREF=") << QList<QByteArray>{"<a href=", "\"/z.htm\">z</a>"} << QStringList{"/z.htm"};
     QTest::newRow("split after the quote")
         << QList<QByteArray>{"<a href=\"", "/q.htm\">q</a>"} << QStringList{"/q.htm"};
-    QTest::newRow("line breaks deleted, NUL ends the chunk")
-        << QList<QByteArray>{QByteArray("<a href=\"/l\r\nb.htm\">", 20) + QByteArray("\0<a href=\"/gone\">", 17)}
-        << QStringList{"/lb.htm"};
+    QTest::newRow("NUL ends the chunk") << QList<QByteArray>{QByteArray("<a href=\"/lb.htm\">", 18) +
+                                                             QByteArray("\0<a href=\"/gone\">", 17)}
+                                        << QStringList{"/lb.htm"};
     QTest::newRow("an unclosed value at the page end") << QList<QByteArray>{"<a href=\"/open.htm"} << QStringList{};
   }
   void linkValues() {
@@ -344,19 +344,20 @@ class TestSpider : public QObject {
     }
   }
 
-  // A value still open when the next chunk comes is completed by it, up to
-  // the carry limit; past it the value is dropped and the scan goes on.
-  void carriedValueIsBounded_data() {
+  // A tag still open when the next chunk comes is completed by it, up to
+  // the limit of an open tag; past it the tag is given up and reading goes
+  // on.
+  void openTagIsBounded_data() {
     QTest::addColumn<int>("filler");
     QTest::addColumn<QStringList>("links");
-    QTest::newRow("within the limit") << 100 << QStringList{"/long.htm", "/after.htm"};
-    QTest::newRow("past the limit") << int(SpiderPageParser::CarryLimit) << QStringList{"/after.htm"};
+    QTest::newRow("within the limit") << 100 << QStringList{"/long.htm" + QString(100, u'x'), "/after.htm"};
+    QTest::newRow("past the limit") << int(html::TagStream::OpenLimit) << QStringList{"/after.htm"};
   }
-  void carriedValueIsBounded() {
+  void openTagIsBounded() {
     QFETCH(int, filler);
     QFETCH(QStringList, links);
     SpiderPageParser parser;
-    QCOMPARE(feedAll(parser, {"<a href=\"/long.htm " + QByteArray(filler, 'x'), "\">long</a><a href=/after.htm>"}),
+    QCOMPARE(feedAll(parser, {"<a href=\"/long.htm" + QByteArray(filler, 'x'), "\">long</a><a href=/after.htm>"}),
              links);
   }
 };

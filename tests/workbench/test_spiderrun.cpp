@@ -125,15 +125,17 @@ class TestSpiderRun : public QObject {
   }
 
   // Pages that cannot be fetched, or that the server answers with an error,
-  // are not saved; the run goes on past them.
+  // are not saved; the run goes on past them. Another port is another site.
   void failedPagesAreNotSaved() {
     Fixture f;
     f.page("/",
            "<title>Home</title><a href=\"/missing.htm\">gone</a> <a href=\"/ok.htm\">ok</a> "
-           "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a>");
+           "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a> <a href=\"/refused.htm\">refused</a>");
     f.page("/ok.htm", "<title>Fine</title>");
     f.server.route("GET", "/missing.htm", fake::Reply::text(404, "Not Found", "<title>Missing</title>"));
+    f.server.route("GET", "/refused.htm", fake::Reply::close());
     QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.paths(), QStringList({"/", "/missing.htm", "/ok.htm", "/refused.htm"}));
     QCOMPARE(f.run.found().size(), 4);
     QStringList titles;
     for (const SpiderPage &page : f.saved) titles << page.title;
@@ -141,9 +143,8 @@ class TestSpiderRun : public QObject {
     QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
   }
 
-  // Abort ends the page in flight: one the server had answered is saved
-  // with what came, one that got no answer is not; nothing after it is
-  // fetched.
+  // Abort ends the page in flight, which is not saved, whether the server
+  // had begun to answer or not; nothing after it is fetched.
   void abortWithAPageInFlight_data() {
     QTest::addColumn<bool>("answered");
     QTest::newRow("body half sent") << true;
@@ -167,13 +168,64 @@ class TestSpiderRun : public QObject {
     f.run.MapAbortClick();
     QTRY_VERIFY(!f.run.running());
 
-    QCOMPARE(f.saved.size(), answered ? 1 : 0);
-    if (answered) QCOMPARE(f.saved[0].title, "Slow");
-    QCOMPARE(f.statuses.last(), QString("All Done...%1 Urls Found and added to your Sessions").arg(answered ? 1 : 0));
+    QVERIFY(f.saved.isEmpty());
+    QCOMPARE(f.statuses.last(), "All Done...0 Urls Found and added to your Sessions");
     QVERIFY(f.run.queue().isEmpty());
     QCOMPARE(f.states, QList<bool>({true, false}));
     QTest::qWait(50);
     QCOMPARE(f.paths(), QStringList{"/"});
+  }
+
+  // Links in single quotes or none, with spaces around "=", are followed.
+  void singleQuotedSite() {
+    Fixture f;
+    f.page("/", "<title>Home</title><a href='about.html'>a</a> <a class=x href = 'docs/guide.html'>g</a>");
+    f.page("/about.html", "<title>About</title><A HREF=contact.html>c</A>");
+    f.page("/docs/guide.html", "<title>Guide</title><a href='../about.html'>a</a><a href='step 1.html'>1</a>");
+    f.page("/contact.html", "<title>Contact</title>");
+    f.page("/docs/step%201.html", "<title>Step</title>");
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.paths(), QStringList({"/", "/about.html", "/docs/guide.html", "/contact.html", "/docs/step%201.html"}));
+    QCOMPARE(f.saved.size(), 5);
+    QVERIFY(!f.paths().join(' ').contains('\''));
+  }
+
+  // A run that starts in a folder stays inside it and reaches every page of
+  // it, whatever depth the links are written from.
+  void subfolderSite() {
+    Fixture f;
+    f.page("/docs/",
+           "<title>Docs</title><a href=\"intro.html\">i</a><a href=\"api/\">api</a>"
+           "<a href=\"/\">site home</a><a href=\"../blog/\">blog</a>");
+    f.page("/docs/intro.html", "<a href=\"api/calls.html\">c</a><a href=\"./\">up</a>");
+    f.page("/docs/api/", "<a href=\"calls.html\">c</a><a href=\"../intro.html\">i</a><a href=\"../../x.html\">x</a>");
+    f.page("/docs/api/calls.html", "<a href=\"../../docs/api/more.html\">m</a>");
+    f.page("/docs/api/more.html", "<title>More</title>");
+    QVERIFY(f.runTo(f.server.url("/docs/")));
+    QCOMPARE(f.paths(),
+             QStringList({"/docs/", "/docs/intro.html", "/docs/api/", "/docs/api/calls.html", "/docs/api/more.html"}));
+    QCOMPARE(f.saved.size(), 5);
+  }
+
+  // A redirect is not saved: the page it names inside the site is fetched
+  // once in its place; one that leads out of the site or round again is
+  // not followed.
+  void redirects() {
+    Fixture f;
+    f.server.route("GET", "/docs", fake::Reply::redirect(f.server.url("/docs/").toLatin1(), 301, "Moved"));
+    f.page("/docs/", "<title>Docs</title><a href=old.html>o</a><a href=out.html>x</a><a href=loop.html>l</a>");
+    f.server.route("GET", "/docs/old.html", fake::Reply::redirect("new.html"));
+    f.page("/docs/new.html", "<title>New</title><a href=\"old.html\">o</a>");
+    f.server.route("GET", "/docs/out.html", fake::Reply::redirect("/elsewhere.html"));
+    f.server.route("GET", "/docs/loop.html", fake::Reply::redirect("loop2.html"));
+    f.server.route("GET", "/docs/loop2.html", fake::Reply::redirect("loop.html"));
+    QVERIFY(f.runTo(f.server.url("/docs")));
+    QCOMPARE(f.paths(), QStringList({"/docs", "/docs/", "/docs/old.html", "/docs/out.html", "/docs/loop.html",
+                                     "/docs/new.html", "/docs/loop2.html"}));
+    QStringList saved;
+    for (const SpiderPage &page : f.saved) saved << page.url.mid(f.server.url().size()) + ' ' + page.name;
+    QCOMPARE(saved, QStringList({"/docs/ 1271", "/docs/new.html 1272"}));
+    QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
   }
 
   void pageCapStopsTheRun() {

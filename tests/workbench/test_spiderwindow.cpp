@@ -210,7 +210,7 @@ class TestSpiderWindow : public QObject {
     QCOMPARE(sheet(bench)->MapStat->toPlainText(), starts ? "All Done...1 Urls Found and added to your Sessions" : "");
   }
 
-  // Abort with a page half sent: what came of it is saved, the links it
+  // Abort with a page half sent: the page is not saved, the links it
   // brought are not fetched, and the sheet is idle again.
   void abortWithAPageInFlight() {
     WorkbenchWindow bench;
@@ -230,10 +230,9 @@ class TestSpiderWindow : public QObject {
     s->MapAbort->click();
     QTRY_VERIFY(s->MapButton->isEnabled());
     expectIdle(bench);
-    QCOMPARE(s->MapStat->toPlainText(), "All Done...1 Urls Found and added to your Sessions");
+    QCOMPARE(s->MapStat->toPlainText(), "All Done...0 Urls Found and added to your Sessions");
     QCOMPARE(texts(s->SiteList), QStringList({bench.server.url("/"), bench.server.url("/next.htm")}));
-    QCOMPARE(texts(w.siteInfo->SesList), QStringList{"1271"});
-    QCOMPARE(savedRecord(bench, "1271")[SessionKey::title], "Slow");
+    QCOMPARE(texts(w.siteInfo->SesList), QStringList{});
     QTest::qWait(50);
     QCOMPARE(bench.server.requests().size(), 1);
     QCOMPARE(bench.answers.shown(), QStringList{});

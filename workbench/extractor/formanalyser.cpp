@@ -4,6 +4,8 @@
 #include "fieldroletable.h"
 #include "formaction.h"
 #include "formvariabletable.h"
+#include "htmlreferences.h"
+#include "htmltags.h"
 #include "sitenaming.h"
 #include "text.h"
 
@@ -17,9 +19,8 @@ bool storable(const QString &value) {
   return !value.contains(u'|') && !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
 }
 
-// "NAME=X" or "NAME=\"X": an attribute that begins with X, quoted or not.
-bool hasAttribute(const QString &upperTag, const QString &marker, const QString &start) {
-  return upperTag.contains(marker + start) || upperTag.contains(marker + u'"' + start);
+bool sameWord(const QString &value, QStringView word) {
+  return value.trimmed().compare(word, Qt::CaseInsensitive) == 0;
 }
 
 void assignRole(SiteDefinition &def, const QString &role, const QString &name) {
@@ -42,57 +43,57 @@ class TagReader {
   TagReader(FormAnalysis &out, const QString &pageUrl, const Context &context)
       : out_(out), def_(out.definition), pageUrl_(pageUrl), context_(context) {}
 
-  void read(const QString &tag, const QString &up) {
-    methodAndAction(tag, up);
-    namedInput(tag, up);
-    hiddenPair(tag, up);
-    textArea(tag, up);
-    select(tag, up);
-    if (up.contains(QLatin1String("OPTION VALUE=")))
-      out_.optionList << attributeValue(tag, up, QStringLiteral("ALUE="));
+  void read(const html::Tag &tag) {
+    if (tag.endTag) return;
+    methodAndAction(tag);
+    namedInput(tag);
+    hiddenPair(tag);
+    textArea(tag);
+    select(tag);
+    if (tag.is(u"option") && tag.has(u"value")) out_.optionList << tag.value(u"value");
   }
 
  private:
-  void methodAndAction(const QString &tag, const QString &up) {
-    if (!up.contains(QLatin1String("METHOD=")) || !up.contains(QLatin1String("ACTION="))) return;
-    const QString action = attributeValue(tag, up, QStringLiteral("ACTION="));
+  void methodAndAction(const html::Tag &tag) {
+    if (!tag.has(u"method") || !tag.has(u"action")) return;
+    const QString action = tag.value(u"action").trimmed();
     if (action.isEmpty()) return;
     const QString resolved = resolveAction(action, pageUrl_, context_.actionHostRewrites);
-    if (!storable(resolved)) return;
-    def_.setPost(hasAttribute(up, QStringLiteral("METHOD="), QStringLiteral("POST")));
+    if (resolved.isEmpty() || !storable(resolved)) return;
+    def_.setPost(sameWord(tag.value(u"method"), u"post"));
     def_[SiteField::cgi_url] = resolved;
   }
 
   // The role patterns are beginnings of names here: "URL" takes URLNAME too.
-  void namedInput(const QString &tag, const QString &up) {
-    if (!up.contains(QLatin1String("INPUT")) || up.contains(QLatin1String("HIDDEN"))) return;
-    const bool submit = hasAttribute(up, QStringLiteral("TYPE="), QStringLiteral("SUBMIT"));
-    const QString name = attributeValue(tag, up, QStringLiteral("NAME="));
+  void namedInput(const html::Tag &tag) {
+    if (!tag.is(u"input")) return;
+    const QString type = tag.value(u"type");
+    if (sameWord(type, u"hidden") || sameWord(type, u"submit")) return;
+    const QString name = tag.value(u"name");
+    const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
-      if (!submit && hasAttribute(up, QStringLiteral("NAME="), row.pattern)) assignRole(def_, row.role, name);
+      if (!name.isEmpty() && upperName.startsWith(row.pattern)) assignRole(def_, row.role, name);
   }
 
-  void hiddenPair(const QString &tag, const QString &up) {
-    if (!hasAttribute(up, QStringLiteral("TYPE="), QStringLiteral("HIDDEN"))) return;
-    if (!up.contains(QLatin1String("NAME=")) || !up.contains(QLatin1String("ALUE="))) return;
-    const QString name = attributeValue(tag, up, QStringLiteral("NAME="));
-    const QString value = attributeValue(tag, up, QStringLiteral("ALUE="));
+  void hiddenPair(const html::Tag &tag) {
+    if (!tag.is(u"input") || !sameWord(tag.value(u"type"), u"hidden")) return;
+    if (!tag.has(u"name") || !tag.has(u"value")) return;
+    const QString name = tag.value(u"name");
+    const QString value = tag.value(u"value");
     if (storable(name) && storable(value)) def_[SiteField::Hidden] += u'&' + name + u'=' + value;
   }
 
-  void textArea(const QString &tag, const QString &up) {
-    if (!up.contains(QLatin1String("TEXTAREA"))) return;
-    const QString name = attributeValue(tag, up, QStringLiteral("NAME="));
+  void textArea(const html::Tag &tag) {
+    if (!tag.is(u"textarea")) return;
+    const QString name = tag.value(u"name");
     const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
       if (row.pattern == upperName) assignRole(def_, row.role, name);
   }
 
-  // Only "SELECT NAME=" with one space: a select with another attribute
-  // first is not taken for the category list.
-  void select(const QString &tag, const QString &up) {
-    if (!up.contains(QLatin1String("SELECT NAME="))) return;
-    const QString name = attributeValue(tag, up, QStringLiteral("NAME="));
+  void select(const html::Tag &tag) {
+    if (!tag.is(u"select")) return;
+    const QString name = tag.value(u"name");
     const QString upperName = text::asciiUpper(name);
     for (const FieldRoleRow &row : fieldRoleTable())
       if (row.pattern == upperName && row.role == QLatin1String("catagory") && storable(name))
@@ -105,55 +106,26 @@ class TagReader {
   const Context &context_;
 };
 
-// Where the next "<OPTION>" lies in an upper-cased block at or after a
-// position; searched again only once the position has passed it.
-class NextOption {
- public:
-  explicit NextOption(const QString &upperBlock) : upper_(upperBlock) {}
-  bool remainsFrom(qsizetype at) {
-    if (next_ != -1 && next_ < at) next_ = -2;
-    if (next_ == -2) next_ = upper_.indexOf(QLatin1String("<OPTION>"), at);
-    return next_ >= 0;
-  }
+// An option's text as a browser shows it: up to the next tag, references
+// decoded, white space collapsed; what follows a "&nbsp;" is left out, as
+// lists pad their entries with it.
+QString optionText(QStringView text) {
+  const qsizetype nbsp = text.indexOf(QLatin1String("&nbsp;"), 0, Qt::CaseInsensitive);
+  if (nbsp >= 0) text = text.left(nbsp);
+  return html::decodeReferences(text, html::ReferenceContext::Text).simplified();
+}
 
- private:
-  const QString &upper_;
-  qsizetype next_ = -2;  // -2: not searched yet
-};
-
-// The texts of the options of one select block: every text between a ">"
-// and the next "<" from the select tag on, for as long as a plain "<OPTION>"
-// is left after it, without what follows "&nbsp;" and without a leading
-// space, CR and LF; then the texts after every "<OPTION SELECTED>" as they
-// stand.
-void selectOptionTexts(const QString &block, QStringList &out) {
-  const QString up = text::asciiUpper(block);
-  NextOption option(up);
-  qsizetype at = 0;
-  while (option.remainsFrom(at)) {
-    at = block.indexOf(u'>', at) + 1;
-    const qsizetype lt = block.indexOf(u'<', at);
-    QString item = block.mid(at, lt < 0 ? -1 : lt - at);
-    const qsizetype nbsp = item.indexOf(QLatin1String("&nbsp;"));
-    if (nbsp >= 0) item.truncate(nbsp);
-    if (!item.isEmpty() && item != QLatin1String(" ") && item != QLatin1String("\r") && item != QLatin1String("\n") &&
-        item != LineBreak) {
-      if (item.startsWith(u' ')) item.remove(0, 1);
-      if (item.startsWith(u'\r')) item.remove(0, 1);
-      if (item.startsWith(u'\n')) item.remove(0, 1);
-      out << item;
-    }
-    if (lt < 0) break;
-    at = lt;
-  }
-  const QString selected = QStringLiteral("<OPTION SELECTED>");
-  at = 0;
-  for (qsizetype tag; (tag = up.indexOf(selected, at)) >= 0;) {
-    at = tag + selected.size();
-    const qsizetype lt = block.indexOf(u'<', at);
-    out << block.mid(at, lt < 0 ? -1 : lt - at);
-    if (lt < 0) break;
-    at = lt;
+// The texts of the option tags of one select block, with or without
+// attributes.
+void selectOptionTexts(QStringView block, QStringList &out) {
+  for (qsizetype lt = 0; (lt = block.indexOf(u'<', lt)) >= 0;) {
+    const html::Tag tag = html::readTag(block, lt);
+    if (!tag.complete()) return;
+    lt = tag.end;
+    if (!tag.is(u"option")) continue;
+    const qsizetype next = block.indexOf(u'<', tag.end);
+    const QString item = optionText(block.mid(tag.end, next < 0 ? -1 : next - tag.end));
+    if (!item.isEmpty()) out << item;
   }
 }
 
@@ -165,9 +137,23 @@ void optionTexts(const QString &buffer, QStringList &out) {
   for (qsizetype start; (start = up.indexOf(QLatin1String("<SELECT"), from)) >= 0;) {
     const qsizetype close = up.indexOf(QLatin1String("</SELECT"), start);
     const qsizetype end = close < 0 ? buffer.size() : close + 8;
-    selectOptionTexts(buffer.mid(start, end - start), out);
+    selectOptionTexts(QStringView(buffer).mid(start, end - start), out);
     from = end;
   }
+}
+
+// A tag of the block names a variable that begins with one of the
+// prefixes, case ignored.
+bool namesUrlInput(QStringView block, const QStringList &prefixes) {
+  for (qsizetype lt = 0; (lt = block.indexOf(u'<', lt)) >= 0;) {
+    const html::Tag tag = html::readTag(block, lt);
+    const QString name = text::asciiUpper(tag.value(u"name"));
+    for (const QString &prefix : prefixes)
+      if (name.startsWith(prefix)) return true;
+    if (!tag.complete()) return false;
+    lt = tag.end;
+  }
+  return false;
 }
 
 }  // namespace
@@ -178,8 +164,9 @@ QStringList formPatterns(Variant variant) {
   return patterns;
 }
 
-void scanFormBlocks(const QString &page, const QStringList &patterns,
-                    const std::function<bool(const FormBlock &)> &visit) {
+void scanFormBlocks(const QString &page, Variant variant, const std::function<bool(const FormBlock &)> &visit) {
+  QStringList prefixes = {QStringLiteral("URL")};
+  if (variant == Variant::Crawler) prefixes << QStringLiteral("NEWURL");
   const QString up = text::asciiUpper(page);
   const qsizetype last = page.size() - 1;
   qsizetype at = 0;
@@ -191,43 +178,29 @@ void scanFormBlocks(const QString &page, const QStringList &patterns,
     FormBlock block;
     block.start = at;
     block.text = page.mid(at, close - 1 - at);
-    const QStringView upperBlock = QStringView(up).mid(at, close - 1 - at);
-    for (const QString &pattern : patterns)
-      if (upperBlock.contains(pattern)) block.qualifies = true;
+    block.qualifies = namesUrlInput(block.text, prefixes);
     if (!visit(block)) return;
     at = close;
   }
 }
 
-QString attributeValue(const QString &tag, const QString &upperTag, const QString &marker) {
-  const qsizetype found = upperTag.indexOf(marker);
-  if (found < 0) return QString();
-  qsizetype from = found + marker.size();
-  if (from < tag.size() && tag.at(from) == u'"') ++from;
-  qsizetype to = from;
-  while (to < tag.size() && tag.at(to) != u'"' && tag.at(to) != u' ' && tag.at(to) != u'>') ++to;
-  return tag.mid(from, to - from);
-}
-
 FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context, Variant variant,
                          QString &secondPass) {
-  QString form = formText;
-  form.remove(u'\r');
-  form.remove(u'\n');
-  secondPass += form + LineBreak;
+  secondPass += formText + LineBreak;
 
   FormAnalysis out;
   SiteDefinition &def = out.definition;
   def.name = sitenaming::numberedSiteName(sitenaming::baseSiteName(pageUrl), context.siteNames);
   def[SiteField::Site_Url] = pageUrl;
 
-  const QString up = text::asciiUpper(form);
   TagReader reader(out, pageUrl, context);
-  for (qsizetype at = 0, lt; (lt = form.indexOf(u'<', at)) >= 0;) {
-    const qsizetype gt = form.indexOf(u'>', lt);
-    const qsizetype end = gt < 0 ? form.size() : gt + 1;
-    reader.read(form.mid(lt, end - lt), up.mid(lt, end - lt));
-    at = variant == Variant::Crawler ? lt + 1 : end;
+  for (qsizetype at = 0, lt; (lt = formText.indexOf(u'<', at)) >= 0;) {
+    const html::Tag tag = html::readTag(formText, lt);
+    reader.read(tag);
+    if (variant == Variant::Crawler)
+      at = lt + 1;
+    else
+      at = tag.complete() ? tag.end : formText.size();
   }
 
   optionTexts(secondPass, out.optionList);
@@ -252,7 +225,7 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
 WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl, const Context &context,
                                  const QStringList &categoryTypes) {
   WorkbenchAnalysis result;
-  scanFormBlocks(text::fromBytes(page), formPatterns(Variant::Workbench), [&](const FormBlock &block) {
+  scanFormBlocks(text::fromBytes(page), Variant::Workbench, [&](const FormBlock &block) {
     if (!block.qualifies) return true;
     result = AnalyseSubmitForm(block.text, pageUrl, context, categoryTypes);
     return false;

@@ -6,14 +6,12 @@
 // their names (fieldroletable.h), the category list by the names it offers
 // (categorysets.h).
 //
-// The markup is read the way the FFA scripts of the time wrote it, with the
-// limits of that reading: every search is made in an ASCII upper-cased copy
-// of the same length and the cut taken from the text as written; line breaks
-// inside a form are removed with nothing in their place; an attribute value
-// ends at a double quote, a space or ">", so a single-quoted value keeps its
-// quotes; when a field is matched twice, the later match wins. Names, values
-// and actions that a site definition line could not hold ("|", CR, LF, NUL)
-// are passed over.
+// Tags are read as a browser reads them (htmltags.h): attributes in any
+// quoting, names in any case, references decoded, values taken whole. The
+// form's action is joined to the page's address as a browser joins it
+// (formaction.h). When a field is matched twice, the later match wins.
+// Names, values and actions that a site definition line could not hold
+// ("|", CR, LF, NUL) are passed over.
 //
 // Two callers run it: the auto extractor on the first qualifying form of a
 // page (the workbench variant) and the crawler on every qualifying form of
@@ -38,9 +36,9 @@ enum class Variant {
   Crawler,
 };
 
-// The texts that qualify a form block, searched in its upper-cased text:
-// "NAME=URL" and "NAME=\"URL", for the crawler also "NAME=NEWURL" and
-// "NAME=\"NEWURL".
+// Texts that show, in a page's upper-cased bytes, that a form with a URL
+// input has most likely arrived: "NAME=URL" and "NAME=\"URL", for the
+// crawler also "NAME=NEWURL" and "NAME=\"NEWURL".
 QStringList formPatterns(Variant variant);
 
 struct FormBlock {
@@ -52,15 +50,10 @@ struct FormBlock {
 // Calls visit with every block of the page in document order until it
 // returns false. A block runs from a "<FORM" (any case) to two characters
 // before the next "</FOR", or to two characters before the end of the page
-// when none follows; the scan goes on at that "</FOR".
-void scanFormBlocks(const QString &page, const QStringList &patterns,
-                    const std::function<bool(const FormBlock &)> &visit);
-
-// The value after the first marker ("NAME=", "ALUE=", "ACTION=") of the
-// upper-cased tag, cut from the tag as written: a double quote right after
-// the marker is stepped over, and the value ends before the next double
-// quote, space or ">". Empty when the marker is missing.
-QString attributeValue(const QString &tag, const QString &upperTag, const QString &marker);
+// when none follows; the scan goes on at that "</FOR". A block qualifies
+// when one of its tags has a name beginning with "URL" (for the crawler
+// also "NEWURL"), case ignored.
+void scanFormBlocks(const QString &page, Variant variant, const std::function<bool(const FormBlock &)> &visit);
 
 struct Context {
   QStringList siteNames;  // the site list a new name is numbered against
@@ -74,14 +67,14 @@ struct FormAnalysis {
   // "&name=value" pairs. Cat_Type is left to the caller.
   SiteDefinition definition;
   int categoryType = 0;  // 3, 2, 1, or 0 when no set matched
-  // The values of the "OPTION VALUE=" tags, then the option texts of every
-  // select in the second-pass buffer.
+  // The values of the option tags, then the option texts of every select
+  // in the second-pass buffer.
   QStringList optionList;
 };
 
 // The analysis both variants share, of one form's text for a page URL. The
-// form text, without its line breaks, and one line break are appended to
-// secondPass, over which the option texts are then read.
+// form text and one line break are appended to secondPass, over which the
+// option texts are then read.
 FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context, Variant variant,
                          QString &secondPass);
 

@@ -2,24 +2,15 @@
 
 #include <algorithm>
 
-#include "httpcli.h"
 #include "spidersite.h"
 #include "text.h"
+#include "webaddress.h"
 
 namespace {
 
 const char *const kExcludedMarkers[] = {"JAVASCRIPT:", "#",   ">",    "<",    "MAILTO:", "@",    "=",
                                         ".CGI",        ".PL", ".GIF", ".JPG", ".EXE",    ".TAR", ".ZIP",
                                         ".RAR",        "?",   "FTP:", ";",    ".MVD",    ".MVB"};
-
-// The folder of a page path for relative links, without its leading "/":
-// "/a/b/c.htm" gives "a/b", "/dir/" gives "dir"; a path whose only "/" leads
-// gives the rest ("/dir" gives "dir", "/" nothing).
-QString pageFolder(const QString &path) {
-  const qsizetype last = path.lastIndexOf(u'/');
-  if (last > 0) return path.mid(1, last - 1);
-  return path.mid(1);
-}
 
 void cutAt(QString &link, QLatin1StringView marker) {
   const qsizetype at = link.indexOf(marker);
@@ -29,23 +20,6 @@ void cutAt(QString &link, QLatin1StringView marker) {
 bool lessNoCase(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
 
 }  // namespace
-
-QString resolveSpiderLink(const QString &value, const QString &pageUrl) {
-  if (value.size() < 2) return value;
-  QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(pageUrl, proto, user, pass, host, port, path);
-  QString origin = proto.toLower() + QLatin1String("://") + host;
-  if (!port.isEmpty()) origin += u':' + port;
-
-  if (value.startsWith(u'/')) return origin + value;
-  if (value.startsWith(QLatin1String("../"))) return origin + value.mid(2);
-  if (!value.startsWith(u'.') && value.contains(QLatin1String("://"))) return value;
-
-  const QString relative = value.startsWith(QLatin1String("./")) ? value.mid(2) : value;
-  const QString folder = pageFolder(path);
-  if (folder.isEmpty() || folder.contains(u'.')) return origin + u'/' + relative;
-  return origin + u'/' + folder + u'/' + relative;
-}
 
 QString normaliseSpiderLink(const QString &link) {
   if (link.size() < 2) return link;
@@ -80,7 +54,8 @@ qsizetype SpiderFoundList::indexOf(const QString &url) const {
 SpiderLinkCheck checkSpiderLink(const QString &value, const QString &pageUrl, const SpiderSite &site,
                                 const SpiderFoundList &found) {
   SpiderLinkCheck check;
-  check.link = normaliseSpiderLink(resolveSpiderLink(value, pageUrl));
+  check.address = webaddress::resolve(pageUrl, value);
+  check.link = normaliseSpiderLink(check.address);
   if (check.link.size() >= 2) check.duplicateRow = found.indexOf(check.link);
   if (!site.contains(check.link))
     check.verdict = SpiderLinkCheck::Foreign;

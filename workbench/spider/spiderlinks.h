@@ -1,17 +1,12 @@
 #pragma once
-// What the spider makes of one link value found on a page: the absolute
-// link, its normal form, and whether the run queues it.
+// What the spider makes of one link value found on a page: the address it
+// leads to (webaddress.h), that address's normal form, and whether the run
+// queues it.
 
 #include <QString>
 #include <QStringList>
 
 class SpiderSite;
-
-// A link value made absolute against the URL of the page it was found on.
-// Values shorter than two characters and values holding "://" stay as they
-// are; "/x" and "../x" are taken from the host's root; "./x" and plain "x"
-// from the page's folder. The page's host keeps its port and scheme.
-QString resolveSpiderLink(const QString &value, const QString &pageUrl);
 
 // One trailing "/" dropped, then cut at the first "/index." and at the first
 // "/default.", so a folder and its index page are one link.
@@ -45,7 +40,8 @@ struct SpiderLinkCheck {
   // Why a link is not queued, in the order the reasons are tested.
   enum Verdict { Queued, Foreign, Excluded, Duplicate, TooLong };
 
-  QString link;  // resolved and normalised
+  QString address;  // what is fetched; empty when the value leads to no web page
+  QString link;     // the address normalised: what the found list holds
   Verdict verdict = Queued;
   qsizetype duplicateRow = -1;  // row of an equal entry of the found list
 };

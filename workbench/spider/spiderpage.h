@@ -1,15 +1,15 @@
 #pragma once
 // Reads one fetched page for the spider, chunk by chunk as it arrives: the
-// title, the meta description and keywords, and the link values of HREF
-// attributes. Markers are matched on the upper-case form; values keep their
-// own case. Line breaks are deleted (not replaced) before anything is
-// searched, so a tag with a line break between its attributes is read as if
-// they touched.
+// title, the meta description and keywords, and the addresses its links
+// lead to. Tags are read as a browser reads them (htmltags.h); the work is
+// linear in the page however it is cut into chunks.
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+
+#include "htmltags.h"
 
 struct SpiderPage {
   static constexpr int KeyCount = 16;
@@ -23,22 +23,18 @@ struct SpiderPage {
 
 class SpiderPageParser {
  public:
-  // An unclosed link value waits for the next chunk while no more than this
-  // many characters stand from its "HREF=" on; a longer one is dropped.
-  static constexpr qsizetype CarryLimit = 4096;
-
   // What one chunk brought.
   struct Chunk {
-    bool title = false;        // the text searched holds a title tag
+    bool title = false;        // a title tag was read
     bool description = false;  // ... a description meta tag
     bool keywords = false;     // ... a keywords meta tag
-    QStringList links;         // link values, cut at their first space; "/" as empty
+    QStringList links;         // the href values of links, as written (references decoded)
   };
 
   // Takes a chunk's bytes up to its length or a NUL byte. Title and meta
-  // tags are searched in all the page's text up to the first tag beginning
-  // "<A", "<F" or "<B"; the chunk holding such a tag is the last one
-  // searched. A link split between chunks is found whole.
+  // tags are read up to the first tag whose name begins with "a", "f" or "b"
+  // (a link, a frame set, the body). A tag split between chunks is read
+  // whole, so what comes out does not depend on how the page was cut.
   Chunk feed(const char *data, qsizetype len);
 
   // Fields taken so far; title and description are replaced whenever a
@@ -48,10 +44,11 @@ class SpiderPageParser {
   const std::array<QString, SpiderPage::KeyCount> &keys() const { return keys_; }
 
  private:
-  QStringList takeLinks();
+  void readHead(const html::Tag &tag, Chunk &chunk);
 
-  QString head_;   // text still searched for the title and the meta tags
-  QString links_;  // text not yet scanned for links: what the last chunk left over
+  html::TagStream stream_;
+  bool inHead_ = true;
+  bool inTitle_ = false;
   QString title_;
   QString description_;
   std::array<QString, SpiderPage::KeyCount> keys_;

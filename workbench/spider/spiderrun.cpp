@@ -2,6 +2,7 @@
 
 #include "catcherrors.h"
 #include "httpcli.h"
+#include "webaddress.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ QString savedLine(const QString &lead, int saved) {
 
 SpiderRun::SpiderRun(QObject *parent) : QObject(parent), HttpMap(new THttpCli(this)) {
   HttpMap->setObjectName(QStringLiteral("HttpMap"));
+  HttpMap->OnHeaderData = [this](THttpCli *sender) { handle([&] { HttpMapHeaderData(sender); }); };
   HttpMap->OnDocBegin = [this](THttpCli *sender) { handle([&] { HttpMapDocBegin(sender); }); };
   HttpMap->OnDocData = [this](THttpCli *sender, const char *buffer, qsizetype len) {
     handle([&] { HttpMapDocData(sender, buffer, len); });
@@ -39,10 +41,12 @@ bool SpiderRun::start(const QString &url) {
   saved_ = 0;
   aborted_ = false;
   found_.clear();
+  redirectTargets_.clear();
+  names_.reset(site_.baseName(), SavedNames ? SavedNames() : QStringList());
   emit foundCleared();
   clearQueue();
   queue_ << url;
-  startLink_ = normaliseSpiderLink(url);
+  startLink_ = normaliseSpiderLink(webaddress::resolve(url, QString()));
   emit urlFound(url, found_.insert(url));
 
   running_ = true;
@@ -74,12 +78,17 @@ void SpiderRun::SpiderNextPage() {
 
   const QString url = queue_.takeFirst();
   emit urlTaken(url);
+  fetchPage(url);
+}
+
+void SpiderRun::fetchPage(const QString &url) {
   ++pagesStarted_;
   parser_ = SpiderPageParser();
   answerCode_ = 0;
+  location_.clear();
   page_ = SpiderPage();
   page_.url = url;
-  page_.name = spiderSessionName(site_.baseName(), SavedNames ? SavedNames() : QStringList());
+  page_.name = names_.next();
   emit pageStarted(page_);
 
   HttpMap->URL = url;
@@ -92,12 +101,20 @@ void SpiderRun::SpiderNextPage() {
   }
 }
 
+void SpiderRun::HttpMapHeaderData(THttpCli *Sender) {
+  static const QLatin1StringView name("location:");
+  const QString &line = Sender->LastResponse();
+  if (line.startsWith(name, Qt::CaseInsensitive)) location_ = line.mid(name.size()).trimmed();
+}
+
 void SpiderRun::HttpMapDocBegin(THttpCli *Sender) {
   answerCode_ = Sender->ResponseCode();
   emit status(QStringLiteral("Connected... to ") + Sender->URL);
 }
 
 void SpiderRun::HttpMapDocData(THttpCli *, const char *Buffer, qsizetype Len) {
+  // A redirect's own page is not read: the page it names is.
+  if (redirect()) return;
   const SpiderPageParser::Chunk chunk = parser_.feed(Buffer, Len);
   if (chunk.title) emit status(QStringLiteral("Extracting Title.."));
   if (chunk.description) emit status(QStringLiteral("Extracting Description.."));
@@ -108,11 +125,10 @@ void SpiderRun::HttpMapDocData(THttpCli *, const char *Buffer, qsizetype Len) {
     page_.keys = parser_.keys();
     emit pageChanged(page_);
   }
-  for (const QString &value : chunk.links) examineLink(value);
+  for (const QString &value : chunk.links) queueLink(checkSpiderLink(value, HttpMap->URL, site_, found_));
 }
 
-void SpiderRun::examineLink(const QString &value) {
-  const SpiderLinkCheck check = checkSpiderLink(value, HttpMap->URL, site_, found_);
+void SpiderRun::queueLink(const SpiderLinkCheck &check) {
   if (check.duplicateRow >= 0)
     emit status(QStringLiteral("Checking for possible duplicate Urls.. Item: ") + QString::number(check.duplicateRow));
   emit siteRootShown(site_.root());
@@ -121,29 +137,54 @@ void SpiderRun::examineLink(const QString &value) {
   // The start URL is listed as typed; a link back to it loses its trailing
   // "/" and must not make the first page a second session.
   if (check.link == startLink_) return;
-  queue_ << check.link;
+  queue_ << check.address;
   emit urlFound(check.link, found_.insert(check.link));
   emit status(QStringLiteral("Extracting Urls..") + QString::number(found_.size()));
 }
 
 void SpiderRun::HttpMapRequestDone(THttpCli *, THttpRequest, THttpError) {
   if (!running_) return;
-  if (pageAnswered()) {
+  if (redirect()) {
+    if (followRedirect()) return;
+  } else if (pageAnswered()) {
     emit status(QStringLiteral("Adding Url To Session List..."));
     if (!savePage()) return;
   }
   SpiderNextPage();
 }
 
-// Saved are pages the server answered below 400, also when the byte cap or
-// Abort cut them short; a page that got no answer or an error status is not.
+bool SpiderRun::redirect() const { return HttpMap->ResponseCode() >= 300 && HttpMap->ResponseCode() < 400; }
+
+// The page a redirect names is followed when it lies inside the site: at
+// once when it is the same page spelt another way (a folder without its
+// "/"), else queued like a link. A page reached through a redirect is not
+// redirected again. True when the page was started at once.
+bool SpiderRun::followRedirect() {
+  if (location_.isEmpty() || redirectTargets_.contains(HttpMap->URL) || aborted_ ||
+      HttpMap->RequestError() != THttpError::None)
+    return false;
+  const SpiderLinkCheck check = checkSpiderLink(location_, HttpMap->URL, site_, found_);
+  if (check.address.isEmpty() || check.address == HttpMap->URL) return false;
+  redirectTargets_.insert(check.address);
+  const bool samePage = check.link == normaliseSpiderLink(webaddress::resolve(HttpMap->URL, QString()));
+  if (!samePage || check.verdict == SpiderLinkCheck::Foreign || check.verdict == SpiderLinkCheck::Excluded ||
+      pagesStarted_ >= pageCap_) {
+    queueLink(check);
+    return false;
+  }
+  fetchPage(check.address);
+  return true;
+}
+
+// Saved are pages the server answered below 300, also when the byte cap
+// cut them short; a page that got no answer, an error status or a
+// redirect, or that Abort cut short, is not.
 bool SpiderRun::pageAnswered() const {
   switch (HttpMap->RequestError()) {
     case THttpError::None:
-      return HttpMap->ResponseCode() > 0 && HttpMap->ResponseCode() < 400;
-    case THttpError::Aborted:
+      return HttpMap->ResponseCode() > 0 && HttpMap->ResponseCode() < 300;
     case THttpError::BodyTooLarge:
-      return answerCode_ > 0 && answerCode_ < 400;
+      return answerCode_ > 0 && answerCode_ < 300;
     default:
       return false;
   }
@@ -155,6 +196,7 @@ bool SpiderRun::savePage() {
     finish(QString());
     return false;
   }
+  names_.take(page_.name);
   ++saved_;
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One spider run: walks a site page by page through one HTTP client and
 // hands every page it could fetch to SavePage, which saves it as a session.
+// A redirect is not a page: the page it names is fetched in its place when
+// it lies inside the site.
 // The sheet that shows the run only relays its signals to controls and its
 // buttons to start() and MapAbortClick().
 //
@@ -10,6 +12,7 @@
 // itself when it returns false).
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +38,7 @@ class SpiderRun : public QObject {
   int PageCap = DefaultPageCap;             // pages fetched per run
   qint64 PageByteCap = DefaultPageByteCap;  // body bytes per page; what came before the cap is kept
 
-  // The names of the saved sessions, read when a page is named.
+  // The names of the saved sessions, read when a run starts.
   std::function<QStringList()> SavedNames;
   // Saves a page as a session; false when it was refused (the refusal
   // already shown). It may throw; the run then reports the error.
@@ -85,11 +88,15 @@ class SpiderRun : public QObject {
   // when it ran to the end.
   bool handle(const std::function<void()> &code);
   void SpiderNextPage();
+  void HttpMapHeaderData(THttpCli *Sender);
   void HttpMapDocBegin(THttpCli *Sender);
   void HttpMapDocData(THttpCli *Sender, const char *Buffer, qsizetype Len);
   void HttpMapRequestDone(THttpCli *Sender, THttpRequest RqType, THttpError Error);
 
-  void examineLink(const QString &value);
+  void fetchPage(const QString &url);
+  void queueLink(const SpiderLinkCheck &check);
+  bool redirect() const;
+  bool followRedirect();
   bool pageAnswered() const;
   bool savePage();
   void clearQueue();
@@ -97,6 +104,7 @@ class SpiderRun : public QObject {
 
   SpiderSite site_{QString()};
   SpiderFoundList found_;
+  SpiderSessionNames names_;
   QString startLink_;  // the start URL as its links come back
   QStringList queue_;
   SpiderPageParser parser_;
@@ -104,7 +112,9 @@ class SpiderRun : public QObject {
   int pageCap_ = DefaultPageCap;
   int pagesStarted_ = 0;
   int saved_ = 0;
-  int answerCode_ = 0;  // the server's status of the page in flight; 0 before it came
+  int answerCode_ = 0;             // the server's status of the page in flight; 0 before it came
+  QString location_;               // the Location of its answer
+  QSet<QString> redirectTargets_;  // addresses that redirects of this run led to
   bool running_ = false;
   bool aborted_ = false;
 };

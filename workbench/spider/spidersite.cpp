@@ -1,16 +1,22 @@
 #include "spidersite.h"
 
+#include <QUrl>
+
 #include "httpcli.h"
-#include "sitenaming.h"
+#include "text.h"
+#include "webaddress.h"
 
 namespace {
 
 // Host and port as they stand in a URL, without user and password.
 QString authorityOf(const QString &host, const QString &port) { return port.isEmpty() ? host : host + u':' + port; }
 
-bool hasWebScheme(const QString &url) {
-  return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-         url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+// Scheme, host and port of a web address, as two addresses of one site
+// share them; empty for anything else.
+QString originOf(const QUrl &url) {
+  if (!url.isValid() || url.host().isEmpty()) return QString();
+  return url.scheme() + QStringLiteral("://") + url.host() +
+         (url.port() < 0 ? QString() : u':' + QString::number(url.port()));
 }
 
 }  // namespace
@@ -28,29 +34,40 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
   return path.contains(u'.') ? host : host + path;
 }
 
-QString spiderSessionName(const QString &base, const QStringList &savedNames) {
-  const sitenaming::SiteNameText taken(savedNames);
-  for (int n = 1;; ++n) {
-    const QString name = sitenaming::candidate(base, n);
-    if (!taken.occurs(name)) return name;
+void SpiderSessionNames::reset(const QString &base, const QStringList &saved) {
+  base_ = base;
+  n_ = 1;
+  taken_.clear();
+  for (const QString &name : saved) taken_.insert(text::asciiUpper(name));
+}
+
+QString SpiderSessionNames::next() {
+  for (;; ++n_) {
+    const QString name = base_ + QString::number(n_);
+    if (!taken_.contains(text::asciiUpper(name))) return name;
   }
 }
 
+void SpiderSessionNames::take(const QString &name) { taken_.insert(text::asciiUpper(name)); }
+
 SpiderSite::SpiderSite(const QString &startUrl) {
-  QString proto, user, pass, port, path;
-  THttpCli::SplitUrl(startUrl, proto, user, pass, host_, port, path);
-  if (host_.isEmpty()) return;
-  const QString authority = authorityOf(host_, port);
-  base_ = spiderBaseName(host_);
-  root_ = spiderSiteRoot(authority, path);
-  folder_ = root_.mid(authority.size());
+  QString proto, user, pass, host, port, path;
+  THttpCli::SplitUrl(startUrl, proto, user, pass, host, port, path);
+  const QUrl start(webaddress::resolve(startUrl, QString()));
+  if (host.isEmpty()) return;
+  origin_ = originOf(start);
+  base_ = spiderBaseName(host);
+  root_ = spiderSiteRoot(authorityOf(host, port), path);
+  // The folder is taken from the start address as it is fetched, so that
+  // it is spelt as the links it is compared with.
+  folder_ = spiderSiteRoot(QString(), start.path(QUrl::FullyEncoded));
 }
 
 bool SpiderSite::contains(const QString &link) const {
-  if (!isValid() || !hasWebScheme(link)) return false;
-  QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(link, proto, user, pass, host, port, path);
-  if (host.compare(host_, Qt::CaseInsensitive) != 0) return false;
+  if (!isValid()) return false;
+  const QUrl url(link);
+  if (originOf(url) != origin_) return false;
   if (folder_.isEmpty() || folder_ == QLatin1String("/")) return true;
+  const QString path = url.path(QUrl::FullyEncoded);
   return path == folder_ || path.startsWith(folder_ + u'/');
 }

@@ -2,6 +2,7 @@
 // The site one spider run walks: where it may go and what its sessions are
 // called. Plain string work on the start URL, no networking.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,22 @@ QString spiderBaseName(const QString &host);
 // "/dir", "/dir/" and "/dir/page.htm" the host and "/dir".
 QString spiderSiteRoot(const QString &host, const QString &path);
 
-// The base followed by the smallest n = 1, 2, 3 ... that, case ignored, occurs
-// inside none of the saved names ("xB1" blocks "B1").
-QString spiderSessionName(const QString &base, const QStringList &savedNames);
+// The names of a run's sessions: the base followed by the smallest n = 1, 2,
+// 3 ... whose name, case ignored, is not taken. Names are looked up in a set,
+// and the search goes on from the last number given, so naming a page costs
+// the same however many sessions there are.
+class SpiderSessionNames {
+ public:
+  void reset(const QString &base, const QStringList &saved);
+  // The name for the next page; it stays free until take() is called.
+  QString next();
+  void take(const QString &name);
+
+ private:
+  QString base_;
+  int n_ = 1;
+  QSet<QString> taken_;  // upper case
+};
 
 class SpiderSite {
  public:
@@ -25,17 +39,17 @@ class SpiderSite {
   explicit SpiderSite(const QString &startUrl);
 
   // A start URL without a host names no site.
-  bool isValid() const { return !host_.isEmpty(); }
+  bool isValid() const { return !origin_.isEmpty(); }
   const QString &baseName() const { return base_; }
   // The root shown while links are examined; the host keeps its port.
   const QString &root() const { return root_; }
 
-  // A link the run may follow: http or https, the start URL's host (case
-  // ignored), and a path that is the root folder or lies inside it.
+  // A web address (webaddress.h) the run may follow: the start URL's scheme,
+  // host and port, and a path that is the root folder or lies inside it.
   bool contains(const QString &link) const;
 
  private:
-  QString host_;
+  QString origin_;  // scheme://host[:port] of the start address
   QString folder_;  // "", "/" or a folder without its trailing "/"
   QString root_;
   QString base_;

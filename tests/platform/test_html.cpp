@@ -1,0 +1,274 @@
+#include <QTest>
+
+#include "htmlreferences.h"
+#include "htmltags.h"
+#include "webaddress.h"
+
+namespace {
+
+QStringList tagNames(html::TagStream &stream) {
+  QStringList names;
+  while (const std::optional<html::Tag> tag = stream.next()) {
+    QString name = (tag->endTag ? QStringLiteral("/") : QString()) + tag->name;
+    for (const html::Attribute &a : tag->attributes) name += u' ' + a.name + u'=' + a.value;
+    names << name;
+  }
+  return names;
+}
+
+QStringList streamed(const QString &page, qsizetype piece) {
+  html::TagStream stream;
+  QStringList names;
+  for (qsizetype at = 0; at < page.size(); at += piece) {
+    stream.append(QStringView(page).mid(at, piece));
+    names += tagNames(stream);
+  }
+  return names;
+}
+
+}  // namespace
+
+class TestHtml : public QObject {
+  Q_OBJECT
+ private slots:
+  void attributeSpellings_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("double quotes") << "<form method=\"post\" action=\"add.cgi\">"
+                                   << "method" << true << "post";
+    QTest::newRow("single quotes") << "<FORM METHOD='post' ACTION='add.cgi'>"
+                                   << "method" << true << "post";
+    QTest::newRow("spaces around =") << "<form method = \"post\" >"
+                                     << "method" << true << "post";
+    QTest::newRow("bare") << "<form method=POST>"
+                          << "method" << true << "POST";
+    QTest::newRow("name in capitals") << "<A HREF=x.html>"
+                                      << "href" << true << "x.html";
+    QTest::newRow("value taken whole") << "<input type=\"hidden\" name=\"title\" value=\"My Site\">"
+                                       << "value" << true << "My Site";
+    QTest::newRow("single-quoted with a space") << "<input value='My Site' name=t>"
+                                                << "value" << true << "My Site";
+    QTest::newRow("> inside quotes") << "<a title=\"a>b\" href=x.html>"
+                                     << "href" << true << "x.html";
+    QTest::newRow("line breaks between") << "<input\r\nname=\"url\"\nvalue=\"v\">"
+                                         << "name" << true << "url";
+    QTest::newRow("bare value keeps its slash") << "<input name=url/>"
+                                                << "name" << true << "url/";
+    QTest::newRow("quote inside a bare value") << "<input value=it's>"
+                                               << "value" << true << "it's";
+    QTest::newRow("&amp;") << "<input value=\"a &amp; b\">"
+                           << "value" << true << "a & b";
+    QTest::newRow("&quot;") << "<input value=\"&quot;q&quot;\">"
+                            << "value" << true << "\"q\"";
+    QTest::newRow("&#39;") << "<input value='it&#39;s'>"
+                           << "value" << true << "it's";
+    QTest::newRow("hex and decimal") << "<input value=\"&#x41;&#66;&#X43\">"
+                                     << "value" << true << "ABC";
+    QTest::newRow("&#150; is the code page's dash") << "<input value=\"a&#150;b\">"
+                                                    << "value" << true << QString::fromUtf8("a\u2013b");
+    QTest::newRow("bare &copy= in an address stays") << "<a href=\"p.cgi?a=1&copy=2&amp;b=3\">"
+                                                     << "href" << true << "p.cgi?a=1&copy=2&b=3";
+    QTest::newRow("unknown reference stays") << "<input value=\"&bogus; &\">"
+                                             << "value" << true << "&bogus; &";
+    QTest::newRow("first of two wins") << "<input name=a name=b>"
+                                       << "name" << true << "a";
+    QTest::newRow("without a value") << "<option selected value=x>"
+                                     << "selected" << true << "";
+    QTest::newRow("missing") << "<input name=x>"
+                             << "value" << false << "";
+    QTest::newRow("not inside another's value") << "<input value=\"name=url\">"
+                                                << "name" << false << "";
+  }
+  void attributeSpellings() {
+    QFETCH(QString, tag);
+    QFETCH(QString, attribute);
+    QFETCH(bool, present);
+    QFETCH(QString, value);
+    const html::Tag read = html::readTag(tag, 0);
+    QVERIFY(read.complete());
+    QCOMPARE(read.end, tag.size());
+    QCOMPARE(read.has(attribute), present);
+    QCOMPARE(read.value(attribute), value);
+  }
+
+  void tagNamesAndEnds() {
+    const html::Tag end = html::readTag(u"x</HEAD >", 1);
+    QVERIFY(end.endTag);
+    QCOMPARE(end.name, QString("head"));
+    QCOMPARE(end.end, 9);
+    const html::Tag open = html::readTag(u"<a href=\"never closed>", 0);
+    QVERIFY(!open.complete());
+  }
+
+  void textReferences() {
+    QCOMPARE(html::decodeReferences(u"Home &amp Garden &lt;3&nbsp;", html::ReferenceContext::Text),
+             QString::fromUtf8("Home & Garden <3\u00a0"));
+  }
+
+  // Comments, declarations and the text of scripts hold no tags; "<!-->"
+  // closes its comment at once, as browsers read it.
+  void streamSkipsWhatBrowsersSkip() {
+    const QString page =
+        "<!DOCTYPE html><!-- <a href=c1> --><!--><a href=a><? pi ?>"
+        "<script>document.write(\"<a href=s>\")</script><style>a<b{}</style>"
+        "<p>1 < 2 <a href=b></a><!--->x";
+    const QStringList expected = {"a href=a", "script", "/script", "style", "/style", "p", "a href=b", "/a"};
+    QCOMPARE(streamed(page, page.size()), expected);
+  }
+
+  void streamIndependentOfPieces_data() {
+    QTest::addColumn<int>("piece");
+    for (int piece : {1, 2, 3, 7, 442}) QTest::addRow("%d", piece) << piece;
+  }
+  void streamIndependentOfPieces() {
+    QFETCH(int, piece);
+    const QString page =
+        "<html><head><title>A &amp; B</title><meta name='keywords' content=\"x, y\"></head>"
+        "<body><!-- c <a href=no> --><a href='one.html'>1</a><a\nhref=two.html>2</a>"
+        "<script>if (a</b) x('<a href=no>');</script><a href=\"three.html\" title=\"3>2\">3</a></body></html>";
+    QCOMPARE(streamed(page, piece), streamed(page, page.size()));
+  }
+
+  void titleIsTextBeforeItsEndTag() {
+    html::TagStream stream;
+    stream.append(u"<title>A <b> &amp; B</title x><p>");
+    QCOMPARE(stream.next()->name, QString("title"));
+    const html::Tag end = *stream.next();
+    QVERIFY(end.endTag);
+    QCOMPARE(stream.textBefore(), QString("A <b> &amp; B"));
+    QCOMPARE(stream.next()->name, QString("p"));
+  }
+
+  void positionsCountFromThePageStart() {
+    html::TagStream stream;
+    const QString page = QString(5000, u'x') + "<a href=y>";
+    for (qsizetype at = 0; at < page.size(); at += 100) {
+      stream.append(QStringView(page).mid(at, 100));
+      if (const std::optional<html::Tag> tag = stream.next()) {
+        QCOMPARE(tag->start, 5000);
+        QCOMPARE(tag->end, page.size());
+        return;
+      }
+    }
+    QFAIL("no tag");
+  }
+
+  void overlongTagIsGivenUp() {
+    html::TagStream stream;
+    stream.append(u"<a title=\"");
+    stream.append(QString(html::TagStream::OpenLimit, u'x'));
+    stream.append(u" <b>");
+    QCOMPARE(stream.next()->name, QString("b"));
+  }
+
+  void resolution_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("address");
+    const QString rfc = "http://a.example/b/c/d;p?q";
+    QTest::newRow("g") << rfc << "g"
+                       << "http://a.example/b/c/g";
+    QTest::newRow("./g") << rfc << "./g"
+                         << "http://a.example/b/c/g";
+    QTest::newRow("g/") << rfc << "g/"
+                        << "http://a.example/b/c/g/";
+    QTest::newRow("/g") << rfc << "/g"
+                        << "http://a.example/g";
+    QTest::newRow("//g") << rfc << "//g.example/x"
+                         << "http://g.example/x";
+    QTest::newRow("//g without path") << rfc << "//g.example"
+                                      << "http://g.example/";
+    QTest::newRow("?y") << rfc << "?y"
+                        << "http://a.example/b/c/d;p?y";
+    QTest::newRow("g?y") << rfc << "g?y"
+                         << "http://a.example/b/c/g?y";
+    QTest::newRow("#s") << rfc << "#s"
+                        << "http://a.example/b/c/d;p?q";
+    QTest::newRow("g#s") << rfc << "g#s"
+                         << "http://a.example/b/c/g";
+    QTest::newRow("empty") << rfc << ""
+                           << "http://a.example/b/c/d;p?q";
+    QTest::newRow(".") << rfc << "."
+                       << "http://a.example/b/c/";
+    QTest::newRow("..") << rfc << ".."
+                        << "http://a.example/b/";
+    QTest::newRow("../g") << rfc << "../g"
+                          << "http://a.example/b/g";
+    QTest::newRow("../../../g") << rfc << "../../../g"
+                                << "http://a.example/g";
+    QTest::newRow("/./g") << rfc << "/./g"
+                          << "http://a.example/g";
+    QTest::newRow("g;x=1/../y") << rfc << "g;x=1/../y"
+                                << "http://a.example/b/c/y";
+    QTest::newRow("action beside a page") << "http://h.example/links.html"
+                                          << "add.cgi"
+                                          << "http://h.example/add.cgi";
+    QTest::newRow("one segment is a file") << "http://h.example/ffa"
+                                           << "add.cgi"
+                                           << "http://h.example/add.cgi";
+    QTest::newRow("page without a path") << "http://h.example"
+                                         << "add.cgi"
+                                         << "http://h.example/add.cgi";
+    QTest::newRow("../ deep") << "http://h.example/a/b/c/p.htm"
+                              << "../cgi-bin/x"
+                              << "http://h.example/a/b/cgi-bin/x";
+    QTest::newRow("/ inside the query") << "http://h.example/cgi-bin/page.cgi?go=/a/b"
+                                        << "add.cgi"
+                                        << "http://h.example/cgi-bin/add.cgi";
+    QTest::newRow("port kept") << "http://h.example:8080/ffa/links.htm"
+                               << "add.cgi"
+                               << "http://h.example:8080/ffa/add.cgi";
+    QTest::newRow("port of the reference") << "http://h.example:8080/x"
+                                           << "//h.example/y"
+                                           << "http://h.example/y";
+    QTest::newRow("default port dropped") << "http://h.example/x"
+                                          << "http://h.example:80/y"
+                                          << "http://h.example/y";
+    QTest::newRow("scheme in capitals") << "http://h.example/"
+                                        << "HTTP://Other.Example/X"
+                                        << "http://other.example/X";
+    QTest::newRow("https") << "http://h.example/"
+                           << "https://s.example/p"
+                           << "https://s.example/p";
+    QTest::newRow("https page keeps https") << "https://s.example/a/"
+                                            << "//t.example/b"
+                                            << "https://t.example/b";
+    QTest::newRow("mail") << "http://h.example/"
+                          << "mailto:a@h.example"
+                          << "";
+    QTest::newRow("script") << "http://h.example/"
+                            << "javascript:void(0)"
+                            << "";
+    QTest::newRow("other scheme") << "http://h.example/"
+                                  << "ftp://f.example/x"
+                                  << "";
+    QTest::newRow("spaces and line breaks") << "http://h.example/d/"
+                                            << "  spa\nced.html \r\n"
+                                            << "http://h.example/d/spaced.html";
+    QTest::newRow("space inside") << "http://h.example/"
+                                  << "my page.html"
+                                  << "http://h.example/my%20page.html";
+    QTest::newRow("backslash") << "http://h.example/"
+                               << "a\\b.html"
+                               << "http://h.example/a/b.html";
+    QTest::newRow("letter above ASCII") << "http://h.example/" << QString::fromUtf8("caf\u00e9.html")
+                                        << "http://h.example/caf%C3%A9.html";
+    QTest::newRow("page without a scheme") << "www.h.example/dir/p.htm"
+                                           << "q.htm"
+                                           << "http://www.h.example/dir/q.htm";
+    QTest::newRow("page of no web scheme") << "ftp://h.example/"
+                                           << "q.htm"
+                                           << "";
+  }
+  void resolution() {
+    QFETCH(QString, page);
+    QFETCH(QString, reference);
+    QFETCH(QString, address);
+    QCOMPARE(webaddress::resolve(page, reference), address);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestHtml)
+#include "test_html.moc"
