@@ -212,17 +212,19 @@ class TestUpdate : public QObject {
     b.verifyCleanEnd();
   }
 
-  // No answer at all: the update ends as for a failed download, then the
-  // error itself is shown.
+  // No answer at all: the box and the message name the connection's
+  // failure; there is no talk of an update not being available.
   void noServer() {
     Bench b;
     auto gone = std::make_unique<fake::FakeServer>();
     QVERIFY(gone->listen());
     b.app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + gone->url().toLatin1() + "\r\n");
     gone.reset();
+    QStringList statuses;
+    QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
     b.click();
-    QCOMPARE(b.answers.shown(),
-             (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() + ": Connection refused"}));
+    QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: Failed : Connection refused"}));
+    QCOMPARE(b.answers.shown(), QStringList{"No Update: Could not connect to the update server: Connection refused"});
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }

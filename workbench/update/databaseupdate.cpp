@@ -90,6 +90,10 @@ DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
   } catch (const EHttpException &) {
     emit statusChanged(
         QStringLiteral("Status: Failed : %1 %2").arg(HttpCli2->ResponseCode()).arg(HttpCli2->ResponseText()));
+  } catch (const ESocketException &e) {
+    emit statusChanged(QStringLiteral("Status: Failed : ") + e.message());
+    result.outcome = Outcome::NoConnection;
+    result.reason = e.message();
   } catch (...) {
     result.error = std::current_exception();
   }
