@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include "databasepage.h"
 #include "fakeserver.h"
 #include "mainwindow.h"
+#include "memotext.h"
 #include "metacreator.h"
 #include "pathlabel.h"
 #include "scriptedanswerer.h"
@@ -68,6 +70,8 @@ class TestCloseAndStart : public QObject {
                                                    << "" << false;
     QTest::newRow("spider running") << "spider"
                                     << "The spider is running." << false;
+    QTest::newRow("crawler running") << "crawler"
+                                     << "The crawler is running." << false;
     QTest::newRow("spider running and site added") << "spider add"
                                                    << "The spider is running.\n" + kUnsaved << true;
   }
@@ -80,12 +84,26 @@ class TestCloseAndStart : public QObject {
     fake::FakeServer server;
     QVERIFY(server.listen());
     server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    app.writeFile("corvanti.ini", "[Settings]\r\nEngineRoot=" + server.url("/altavista").toLatin1() + "\r\n");
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
     auto windows = createWindows();
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
     w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
     if (work.contains("spider")) QVERIFY(w->spider->start(server.url("/")));
+    if (work.contains("crawler")) {
+      w->database->BitBtn2->click();
+      TCustomQ *settings = windowOf<TCustomQ>(windows);
+      for (QPlainTextEdit *terms : {settings->Terms1, settings->Terms2, settings->Bonus1, settings->Bonus2})
+        setMemoText(*terms, "free");
+      settings->Csec->setText("2");
+      settings->Ckb->setText("50");
+      answers.chooseFile(app.filePath("data/custom/found"));
+      crawler->FileNew->click();
+      crawler->SubStart->click();
+      QVERIFY(crawler->crawlerRun().running());
+    }
     if (work.contains("add")) {
       w->database->Site_Name->setText("Eta");
       w->database->BaseAdd->click();
@@ -104,6 +122,7 @@ class TestCloseAndStart : public QObject {
     QCOMPARE(answers.shown(), question.isEmpty() ? QStringList{} : QStringList{"Close: " + question + kAsk});
     // Refused: the work goes on.
     if (work.contains("spider") && !closes) QVERIFY(w->spider->running());
+    if (work.contains("crawler") && !closes) QVERIFY(crawler->crawlerRun().running());
   }
 
   // A second program on the same directory is refused with a box naming

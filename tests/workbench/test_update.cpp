@@ -224,7 +224,8 @@ class TestUpdate : public QObject {
     QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
     b.click();
     QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: Failed : Connection refused"}));
-    QCOMPARE(b.answers.shown(), QStringList{"No Update: Could not connect to the update server: Connection refused"});
+    QCOMPARE(b.answers.shown(),
+             QStringList{"No Update: The connection to the update server failed: Connection refused"});
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }

@@ -6,9 +6,8 @@
 //
 // A run ends, back to idle, when no page is left to fetch, after Abort, at
 // the page cap, when the start URL cannot be reached, or when a start or a
-// save fails (the failure is raised to
-// the caller of start(), told through errorRaised, or reported by SavePage
-// itself when it returns false).
+// save fails (the failure is raised to the caller of start(), told through
+// errorRaised, or reported by SavePage itself when it returns false).
 
 #include <QObject>
 #include <QString>

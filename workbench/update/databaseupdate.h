@@ -29,12 +29,13 @@ class DatabaseUpdate : public QObject {
     Corrupted,     // the archive failed its test or its unpacking
     Complete,      // the unpacked files are in place
     Failed,        // the files could not be put in place (see error)
-    NoConnection,  // no answer from the server (see reason)
+    NoConnection,  // the connection failed before the answer was complete (see reason)
   };
   struct Result {
     Outcome outcome = Outcome::NoUpdate;
-    // A failure that is not the HTTP client's own answer (no connection, a
-    // file that cannot be moved), for the caller to report after the outcome.
+    // A failure that is neither an answer of the server nor a lost
+    // connection (a file that cannot be moved), for the caller to report
+    // after the outcome.
     std::exception_ptr error;
     // Why the server could not be reached: "Connection refused", "Host not
     // found".

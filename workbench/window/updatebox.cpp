@@ -69,7 +69,7 @@ void TUpdateBox::UpdateButtonClick() {
                         QStringLiteral("No Update"));
       break;
     case DatabaseUpdate::Outcome::NoConnection:
-      messages::warning(QStringLiteral("Could not connect to the update server: ") + result.reason,
+      messages::warning(QStringLiteral("The connection to the update server failed: ") + result.reason,
                         QStringLiteral("No Update"));
       break;
     case DatabaseUpdate::Outcome::Failed:
