@@ -8,7 +8,9 @@ int main(int argc, char *argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Corvanti"));
   // The main window ends the program when it closes, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
-  auto windows = createWindows();
+  Program program = startProgram();
+  auto &windows = program.windows;
+  if (windows.empty()) return 1;
   windows.front()->show();
   const int rc = QApplication::exec();
   // Later windows may refer to earlier ones while they go.

@@ -1,6 +1,10 @@
 #include "windows.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QPushButton>
+
+#include "applock.h"
 
 #include "crawlerwindow.h"
 #include "databasepage.h"
@@ -22,6 +26,9 @@ std::vector<std::unique_ptr<QWidget>> createWindows() {
   windows.emplace_back(std::move(main));
 
   auto crawler = std::make_unique<TFFA_Crawler>(link);
+  workbench.crawlerRunning = [window = QPointer<TFFA_Crawler>(crawler.get())] {
+    return window && window->crawlerRun().running();
+  };
   auto settings = std::make_unique<TCustomQ>(link, *crawler);
   crawler->setSettingsLink(settings.get());
   connectGuarded(workbench.database->BitBtn2, &QPushButton::clicked, crawler.get(), &TFFA_Crawler::ShowFromWorkbench);
@@ -42,4 +49,11 @@ std::vector<std::unique_ptr<QWidget>> createWindows() {
   connectGuarded(workbench.siteInfo->Meta, &QPushButton::clicked, creator.get(), &TMeta_Creator::MetaClick);
   windows.emplace_back(std::move(creator));
   return windows;
+}
+
+Program startProgram() {
+  Program program;
+  program.lock = lockApplicationDirectory(QDir::currentPath());
+  if (program.lock) program.windows = createWindows();
+  return program;
 }

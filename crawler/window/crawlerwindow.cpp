@@ -14,6 +14,7 @@
 
 #include "errorsink.h"
 #include "messages.h"
+#include "onscreen.h"
 #include "programsettings.h"
 #include "settingchecks.h"
 #include "statuspanels.h"
@@ -97,7 +98,7 @@ void TFFA_Crawler::connectControls() {
   connect(&run_, &CrawlerRun::extractorBarChanged, Extractor,
           [this](qsizetype position, qsizetype maximum) { showBar(Extractor, position, maximum); });
 
-  connect(&list_, &CrawlerSiteList::loadedChanged, Loaded, &QLabel::setText);
+  connect(&list_, &CrawlerSiteList::loadedChanged, Loaded, &PathLabel::setPath);
   connect(&list_, &CrawlerSiteList::keyListReset, KeyList, [this](const QStringList &names) {
     const QSignalBlocker quiet(KeyList);
     KeyList->clear();
@@ -138,8 +139,7 @@ void TFFA_Crawler::showRunning(bool running) {
 
 void TFFA_Crawler::ShowFromWorkbench() {
   Pathtxt->setText(link_.appPath());
-  show();
-  raise();
+  showOnScreen(this, QSize(900, 700));
   if (settings_) settings_->openSettingsFile(Pathtxt->text() + QStringLiteral("/setting.set"));
 }
 

@@ -12,6 +12,7 @@
 #include "crawlerrun.h"
 #include "crawlersitelist.h"
 #include "ffaformrecognition.h"
+#include "pathlabel.h"
 
 class QCheckBox;
 class QLabel;
@@ -41,7 +42,7 @@ class TFFA_Crawler : public QWidget, public CrawlerWindowLink {
   QToolButton *SubStart = nullptr;  // "Start Crawler"
   QToolButton *SubStop = nullptr;   // "Stop Crawler"
   QPushButton *SiteHelp = nullptr;
-  QLabel *Loaded = nullptr;  // the open list's file
+  PathLabel *Loaded = nullptr;  // the open list's file
 
   QListWidget *KeyList = nullptr;    // "Saved FFA List"
   QTreeWidget *ListView1 = nullptr;  // "Form Variables": 38 rows of name and value

@@ -11,6 +11,7 @@
 #include "memotext.h"
 #include "memotextlines.h"
 #include "messages.h"
+#include "onscreen.h"
 #include "rdbview.h"
 #include "workbenchlink.h"
 
@@ -115,8 +116,7 @@ void TCustomQ::openSettingsFile(const QString &fileName) {
 }
 
 void TCustomQ::showSettings() {
-  show();
-  raise();
+  showOnScreen(this, QSize(860, 520));
   showStringCount();
   Label5->repaint();
 }

@@ -126,5 +126,4 @@ void TCustomQ::createControls() {
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(Panel2, 1);
-  resize(860, 520);
 }

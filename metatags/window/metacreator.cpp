@@ -27,6 +27,7 @@
 #include "inifile.h"
 #include "memolines.h"
 #include "messages.h"
+#include "onscreen.h"
 #include "sessionimport.h"
 #include "sessionindex.h"
 #include "sessionrecord.h"
@@ -171,9 +172,7 @@ void TMeta_Creator::MetaClick() {
     // The window is of use without its help page.
     Help1->setPlainText(e.message());
   }
-  show();
-  raise();
-  activateWindow();
+  showOnScreen(this, QSize(760, 560));
 }
 
 void TMeta_Creator::SesListClick() {

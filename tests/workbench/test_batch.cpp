@@ -71,7 +71,8 @@ QStringList batchLines(const QStringList &pages, bool succeeded, const QString &
     lines << "Submission to all " + host + " pages succeeded.";
   else
     lines << "Submission to all " + host + " pages failed." << host + " Server may be busy or down for maintenance.";
-  lines << QStringLiteral("There are currently %1 sites submitted in this batch").arg(pages.size());
+  // A failed POST submitted none of the pages it counted.
+  lines << QStringLiteral("There are currently %1 sites submitted in this batch").arg(succeeded ? pages.size() : 0);
   return lines;
 }
 
@@ -287,12 +288,12 @@ class TestBatch : public QObject {
     QTest::addColumn<int>("failed");
     const QStringList hub = pageList("hub", 3), ring = pageList("ring", 2);
     QTest::newRow("302") << "302" << false << stepLines(batchLines(hub, true), 3) << 4 << 0;
-    QTest::newRow("404") << "404" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
-    QTest::newRow("403 is a refusal too") << "403" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
-    QTest::newRow("no answer, timed out") << "stall" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
-    QTest::newRow("unreachable") << "closed" << false << stepLines(batchLines(hub, false), 3) << 1 << 3;
+    QTest::newRow("404") << "404" << false << stepLines(batchLines(hub, false), 0) << 1 << 3;
+    QTest::newRow("403 is a refusal too") << "403" << false << stepLines(batchLines(hub, false), 0) << 1 << 3;
+    QTest::newRow("no answer, timed out") << "stall" << false << stepLines(batchLines(hub, false), 0) << 1 << 3;
+    QTest::newRow("unreachable") << "closed" << false << stepLines(batchLines(hub, false), 0) << 1 << 3;
     QTest::newRow("unreachable after an answered batch")
-        << "closed" << true << stepLines(batchLines(ring, true) + batchLines(hub, false), 5) << 3 << 3;
+        << "closed" << true << stepLines(batchLines(ring, true) + batchLines(hub, false), 2) << 3 << 3;
     QTest::newRow("page list name leaves the data folder")
         << "outside" << false << stepLines(batchLines({}, true), 0) << 1 << 0;
     QTest::newRow("started again during the POST")
@@ -387,7 +388,7 @@ class TestBatch : public QObject {
     QCOMPARE(during, SubmissionRun::State::BatchStep);
     QCOMPARE(run.batch().HTTP2->RequestError(), THttpError::Aborted);
     const QStringList step = QStringList{"Getting batch info."} + batchLines(pageList("hub", 3), false);
-    QCOMPARE(bench.lines.mid(3), step + QStringList({" ", "All Submissions Finished"}));
+    QCOMPARE(bench.lines.mid(3), step + QStringList({" ", "Submissions Stopped"}));
     QCOMPARE(bench.server.requests().size(), 1);
     QCOMPARE(bench.queued.names, QStringList{"two"});
     QCOMPARE(run.counters().failed, 3);

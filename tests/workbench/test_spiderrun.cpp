@@ -143,6 +143,17 @@ class TestSpiderRun : public QObject {
     QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
   }
 
+  // A start URL without any answer says why, not that nothing was found.
+  void unreachableStartUrlSaysSo() {
+    Fixture f;
+    const QString start = QStringLiteral("http://127.0.0.1:%1/").arg(fake::closedPort());
+    QVERIFY(f.runTo(start));
+    QCOMPARE(f.statuses.last(), "Could not reach " + start + ": Connection refused");
+    QVERIFY(f.saved.isEmpty());
+    QCOMPARE(f.states, QList<bool>({true, false}));
+    QCOMPARE(f.errors, QStringList{});
+  }
+
   // Abort ends the page in flight, which is not saved, whether the server
   // had begun to answer or not; nothing after it is fetched.
   void abortWithAPageInFlight_data() {

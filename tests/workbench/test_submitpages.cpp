@@ -131,7 +131,7 @@ class TestSubmitPages : public QObject {
     submit->SubPause->click();
     QVERIFY(submit->SubStart->isEnabled());
     QVERIFY(!submit->SubPause->isEnabled());
-    QVERIFY(!submit->SubStop->isEnabled());
+    QVERIFY(submit->SubStop->isEnabled());
     QCOMPARE(submit->SubInd->color(), TLamp::Yellow);
     QVERIFY(!w.sessions->Oakhorn->isEnabled());
     QTRY_COMPARE(submit->ListBox4->count(), 0);
@@ -151,6 +151,69 @@ class TestSubmitPages : public QObject {
     QCOMPARE(submit->Failed->text(), "50");
     QCOMPARE(w.sessions->SubList->count(), 1);
     QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+  }
+
+  // "Stop" on a paused run ends its session as stopped, also while the
+  // requests the pause cut short are still ending: the log does not claim
+  // the run finished, and the next session stays queued.
+  void stopWhilePaused_data() {
+    QTest::addColumn<bool>("waitForTheAborts");
+    QTest::newRow("after the aborted requests ended") << true;
+    QTest::newRow("while they end") << false;
+  }
+  void stopWhilePaused() {
+    QFETCH(bool, waitForTheAborts);
+    WorkbenchWindow bench;
+    bench.writeSites(30);
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    TOakhorn_FFA &w = bench.open({"first", "second"});
+    w.submission->LaunchInterval = 0;
+    SubmitPage *submit = w.submit;
+    submit->SubStart->click();
+    QTRY_COMPARE(bench.server.requests().size(), 25);
+    submit->SubPause->click();
+    if (waitForTheAborts) QTRY_COMPARE(submit->ListBox4->count(), 0);
+    submit->SubStop->click();
+    QTRY_VERIFY(w.submission->state() == SubmissionRun::State::Idle);
+    QVERIFY(submit->SubStart->isEnabled());
+    QVERIFY(!submit->SubStop->isEnabled());
+    QCOMPARE(submit->SubInd->color(), TLamp::Red);
+    QCOMPARE(logOf(submit).mid(logOf(submit).size() - 2), QStringList({" ", "Submissions Stopped"}));
+    QCOMPARE(submit->Failed->text(), "25");
+    QCOMPARE(w.sessions->SubList->count(), 1);
+    QCOMPARE(w.sessions->SubList->item(0)->text(), "second");
+    QVERIFY(!bench.app.readFile("reports/first.htm").isNull());
+    QCOMPARE(bench.server.requests().size(), 25);
+  }
+
+  // A request that got no status line names the connection's failure, in
+  // the log and in the report.
+  void aFailedConnectionNamesItsReason_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << "refused"
+                             << "Connection refused";
+    QTest::newRow("closed without an answer") << "closed"
+                                              << "Connection closed by server";
+  }
+  void aFailedConnectionNamesItsReason() {
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    WorkbenchWindow bench;
+    SiteDefinition site;
+    site.name = QStringLiteral("Gone");
+    site[SiteField::cgi_url] =
+        how == "refused" ? QStringLiteral("http://127.0.0.1:%1/add").arg(fake::closedPort()) : bench.server.url("/add");
+    site[SiteField::Url_Name] = QStringLiteral("url");
+    site.setPost(true);
+    bench.app.writeFile("data/data.mvc", packedlist::pack(text::toBytes(site.format())));
+    bench.server.setFallback([](const fake::Request &) { return fake::Reply::close(); });
+    TOakhorn_FFA &w = bench.open({"one"});
+    w.sessions->Batch->setChecked(false);
+    bench.run();
+    QVERIFY(logOf(w.submit).contains("1. Submission Finished  Result = " + reason));
+    QCOMPARE(w.submit->Failed->text(), "1");
+    QVERIFY(bench.app.readFile("reports/one.htm").contains(" Status: " + reason.toLatin1()));
   }
 
   // In the batch step "Stop" is on and "Pause" off; "Stop" cancels the
@@ -242,7 +305,7 @@ class TestSubmitPages : public QObject {
     QTRY_COMPARE(submit->ListBox4->count(), 2);
     QCOMPARE(submit->ListBox4->item(1)->text(), "3");
     QTRY_COMPARE(submit->Failed->text(), "1");
-    QCOMPARE(logOf(submit).last(), "2. Submission Finished  Result = ");
+    QCOMPARE(logOf(submit).last(), "2. Submission Finished  Result = Connection aborted on request");
     submit->SubStopClick();
     QTRY_VERIFY(submit->SubStart->isEnabled());
   }
@@ -264,9 +327,16 @@ class TestSubmitPages : public QObject {
     QCOMPARE(w.sessions->SubList->item(1)->text(), "third");
   }
 
-  // Closing the window in the middle of a run: nothing more is launched or
-  // counted, the connections are dropped, and the window can go at once.
-  void closingDuringARunCancelsEverything() {
+  // Closing the window in the middle of a run asks first. "No" leaves the
+  // run going; "Yes" closes: nothing more is launched or counted, the
+  // connections are dropped, and the window can go at once.
+  void closingDuringARun_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+  }
+  void closingDuringARun() {
+    QFETCH(bool, yes);
     WorkbenchWindow bench;
     bench.writeSites(40);
     bench.server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
@@ -275,7 +345,19 @@ class TestSubmitPages : public QObject {
     w.submission->LaunchInterval = 5;
     w.submit->SubStartClick();
     QTRY_COMPARE(bench.server.requests().size(), 10);
-    w.close();
+    if (yes) bench.answers.answerYes();
+    QCOMPARE(w.close(), yes);
+    QCOMPARE(bench.answers.shown(),
+             QStringList{"Close: A submission run has not finished.\n\nClose the program anyway?"});
+    if (!yes) {
+      QVERIFY(w.submission->active());
+      w.submit->SubStopClick();
+      QTRY_VERIFY(w.submit->SubStart->isEnabled());
+      bench.answers.clear();
+      QVERIFY(w.close());  // idle: nothing to ask
+      QCOMPARE(bench.answers.shown(), QStringList{});
+      return;
+    }
     QVERIFY(!w.submission->Timer1->isActive());
     QTRY_COMPARE(bench.server.openConnections(), 0);
     QTest::qWait(50);
@@ -343,6 +425,31 @@ class TestSubmitPages : public QObject {
       QCOMPARE(w.results->Lite1->CurrentFile(), bench.app.filePath("reports/" + shown[i]));
       QCOMPARE(w.results->Lite1->toPlainText(), "report " + shown[i].left(1));
     }
+    QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  // The reports a run saves join the list at once, the last one shown and
+  // current, so the browse buttons go on from it.
+  void reportsOfARunJoinTheList() {
+    WorkbenchWindow bench;
+    bench.writeSites(2);
+    bench.app.writeFile("reports/older.htm", "<p>older</p>");
+    TOakhorn_FFA &w = bench.open({"one", "two"});
+    w.sessions->Batch->setChecked(false);
+    bench.oneAtATime();
+    QStringList listedAtEachSave;
+    QObject::connect(w.submission, &SubmissionRun::reportSaved, [&] {
+      QStringList names;
+      for (int i = 0; i < w.results->reports->count(); ++i) names << w.results->reports->item(i)->text();
+      listedAtEachSave << names.join(u',');
+    });
+    bench.run();
+    QCOMPARE(listedAtEachSave, QStringList({"older.htm,one.htm", "older.htm,one.htm,two.htm"}));
+    QCOMPARE(w.results->reports->currentItem()->text(), "two.htm");
+    QCOMPARE(w.results->Label20->text(), "two.htm");
+    w.results->BackButton->click();
+    QCOMPARE(w.results->Label20->text(), "one.htm");
+    QCOMPARE(w.results->Lite1->CurrentFile(), bench.app.filePath("reports/one.htm"));
     QCOMPARE(bench.answers.shown(), QStringList{});
   }
 

@@ -261,17 +261,20 @@ class TestUpdate : public QObject {
     b.verifyCleanEnd();
   }
 
-  // No answer at all: the update ends as for a failed download, then the
-  // error itself is shown.
+  // No answer at all: the box and the message name the connection's
+  // failure; there is no talk of an update not being available.
   void noServer() {
     Bench b;
     auto gone = std::make_unique<fake::FakeServer>();
     QVERIFY(gone->listen());
     b.app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + gone->url().toLatin1() + "\r\n");
     gone.reset();
+    QStringList statuses;
+    QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
     b.click();
+    QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: Failed : Connection refused"}));
     QCOMPARE(b.answers.shown(),
-             (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() + ": Connection refused"}));
+             QStringList{"No Update: The connection to the update server failed: Connection refused"});
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }
@@ -322,9 +325,8 @@ class TestUpdate : public QObject {
       FileSizeLimit limit(4096);
       b.click();
     }
-    QCOMPARE(b.answers.shown(),
-             (QStringList{kNoUpdate, QGuiApplication::applicationDisplayName() + ": Unable to write to " +
-                                         b.app.filePath("data/ultrane.mvc") + ": File too large"}));
+    QCOMPARE(b.answers.shown(), (QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
+                                             b.app.filePath("data/ultrane.mvc") + ": File too large"}));
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     b.verifyCleanEnd();
   }

@@ -33,13 +33,16 @@ class WorkbenchState : public QObject {
   // The "Engine Count": sites of the database, and the pages of all batches
   // while batches are included; the maximum of the submission bars.
   int EngineCount = 0;
-  // "All Engines" is the chosen database; such a mix cannot be saved.
-  bool AllEnginesChosen = false;
-
   const ::SiteDatabase &siteDatabase() const { return database_; }
   // The file last loaded by loadSiteDatabase; the kind of what is loaded.
   const QString &loadedPath() const { return loadedPath_; }
   DatabaseKind loadedKind() const { return loadedKind_; }
+  // The search engines and the FFA database together are loaded; such a
+  // mix cannot be saved.
+  bool allEnginesLoaded() const { return allEngines_; }
+  // The editor changed the database since it was loaded or saved.
+  bool unsavedChanges() const { return unsaved_; }
+  void markSaved() { unsaved_ = false; }
 
   static QString ffaDatabasePath(const QString &appPath);
   static QString engineDatabasePath(const QString &appPath);
@@ -70,4 +73,6 @@ class WorkbenchState : public QObject {
   ::SiteDatabase database_;
   QString loadedPath_;
   DatabaseKind loadedKind_ = DatabaseKind::Packed;
+  bool allEngines_ = false;
+  bool unsaved_ = false;
 };

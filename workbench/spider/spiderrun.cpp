@@ -144,6 +144,12 @@ void SpiderRun::queueLink(const SpiderLinkCheck &check) {
 
 void SpiderRun::HttpMapRequestDone(THttpCli *, THttpRequest, THttpError) {
   if (!running_) return;
+  // A start URL without any answer ends the run with the reason, not with
+  // a count of nothing found.
+  if (pagesStarted_ == 1 && HttpMap->ResponseCode() == 0) {
+    finish(QStringLiteral("Could not reach ") + HttpMap->URL + QStringLiteral(": ") + HttpMap->ResponseText());
+    return;
+  }
   if (redirect()) {
     if (followRedirect()) return;
   } else if (pageAnswered()) {

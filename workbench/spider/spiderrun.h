@@ -7,9 +7,9 @@
 // buttons to start() and MapAbortClick().
 //
 // A run ends, back to idle, when no page is left to fetch, after Abort, at
-// the page cap, or when a start or a save fails (the failure is raised to
-// the caller of start(), told through errorRaised, or reported by SavePage
-// itself when it returns false).
+// the page cap, when the start URL cannot be reached, or when a start or a
+// save fails (the failure is raised to the caller of start(), told through
+// errorRaised, or reported by SavePage itself when it returns false).
 
 #include <QObject>
 #include <QSet>

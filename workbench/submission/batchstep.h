@@ -57,6 +57,7 @@ class BatchStep : public QObject {
   void CountBatchPages(const QString &appPath, const QString &Name);
   bool batchSucceeded() const;
 
+  int submittedPages_ = 0;  // pages of the step's batches whose POST succeeded
   bool running_ = false;
   bool stopped_ = false;
   bool closed_ = false;

@@ -89,9 +89,22 @@ DatabaseUpdate::Result DatabaseUpdate::run(const QString &updateServer) {
     emit statusChanged(
         QStringLiteral("Status: Failed : %1 %2").arg(HttpCli2->ResponseCode()).arg(HttpCli2->ResponseText()));
   } catch (...) {
-    result.error = std::current_exception();
-    if (file.error() != QFileDevice::NoError)
+    // A download the disk could not take is told as that, whatever the
+    // client made of the failed write.
+    if (file.error() != QFileDevice::NoError) {
+      result.outcome = Outcome::Failed;
       result.error = std::make_exception_ptr(AppError(unableToWrite(archive) + ": " + file.errorString()));
+    } else {
+      try {
+        throw;
+      } catch (const ESocketException &e) {
+        emit statusChanged(QStringLiteral("Status: Failed : ") + e.message());
+        result.outcome = Outcome::NoConnection;
+        result.reason = e.message();
+      } catch (...) {
+        result.error = std::current_exception();
+      }
+    }
   }
   emit downloadingChanged(false);
   HttpCli2->BodyStream = nullptr;

@@ -30,16 +30,21 @@ class DatabaseUpdate : public QObject {
   static constexpr qint64 MaxUnpackedBytes = 256 * 1024 * 1024;
 
   enum class Outcome {
-    NoUpdate,   // the download did not end in a clean 200
-    Corrupted,  // the archive failed its test or its unpacking, or held no file
-    Complete,   // the unpacked files are in place
-    Failed,     // the files could not be put in place (see error)
+    NoUpdate,      // the download did not end in a clean 200
+    Corrupted,     // the archive failed its test or its unpacking, or held no file
+    Complete,      // the unpacked files are in place
+    Failed,        // the files could not be put in place (see error)
+    NoConnection,  // the connection failed before the answer was complete (see reason)
   };
   struct Result {
     Outcome outcome = Outcome::NoUpdate;
-    // A failure that is not the HTTP client's own answer (no connection, a
-    // file that cannot be moved), for the caller to report after the outcome.
+    // A failure that is neither an answer of the server nor a lost
+    // connection (a file that cannot be moved), for the caller to report
+    // after the outcome.
     std::exception_ptr error;
+    // Why the server could not be reached: "Connection refused", "Host not
+    // found".
+    QString reason;
   };
 
   explicit DatabaseUpdate(const QString &appPath, QObject *parent = nullptr);

@@ -7,6 +7,9 @@
 // WorkbenchLink this window implements.
 
 #include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
 
 #include "workbenchlink.h"
 
@@ -49,6 +52,8 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   SubmissionRun *submission = nullptr;
   SpiderRun *spider = nullptr;
   AutoExtractor *extractor = nullptr;  // drawn by the "Auto Extractor" sheet
+  // Whether the crawler window is crawling; app/ wires it up.
+  std::function<bool()> crawlerRunning;
 
   void FormCreate();
   void FormClose();
@@ -72,6 +77,8 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
  private:
   void connectPages();
+  // What closing now would cut short or lose, one sentence each.
+  QStringList unfinishedWork() const;
 
   bool closed_ = false;
 };

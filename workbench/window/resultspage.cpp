@@ -1,6 +1,7 @@
 #include "resultspage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -47,11 +48,25 @@ void ResultsPage::listReports() {
   const QString folder = state_.AppPath + QStringLiteral("/reports/");
   QDir dir(folder);
   if (!dir.exists()) throw AppError(QStringLiteral("Cannot open folder \"%1\".").arg(folder));
+  // The browse buttons go on from the report they showed last.
+  const QString current = reports->currentItem() ? reports->currentItem()->text() : QString();
   reports->clear();
   reports->addItems(dir.entryList(QDir::Files, QDir::Name));
+  selectReport(current);
 }
 
-void ResultsPage::showReport(const QString &path) { Lite1->LoadFromFile(path); }
+void ResultsPage::showReport(const QString &path) {
+  Lite1->LoadFromFile(path);
+  const QString name = QFileInfo(path).fileName();
+  if (selectReport(name)) Label20->setText(name);
+}
+
+bool ResultsPage::selectReport(const QString &name) {
+  const QList<QListWidgetItem *> found = reports->findItems(name, Qt::MatchExactly);
+  if (name.isEmpty() || found.isEmpty()) return false;
+  reports->setCurrentItem(found.first());
+  return true;
+}
 
 void ResultsPage::ResHelpClick() { emit helpRequested(QStringLiteral("/help/results.htm")); }
 

@@ -26,7 +26,7 @@ class ResultsPage : public QWidget {
 
   // Lists the files of the reports folder; AppError when it is missing.
   void listReports();
-  // Shows a report the run has just saved.
+  // Shows a report the run has just saved, and selects it for browsing.
   void showReport(const QString &path);
 
   void BackButtonClick(QObject *Sender);
@@ -36,5 +36,8 @@ class ResultsPage : public QWidget {
   void helpRequested(const QString &relativePath);
 
  private:
+  // Makes the listed report of this name the current one; false when none.
+  bool selectReport(const QString &name);
+
   const WorkbenchState &state_;
 };

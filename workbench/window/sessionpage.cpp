@@ -97,13 +97,12 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
   // chosen one again reloads nothing.
   const auto whenChosen = [this](void (SessionPage::*load)()) {
     return [this, load](bool chosen) {
-      if (chosen) (this->*load)();
+      if (chosen) loadShowingChoice(load);
     };
   };
   connectGuarded(Oakhorn, &QRadioButton::toggled, this, whenChosen(&SessionPage::OakhornClick));
   connectGuarded(Custom, &QRadioButton::toggled, this, whenChosen(&SessionPage::OakhornClick));
   connectGuarded(EngineCk, &QRadioButton::toggled, this, whenChosen(&SessionPage::EngineCkClick));
-  connect(RadioButton1, &QRadioButton::toggled, this, [this](bool chosen) { state_.AllEnginesChosen = chosen; });
   connectGuarded(RadioButton1, &QRadioButton::toggled, this, whenChosen(&SessionPage::RadioButton1Click));
   // The release toggles the button first (the FFA load), then the dialog
   // opens; a release over the chosen button opens it too.
@@ -199,8 +198,8 @@ void SessionPage::CustomMouseUp() {
   const QString path =
       messages::openFileName(QStringLiteral("Open"), state_.AppPath + QStringLiteral("/data/custom/"),
                              QStringLiteral("Database files (*.MVD)|*.MVD"), QStringLiteral("custom.mvd"));
-  if (path.isEmpty()) return;
-  loadCustom(path);
+  if (!path.isEmpty()) loadShowingChoice([&] { loadCustom(path); });
+  showLoadedChoice();
 }
 
 void SessionPage::loadCustom(const QString &path) {
@@ -233,9 +232,36 @@ void SessionPage::RadioButton1Click() {
 
 void SessionPage::chooseAllEngines() {
   if (RadioButton1->isChecked())
-    RadioButton1Click();
+    loadShowingChoice(&SessionPage::RadioButton1Click);
   else
     RadioButton1->setChecked(true);
+}
+
+void SessionPage::loadShowingChoice(const std::function<void()> &load) {
+  try {
+    load();
+  } catch (...) {
+    showLoadedChoice();
+    throw;
+  }
+}
+
+void SessionPage::loadShowingChoice(void (SessionPage::*load)()) {
+  loadShowingChoice([&] { (this->*load)(); });
+}
+
+// A choice whose load failed or whose dialog was cancelled gives way to the
+// database that is loaded; the button is set without loading anything.
+void SessionPage::showLoadedChoice() {
+  QRadioButton *loaded = Oakhorn;
+  if (state_.allEnginesLoaded())
+    loaded = RadioButton1;
+  else if (state_.loadedKind() == WorkbenchState::DatabaseKind::Plain)
+    loaded = Custom;
+  else if (state_.loadedPath() == WorkbenchState::engineDatabasePath(state_.AppPath))
+    loaded = EngineCk;
+  const QSignalBlocker quiet(loaded);
+  loaded->setChecked(true);
 }
 
 // The batch list, and the engine count: the database's sites, and the pages

@@ -11,6 +11,7 @@
 
 #include "colormemo.h"
 #include "errorsink.h"
+#include "onscreen.h"
 #include "sourcefetch.h"
 #include "text.h"
 #include "workbenchlink.h"
@@ -158,8 +159,7 @@ void TSource::buildPopupMenu() {
 void TSource::FormCreate() { setWindowIcon(link_.appIcon()); }
 
 void TSource::VSourceClick() {
-  show();
-  raise();
+  showOnScreen(this, QSize(640, 480));
   Fetch->refuseWhenBusy();
   SourceBox->clear();
   const QString site = link_.siteEditorField(QStringLiteral("Site_Name"));

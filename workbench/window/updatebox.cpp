@@ -9,6 +9,7 @@
 #include "databaseupdate.h"
 #include "errorsink.h"
 #include "messages.h"
+#include "onscreen.h"
 #include "programsettings.h"
 #include "workbenchlink.h"
 
@@ -30,7 +31,6 @@ TUpdateBox::TUpdateBox(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Q
   layout->addWidget(InfoLabel);
   layout->addWidget(UpdateBar1);
   layout->addWidget(UpdateAbort, 0, Qt::AlignHCenter);
-  setMinimumWidth(320);
 
   Update = new DatabaseUpdate(link_.appPath(), this);
   connect(Update, &DatabaseUpdate::statusChanged, InfoLabel, &QLabel::setText);
@@ -52,7 +52,7 @@ void TUpdateBox::FormCreate() { setWindowIcon(link_.appIcon()); }
 
 void TUpdateBox::UpdateButtonClick() {
   if (Update->running()) return;
-  show();
+  showOnScreen(this, QSize(360, 140));
   // Raises, leaving the box shown, when the archive file cannot be created.
   const DatabaseUpdate::Result result = Update->run(readProgramSettings(link_.appPath()).UpdateServer);
   switch (result.outcome) {
@@ -66,6 +66,10 @@ void TUpdateBox::UpdateButtonClick() {
       break;
     case DatabaseUpdate::Outcome::NoUpdate:
       messages::warning(QStringLiteral("No Update Available at this time... Please try again later."),
+                        QStringLiteral("No Update"));
+      break;
+    case DatabaseUpdate::Outcome::NoConnection:
+      messages::warning(QStringLiteral("The connection to the update server failed: ") + result.reason,
                         QStringLiteral("No Update"));
       break;
     case DatabaseUpdate::Outcome::Failed:

@@ -1,0 +1,214 @@
+// Nothing is lost without a word: closing the main window asks while work is
+// going or changes are unsaved, a second program on one application
+// directory is refused, and the other windows open where they can be used.
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTest>
+#include <QToolButton>
+
+#include "crawlerwindow.h"
+#include "databasepage.h"
+#include "fakeserver.h"
+#include "mainwindow.h"
+#include "memotext.h"
+#include "metacreator.h"
+#include "pathlabel.h"
+#include "scriptedanswerer.h"
+#include "settingswindow.h"
+#include "siteinfopage.h"
+#include "sourceviewer.h"
+#include "spiderrun.h"
+#include "tempappdir.h"
+#include "windowof.h"
+#include "windows.h"
+
+namespace {
+
+const QString kUnsaved = QStringLiteral("The site database has changes that are not saved.");
+const QString kAsk = QStringLiteral("\n\nClose the program anyway?");
+
+// Start-up's files, and a custom database to change and save.
+void layOut(const TempAppDir &app) {
+  app.writeFile("help/help.htm", "<html><body>help</body></html>");
+  app.writeFile("data/data.mvc", {});
+  app.writeFile("data/custom/mine.mvd", "Zeta|http://zeta.example/|http://zeta.example/add\r\n");
+  for (const char *folder : {"data/session", "data/meta", "reports"}) app.writeFile(QString(folder) + "/.keep", {});
+}
+
+}  // namespace
+
+class TestCloseAndStart : public QObject {
+  Q_OBJECT
+  QString startDir_ = QDir::currentPath();
+
+ private slots:
+  void cleanup() { QDir::setCurrent(startDir_); }
+
+  // Each row: what is going on when the window is closed, the question
+  // asked (none when empty) and the answer.
+  void closeAsksOnlyWhenWorkWouldBeLost_data() {
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("idle") << ""
+                          << "" << false;
+    QTest::newRow("site added, No stays") << "add" << kUnsaved << false;
+    QTest::newRow("site added, Yes closes") << "add" << kUnsaved << true;
+    QTest::newRow("site added and saved") << "add save"
+                                          << "" << false;
+    QTest::newRow("site deleted") << "delete" << kUnsaved << false;
+    QTest::newRow("another database loaded since") << "add reload"
+                                                   << "" << false;
+    QTest::newRow("spider running") << "spider"
+                                    << "The spider is running." << false;
+    QTest::newRow("crawler running") << "crawler"
+                                     << "The crawler is running." << false;
+    QTest::newRow("spider running and site added") << "spider add"
+                                                   << "The spider is running.\n" + kUnsaved << true;
+  }
+  void closeAsksOnlyWhenWorkWouldBeLost() {
+    QFETCH(QString, work);
+    QFETCH(QString, question);
+    QFETCH(bool, yes);
+    TempAppDir app;
+    layOut(app);
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    server.setFallback([](const fake::Request &) { return fake::Reply::stall(); });
+    app.writeFile("corvanti.ini", "[Settings]\r\nEngineRoot=" + server.url("/altavista").toLatin1() + "\r\n");
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
+    w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
+    if (work.contains("spider")) QVERIFY(w->spider->start(server.url("/")));
+    if (work.contains("crawler")) {
+      w->database->BitBtn2->click();
+      TCustomQ *settings = windowOf<TCustomQ>(windows);
+      for (QPlainTextEdit *terms : {settings->Terms1, settings->Terms2, settings->Bonus1, settings->Bonus2})
+        setMemoText(*terms, "free");
+      settings->Csec->setText("2");
+      settings->Ckb->setText("50");
+      answers.chooseFile(app.filePath("data/custom/found"));
+      crawler->FileNew->click();
+      crawler->SubStart->click();
+      QVERIFY(crawler->crawlerRun().running());
+    }
+    if (work.contains("add")) {
+      w->database->Site_Name->setText("Eta");
+      w->database->BaseAdd->click();
+    }
+    if (work.contains("delete")) {
+      w->database->KeyList->setCurrentRow(0);
+      w->database->BaseDelete->click();
+    }
+    if (work.contains("save")) w->database->BitBtn4->click();
+    if (work.contains("reload")) w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
+    answers.clear();
+
+    if (yes) answers.answerYes();
+    const bool closes = question.isEmpty() || yes;
+    QCOMPARE(w->close(), closes);
+    QCOMPARE(answers.shown(), question.isEmpty() ? QStringList{} : QStringList{"Close: " + question + kAsk});
+    // Refused: the work goes on.
+    if (work.contains("spider") && !closes) QVERIFY(w->spider->running());
+    if (work.contains("crawler") && !closes) QVERIFY(crawler->crawlerRun().running());
+  }
+
+  // A second program on the same directory is refused with a box naming
+  // it, before it reads or writes anything; once the first has gone the
+  // directory is free again.
+  void oneProgramPerApplicationDirectory() {
+    TempAppDir app;
+    layOut(app);
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    auto first = std::make_unique<Program>(startProgram());
+    QCOMPARE(int(first->windows.size()), 6);
+    answers.clear();
+
+    const Program second = startProgram();
+    QVERIFY(second.windows.empty());
+    QCOMPARE(answers.shown(), QStringList{"Corvanti: Another copy of the program is already running in the folder \"" +
+                                          app.path() + "\".\nOnly one copy at a time can use a folder."});
+
+    first.reset();
+    answers.clear();
+    const Program third = startProgram();
+    QCOMPARE(int(third.windows.size()), 6);
+    QVERIFY(!answers.shown().contains(QRegularExpression("Another copy")));
+  }
+
+  // A program that died left its lock behind: the next start takes it over.
+  void aLockLeftByADeadProgramDoesNotBlock() {
+    TempAppDir app;
+    layOut(app);
+    QProcess gone;
+    gone.start("true", {});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    app.writeFile("corvanti.lock",
+                  QByteArray::number(pid) + "\ncorvanti\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    const Program program = startProgram();
+    QCOMPARE(int(program.windows.size()), 6);
+    QVERIFY(!answers.shown().contains(QRegularExpression("Another copy")));
+  }
+
+  // Every other window opens large enough to use and wholly on the screen,
+  // also one that would like more room than the screen has.
+  void secondaryWindowsOpenOnTheScreen() {
+    TempAppDir app;
+    layOut(app);
+    QDir::setCurrent(app.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
+    w->database->VSource->click();
+    w->database->BitBtn2->click();
+    crawler->Customize->click();
+    w->siteInfo->Meta->click();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget *window : {static_cast<QWidget *>(windowOf<TSource>(windows)), static_cast<QWidget *>(crawler),
+                            static_cast<QWidget *>(windowOf<TCustomQ>(windows)),
+                            static_cast<QWidget *>(windowOf<TMeta_Creator>(windows))}) {
+      QVERIFY2(window->isVisible(), qPrintable(window->objectName()));
+      // Only a window whose controls need more room than the screen has
+      // (the test screen is small) may reach past its right or bottom edge.
+      const QRect frame = window->frameGeometry();
+      QVERIFY2(screen.contains(frame.topLeft()), qPrintable(window->objectName()));
+      const QSize least = window->minimumSizeHint();
+      QVERIFY2(frame.right() <= screen.right() || window->width() == least.width(), qPrintable(window->objectName()));
+      QVERIFY2(frame.bottom() <= screen.bottom() || window->height() == least.height(),
+               qPrintable(window->objectName()));
+      QVERIFY2(window->width() >= qMin(600, screen.width()) && window->height() >= qMin(400, screen.height()),
+               qPrintable(window->objectName()));
+    }
+
+    // The crawler's list path keeps its start and its file name in sight.
+    const QString path = app.path() + "/data/custom/" + QString(100, 'd') + "/" + QString(100, 'e') + "/found.mvd";
+    crawler->Loaded->setPath(path);
+    const QString shown = crawler->Loaded->shownText();
+    QVERIFY2(shown.startsWith(app.path().left(4)) && shown.contains(QChar(0x2026)) && shown.endsWith("/found.mvd"),
+             qPrintable(shown));
+    QVERIFY(crawler->Loaded->fontMetrics().horizontalAdvance(shown) <= crawler->Loaded->contentsRect().width());
+    QCOMPARE(crawler->Loaded->text(), path);
+    QCOMPARE(crawler->Loaded->toolTip(), path);
+  }
+};
+
+QTEST_MAIN(TestCloseAndStart)
+#include "test_closeandstart.moc"
