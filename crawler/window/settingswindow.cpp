@@ -12,6 +12,7 @@
 #include "memotextlines.h"
 #include "messages.h"
 #include "rdbview.h"
+#include "text.h"
 #include "workbenchlink.h"
 
 namespace {
@@ -29,6 +30,9 @@ TCustomQ::TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *par
   createControls();
   // The file on disk changes only at Save and Delete, which write it at once.
   CRDB1->SetSaveOnClose(false);
+  // Every Save closes the file, and a changed set is appended to it: the
+  // sets' old versions are left out once they are the larger part.
+  CRDB1->SetCompactOnClose(true);
   CRDB1->OnKey = [this](rdb::TRDB &, rdb::TKey &key) { CRDB1Key(key); };
   CRDB1->SetPanel(Panel2);
 
@@ -55,14 +59,14 @@ qint64 TCustomQ::searchStringCount() const {
 
 void TCustomQ::showStringCount() { Label5->setText(QString::number(searchStringCount())); }
 
-rdb::TKey TCustomQ::typedKey() const { return CkeyList->currentText().left(255).toLatin1().toStdString(); }
+rdb::TKey TCustomQ::typedKey() const { return text::toBytes(CkeyList->currentText().left(255)).toStdString(); }
 
 void TCustomQ::listNames() {
   std::vector<std::string> keys;
   CRDB1->ListKeys(keys);
   const QString text = CkeyList->currentText();
   CkeyList->clear();
-  for (const std::string &key : keys) CkeyList->addItem(QString::fromLatin1(key.data(), qsizetype(key.size())));
+  for (const std::string &key : keys) CkeyList->addItem(text::fromBytes(QByteArray::fromStdString(key)));
   CkeyList->setCurrentIndex(-1);
   CkeyList->setEditText(text);
 }
@@ -94,13 +98,11 @@ QString TCustomQ::unstorableText() const {
       {"And 1 Keywords", memoText(*Terms2)},
       {"Boolean Keywords Main", memoText(*Terms1)},
   };
-  for (const auto &[label, text] : texts) {
-    for (const char32_t c : text.toUcs4()) {
-      if (c == 0) return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
-      if (c > 0xFF)
-        return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".")
-            .arg(QLatin1String(label), QString::fromUcs4(&c, 1));
-    }
+  for (const auto &[label, value] : texts) {
+    if (value.contains(QChar(u'\0')))
+      return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
+    if (const QString c = text::firstUnencodable(value); !c.isEmpty())
+      return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".").arg(QLatin1String(label), c);
   }
   return {};
 }

@@ -42,7 +42,7 @@ struct HttpRun {
     settings.Csec = Csec;
     run.setEngineRoot(server.url("/altavista"));
     run.setPollInterval(Poll);
-    run.setStringNumber(1);
+    run.newCrawl(1);
     QObject::connect(&run, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
     QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
     QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });

@@ -176,9 +176,9 @@ class TestSettingsWindow : public QObject {
                              << QStringList{"mine"};
     QTest::newRow("an existing name") << "mine" << false << QStringList() << QStringList{"mine"};
     QTest::newRow("a character outside the code page")
-        << QString::fromUtf8("mine\u20ac") << false
+        << QString::fromUtf8("mine\u03a9") << false
         << QStringList{QString::fromUtf8(
-               "Invalid Text: The text of \"Custom List\" can not hold the character \"\u20ac\".")}
+               "Invalid Text: The text of \"Custom List\" can not hold the character \"\u03a9\".")}
         << QStringList{"mine"};
   }
   void saveAsksAndRefuses() {
