@@ -142,7 +142,22 @@ void TCustomQ::Button1Click() {
   CkeyList->clearEditText();
 }
 
-void TCustomQ::Button3Click() { CRDB1->Edit(); }
+// A file without sets has nothing to edit: the values shown become a new
+// set, which Save then adds.
+void TCustomQ::Button3Click() {
+  if (CRDB1->Count() > 0) {
+    CRDB1->Edit();
+    return;
+  }
+  const QList<QLineEdit *> edits{Ckb, Csec, Cstring};
+  const QList<QPlainTextEdit *> memos{Memo3, Memo1, Bonus2, Bonus1, Terms2, Terms1};
+  QStringList shown;
+  for (const QLineEdit *edit : edits) shown << edit->text();
+  for (const QPlainTextEdit *memo : memos) shown << memoText(*memo);
+  CRDB1->Insert();
+  for (QLineEdit *edit : edits) edit->setText(shown.takeFirst());
+  for (QPlainTextEdit *memo : memos) setMemoText(*memo, shown.takeFirst());
+}
 
 void TCustomQ::Button6Click() { CRDB1->Cancel(); }
 
