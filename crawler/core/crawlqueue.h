@@ -1,6 +1,6 @@
 #pragma once
 // The crawl queue (URLs still to fetch, first one next) and the crawled list
-// (every URL ever taken from the queue in this program run), with the rules
+// (every URL taken from the queue in this crawl), with the rules
 // by which the engine answers and the crawled pages add links to the queue.
 // "Occurs in a list" means: is a substring of one of its entries.
 
