@@ -677,14 +677,14 @@ class TestHttpCli : public QObject {
     // The second part comes later than the idle time, but within twice it.
     Reply pause = Reply::text(200, "OK", QByteArray(200, 'x'));
     pause.chunks = {100};
-    pause.chunkDelayMs = 700;
+    pause.chunkDelayMs = 1100;
     Reply trickle = Reply::text(200, "OK", QByteArray(500, 'x'));
     trickle.chunks = QList<qsizetype>(499, 1);
     trickle.chunkDelayMs = 10;
     for (const bool blocking : {false, true}) {
       const char *mode = blocking ? "fetch, " : "start, ";
       QTest::addRow("%ssilent", mode) << blocking << Reply::stall() << 150 << 0 << THttpError::Timeout << 0;
-      QTest::addRow("%sstalls after a part", mode) << blocking << pause << 400 << 0 << THttpError::Timeout << 100;
+      QTest::addRow("%sstalls after a part", mode) << blocking << pause << 600 << 0 << THttpError::Timeout << 100;
       QTest::addRow("%strickles past the deadline", mode)
           << blocking << trickle << 1000 << 300 << THttpError::Timeout << -1;
       QTest::addRow("%ssteady", mode) << blocking << steady << 150 << 5000 << THttpError::None << 600;
