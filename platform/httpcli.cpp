@@ -229,7 +229,31 @@ struct THttpCli::Fetch {
   THttpError error = THttpError::None;
 };
 
-THttpCli::THttpCli(QObject *owner) : QObject(owner) {}
+namespace {
+
+int defaultIdleTimeout = THttpCli::DefaultIdleTimeout;
+int defaultDeadline = THttpCli::DefaultDeadline;
+
+}  // namespace
+
+void THttpCli::SetDefaultTimeouts(int idleTimeout, int deadline) {
+  defaultIdleTimeout = idleTimeout;
+  defaultDeadline = deadline;
+}
+
+THttpCli::THttpCli(QObject *owner)
+    : QObject(owner),
+      IdleTimeout(defaultIdleTimeout),
+      Deadline(defaultDeadline),
+      idle_(new QTimer(this)),
+      deadline_(new QTimer(this)) {
+  for (QTimer *timer : {idle_, deadline_}) {
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this] {
+      if (state_ == State::Running) endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
+    });
+  }
+}
 
 THttpCli::~THttpCli() {
   if (fetch_) fetch_->loop.quit();
@@ -246,6 +270,8 @@ void THttpCli::start(THttpRequest type) {
   ++serial_;
   state_ = State::Running;
   rqType_ = type;
+  if (IdleTimeout > 0) idle_->start(IdleTimeout);
+  if (Deadline > 0) deadline_->start(Deadline);
   code_ = 0;
   text_.clear();
   received_ = 0;
@@ -323,7 +349,7 @@ void THttpCli::sendCommand(quint64 serial) {
 
 void THttpCli::socketReadable() {
   if (!socket_) return;
-  ++activity_;
+  if (idle_->isActive()) idle_->start();
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
   sendCommand(serial);
@@ -518,6 +544,8 @@ void THttpCli::socketFailed(int error) {
 
 void THttpCli::endRequest(THttpError error, int code, const QString &text) {
   releaseSocket();
+  idle_->stop();
+  deadline_->stop();
   error_ = error;
   code_ = code;
   text_ = text;
@@ -566,25 +594,6 @@ void THttpCli::fetch(THttpRequest type) {
   Fetch *outer = fetch_;
   fetch_ = &state;
   QPointer<THttpCli> self(this);
-  QTimer idle;
-  quint64 seen = activity_;
-  connect(&idle, &QTimer::timeout, this, [this, &seen, serial = state.serial] {
-    if (serial != serial_ || state_ != State::Running) return;
-    if (activity_ != seen) {
-      seen = activity_;
-      return;
-    }
-    endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
-  });
-  idle.start(FetchIdleTimeout);
-  // However steadily bytes trickle in, the whole request ends by here.
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  connect(&deadline, &QTimer::timeout, this, [this, serial = state.serial] {
-    if (serial == serial_ && state_ == State::Running)
-      endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
-  });
-  deadline.start(FetchDeadline);
   state.loop.exec();
   if (self) fetch_ = outer;
   if (!state.done)

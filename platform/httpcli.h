@@ -40,8 +40,8 @@
 //   ConnectionRefused    0 "Connection refused"
 //   ConnectionClosed     0 "Connection closed by server" (before the answer
 //                        was complete)
-//   Timeout              0 "Connection timed out" (a blocking fetch's idle
-//                        time or deadline passed)
+//   Timeout              0 "Connection timed out" (IdleTimeout or Deadline
+//                        passed)
 //   TlsFailed            0 "SSL handshake failed"
 //   InvalidResponse      0 "Invalid response from server" (not HTTP, a
 //                        head and chunked trailers over 64 KiB together, a
@@ -59,6 +59,7 @@
 
 class QIODevice;
 class QTcpSocket;
+class QTimer;
 
 enum class THttpRequest { Get, Post };
 
@@ -132,15 +133,17 @@ class THttpCli : public QObject {
   QIODevice *PostStream = nullptr;  // POST body: read from its position to its end at the start
   QIODevice *BodyStream = nullptr;  // receives the body when set; must be open for writing
   qint64 MaxBodyBytes = 0;          // 0: no cap; else at most this many body bytes are taken
-  // A blocking fetch gives up when nothing at all arrives for this long, so a
-  // server that accepts and never answers cannot hold the program; it then
-  // raises ESocketException Timeout "Connection timed out".
-  static constexpr int DefaultFetchIdleTimeout = 60 * 1000;
-  int FetchIdleTimeout = DefaultFetchIdleTimeout;  // milliseconds
-  // Nor can a server that trickles a byte now and then: a blocking fetch
-  // ends with the same Timeout when it has run this long in all.
-  static constexpr int DefaultFetchDeadline = 120 * 1000;
-  int FetchDeadline = DefaultFetchDeadline;  // milliseconds
+  // Every request ends on its own, so a server that accepts and never
+  // answers, or trickles a byte now and then, cannot hold the program: it
+  // fails with Timeout "Connection timed out" when nothing arrives for
+  // IdleTimeout (counted from the start, then from the last byte received) or
+  // when it has run for Deadline in all. 0 turns either off. Read at the start.
+  static constexpr int DefaultIdleTimeout = 60 * 1000;  // milliseconds
+  static constexpr int DefaultDeadline = 120 * 1000;    // milliseconds
+  int IdleTimeout;
+  int Deadline;
+  // The time-outs clients made from now on start with; tests shorten them.
+  static void SetDefaultTimeouts(int idleTimeout, int deadline);
 
   // Events. Handlers must not throw (run them inside the program's guard).
   // A handler may call CancelRequest, and OnRequestDone may delete the client.
@@ -215,7 +218,8 @@ class THttpCli : public QObject {
   Phase phase_ = Phase::Status;
   QByteArray in_;  // answer bytes not taken yet
   qsizetype headBytes_ = 0;
-  quint64 activity_ = 0;  // counts arrivals, for the blocking fetch's idle time-out
+  QTimer *idle_;          // restarted by every arrival
+  QTimer *deadline_;      // from the start
   bool interim_ = false;  // inside a 1xx answer that a final one follows
   bool chunked_ = false;
   qint64 length_ = -1;  // body bytes announced; -1: up to the close

@@ -24,8 +24,8 @@ class HttpCrawlClient : public CrawlClient {
     http_.OnDocData = [this](THttpCli *, const char *buffer, qsizetype len) {
       if (events_.docData) events_.docData(QByteArrayView(buffer, len));
     };
-    http_.OnRequestDone = [this](THttpCli *, THttpRequest, THttpError) {
-      if (events_.requestDone) events_.requestDone();
+    http_.OnRequestDone = [this](THttpCli *, THttpRequest, THttpError error) {
+      if (events_.requestDone) events_.requestDone(ending(error));
     };
   }
 
@@ -38,6 +38,15 @@ class HttpCrawlClient : public CrawlClient {
   bool busy() const override { return http_.Busy(); }
 
  private:
+  Ending ending(THttpError error) const {
+    Ending out;
+    out.aborted = error == THttpError::Aborted;
+    const int code = http_.ResponseCode();
+    if (out.aborted || error == THttpError::BodyTooLarge || (error == THttpError::None && code < 400)) return out;
+    out.failure = code > 0 ? (QString::number(code) + u' ' + http_.ResponseText()).trimmed() : http_.ResponseText();
+    return out;
+  }
+
   THttpCli http_;
   bool commandSeen_ = false;
 };

@@ -11,12 +11,19 @@
 
 class CrawlClient {
  public:
+  // How a request ended.
+  struct Ending {
+    bool aborted = false;  // cancelRequest cut it
+    // Why it failed, as "404 Not Found" or "Connection timed out"; empty when
+    // it was aborted or the server answered with a status below 400.
+    QString failure;
+  };
   struct Events {
     std::function<void()> command;  // the request went out
     std::function<void()> headerEnd;
     std::function<void()> docBegin;
     std::function<void(QByteArrayView chunk)> docData;
-    std::function<void()> requestDone;  // exactly once per started request
+    std::function<void(const Ending &ending)> requestDone;  // exactly once per started request
   };
 
   virtual ~CrawlClient() = default;
@@ -36,5 +43,6 @@ class CrawlClient {
 };
 
 // Over THttpCli. The page client asks for fresh copies (no-cache); bodies
-// longer than THttpCli::PageBodyCap are cut off there.
+// longer than THttpCli::PageBodyCap are cut off there, and what came counts
+// as the answer. A request ends on its own after the client's time-outs.
 std::unique_ptr<CrawlClient> makeHttpCrawlClient(bool noCache);

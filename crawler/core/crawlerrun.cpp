@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "catcherrors.h"
 #include "errors.h"
@@ -18,6 +19,12 @@ const QString HungText = QStringLiteral(
     "Robot hung on URL.... Can Not abort automaticaly please manualy abort or wait 30 seconds for retry!!");
 const QString EnginePausedText = QStringLiteral("Engine paused.. Waiting to restart when needed.");
 const QString QueueFullText = QStringLiteral("Links to Crawl is full: further links were dropped");
+
+QString failedText(const QString &failure, const QString &url) {
+  return QStringLiteral("Failed (") + failure + QStringLiteral("): ") + url;
+}
+QString stoppedText(const QString &url) { return QStringLiteral("Stopped: ") + url; }
+QString timedOutText(const QString &url) { return QStringLiteral("Timed out: ") + url; }
 
 // Starts a GET; on failure returns the status text to show.
 std::optional<QString> tryStart(CrawlClient &client, const QString &url) {
@@ -46,14 +53,14 @@ CrawlerRun::CrawlerRun(std::unique_ptr<CrawlClient> engine, std::unique_ptr<Craw
       .headerEnd = {},
       .docBegin = guarded([this] { Http2DocBegin(); }),
       .docData = guarded([this](QByteArrayView chunk) { Http2DocData(chunk); }),
-      .requestDone = guarded([this] { Http2RequestDone(); }),
+      .requestDone = guarded([this](const CrawlClient::Ending &ending) { Http2RequestDone(ending); }),
   });
   pageClient_->setEvents({
       .command = guarded([this] { Http1Command(); }),
       .headerEnd = guarded([this] { Http1HeaderEnd(); }),
       .docBegin = guarded([this] { Http1DocBegin(); }),
       .docData = guarded([this](QByteArrayView chunk) { Http1DocData(chunk); }),
-      .requestDone = guarded([this] { Http1RequestDone(); }),
+      .requestDone = guarded([this](const CrawlClient::Ending &ending) { Http1RequestDone(ending); }),
   });
   Timer1.setSingleShot(true);
   Timer1.setInterval(30000);
@@ -96,7 +103,33 @@ CrawlerRun::StartResult CrawlerRun::Start() {
 
 void CrawlerRun::Stop() {
   Timer2.stop();
+  Timer1.stop();
   setRunning(false);
+  if (engine_->busy()) {
+    engineStopped_ = true;
+    engine_->cancelRequest();
+  }
+  if (page_) {
+    page_->stopped = true;
+    pageClient_->cancelRequest();
+  }
+}
+
+void CrawlerRun::newCrawl(qint64 firstString) {
+  if (running_) return;
+  StringNumber = firstString;
+  finished_ = false;
+  EngineDeferred = false;
+  engineStopped_ = false;
+  queue_ = CrawlQueue();
+  pages_ = ResultPages();
+  engineQueries_ = crawled_ = rejected_ = 0;
+  emit foundUrlsCleared();
+  emit linksToCrawlChanged(0);
+  emit queriesLeftChanged(0);
+  emit engineQueriesChanged(0);
+  emit crawledChanged(0);
+  emit rejectedChanged(0);
 }
 
 void CrawlerRun::setRunning(bool running) {
@@ -106,6 +139,7 @@ void CrawlerRun::setRunning(bool running) {
 }
 
 void CrawlerRun::finish() {
+  finished_ = true;
   Timer2.stop();
   setRunning(false);
   emit urlShown(DoneText);
@@ -131,6 +165,7 @@ void CrawlerRun::EngineStep() {
     QString query = QueryText;
     BuildQuery(keywords, StringNumber, query);
     if (!StartEngine(engineQueryUrl(EngineRoot, query))) return;
+    engineRequest_.query = StringNumber;
     QueryText = query;
     pages_.AltaDups.clear();
     emit currentStringChanged(StringNumber);
@@ -155,13 +190,13 @@ bool CrawlerRun::StartEngine(const QString &url) {
     emit engineStatus(*failure);
     return false;
   }
-  engineUrl_ = url;
+  engineRequest_ = {url, 0};
   answer_.begin(url, EngineRoot);
   emit engineQueriesChanged(++engineQueries_);
   return true;
 }
 
-void CrawlerRun::Http2Command() { emit engineStatus(QStringLiteral("Contacting: ") + engineUrl_); }
+void CrawlerRun::Http2Command() { emit engineStatus(QStringLiteral("Contacting: ") + engineRequest_.url); }
 
 void CrawlerRun::Http2DocBegin() { emit engineStatus(QStringLiteral("Loading")); }
 
@@ -177,17 +212,50 @@ void CrawlerRun::Http2DocData(QByteArrayView chunk) {
   if (got.queued.queueFull) emit engineStatus(QueueFullText);
 }
 
-void CrawlerRun::Http2RequestDone() {
+void CrawlerRun::Http2RequestDone(const CrawlClient::Ending &ending) {
   answer_.begin(QString(), EngineRoot);
+  if (std::exchange(engineStopped_, false) && ending.aborted) {
+    emit engineStatus(stoppedText(engineRequest_.url));
+    takeBackStoppedRequest();
+  } else if (!ending.failure.isEmpty()) {
+    emit engineStatus(failedText(ending.failure, engineRequest_.url));
+  }
   EngineStep();
 }
 
+// A query goes out again under its own number, and the result pages its
+// cut answer listed go with it; a further result page goes first of the rest.
+void CrawlerRun::takeBackStoppedRequest() {
+  if (engineRequest_.query > 0) {
+    StringNumber = engineRequest_.query;
+    pages_ = ResultPages();
+  } else {
+    pages_.AltaUrls.prepend(engineRequest_.url);
+  }
+  emit queriesLeftChanged(pages_.AltaUrls.size());
+}
+
 void CrawlerRun::queued(const QStringList &links) {
-  for (const QString &link : links) emit foundUrlAdded(link);
-  if (!links.isEmpty()) emit linksToCrawlChanged(queue_.size());
+  if (links.isEmpty()) return;
+  emit foundUrlsAdded(links);
+  emit linksToCrawlChanged(queue_.size());
 }
 
 // --- page crawl ------------------------------------------------------------
+
+void CrawlerRun::recognise(CrawlPage &page) {
+  bool saved = false;
+  if (recognise_) {
+    try {
+      saved = recognise_(page);
+    } catch (const AppError &e) {
+      emit crawlerStatus(e.message());
+    } catch (const std::exception &e) {
+      emit crawlerStatus(QString::fromLatin1(e.what()));
+    }
+  }
+  if (!saved) emit rejectedChanged(++rejected_);
+}
 
 void CrawlerRun::Timer2Timer() {
   if (running_ && !queue_.isEmpty()) CrawlNext();
@@ -240,7 +308,7 @@ qint64 CrawlerRun::sizeLimit(const CrawlerSettings &settings) {
 }
 
 void CrawlerRun::Http1DocData(QByteArrayView chunk) {
-  if (!page_) return;
+  if (!page_ || page_->stopped) return;
   CrawlPage &page = *page_;
   const CrawlerSettings settings = settings_();
   page.body += chunk;
@@ -268,6 +336,7 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
 
 void CrawlerRun::Timer1Timer() {
   Timer1.stop();
+  if (page_) emit crawlerStatus(timedOutText(page_->url));
   try {
     pageClient_->cancelRequest();
   } catch (const EHttpException &) {
@@ -277,20 +346,15 @@ void CrawlerRun::Timer1Timer() {
   }
 }
 
-void CrawlerRun::Http1RequestDone() {
+void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
   Timer1.stop();
   const std::unique_ptr<CrawlPage> page = std::move(page_);
-  bool saved = false;
-  if (page && recognise_) {
-    try {
-      saved = recognise_(*page);
-    } catch (const AppError &e) {
-      emit crawlerStatus(e.message());
-    } catch (const std::exception &e) {
-      emit crawlerStatus(QString::fromLatin1(e.what()));
-    }
+  if (page && page->stopped) {
+    emit crawlerStatus(stoppedText(page->url));
+  } else if (page) {
+    if (!ending.failure.isEmpty()) emit crawlerStatus(failedText(ending.failure, page->url));
+    recognise(*page);
   }
-  if (page && !saved) emit rejectedChanged(++rejected_);
   if (!running_) return;
   if (EngContact) {
     emit engineStatus(EnginePausedText);

@@ -14,4 +14,5 @@ struct CrawlPage {
   LinkExtractor extractor;
   qint64 received = 0;
   bool queueFullNoted = false;
+  bool stopped = false;  // Stop cut it: it delivers nothing
 };

@@ -13,34 +13,30 @@ bool breaksLine(const QString &link) {
 
 }  // namespace
 
-bool CrawlQueue::inQueue(const QString &link) const {
-  if (link.isEmpty()) return false;
-  for (const QString &url : queue_)
-    if (url.contains(link)) return true;
-  return false;
+// Both lists hold only links with "http://", and only such links are asked about.
+bool CrawlQueue::queuedOrCrawled(const QString &link) const {
+  return queueIndex_.occurs(link) || crawledIndex_.occurs(link);
 }
-
-bool CrawlQueue::wasCrawled(const QString &link) const { return text::find(crawledText_, link) >= 0; }
 
 QString CrawlQueue::take() {
   const QString url = queue_.takeFirst();
+  queueIndex_.remove(url);
   crawled_.append(url);
-  crawledText_ += url;
-  crawledText_ += u'\n';
+  crawledIndex_.add(url);
   return url;
 }
 
 CrawlQueue::Admission CrawlQueue::admitResultLink(const QString &link, const QStringList &ignoreLines) {
   if (breaksLine(link)) return Admission::Refused;
-  if (!link.contains(Http) || wasCrawled(link) || ignored(link, ignoreLines)) return Admission::Refused;
+  if (!link.contains(Http) || queuedOrCrawled(link) || ignored(link, ignoreLines)) return Admission::Refused;
   return append(link);
 }
 
 CrawlQueue::Admission CrawlQueue::admitPageLink(const QString &link, const QString &path,
                                                 const QStringList &ignoreLines) {
   if (breaksLine(link)) return Admission::Refused;
-  if (!link.contains(Http) || inQueue(link) || wasCrawled(link) || ignored(link, ignoreLines) ||
-      link.size() >= PageLinkLimit || !path.contains(u'.'))
+  if (!link.contains(Http) || queuedOrCrawled(link) || ignored(link, ignoreLines) || link.size() >= PageLinkLimit ||
+      !path.contains(u'.'))
     return Admission::Refused;
   return append(link);
 }
@@ -60,6 +56,7 @@ bool CrawlQueue::extractMatch(const QString &path, const QStringList &extractLin
 CrawlQueue::Admission CrawlQueue::append(const QString &link) {
   if (queue_.size() >= Cap) return Admission::Full;
   queue_.append(link);
+  queueIndex_.add(link);
   return Admission::Queued;
 }
 

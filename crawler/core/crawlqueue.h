@@ -1,11 +1,13 @@
 #pragma once
 // The crawl queue (URLs still to fetch, first one next) and the crawled list
-// (every URL ever taken from the queue in this program run), with the rules
+// (every URL taken from the queue in this crawl), with the rules
 // by which the engine answers and the crawled pages add links to the queue.
 // "Occurs in a list" means: is a substring of one of its entries.
 
 #include <QString>
 #include <QStringList>
+
+#include "urlindex.h"
 
 class CrawlQueue {
  public:
@@ -21,14 +23,11 @@ class CrawlQueue {
   bool isEmpty() const { return queue_.isEmpty(); }
   qsizetype size() const { return queue_.size(); }
 
-  bool inQueue(const QString &link) const;
-  bool wasCrawled(const QString &link) const;
-
   // Moves the first queued URL to the crawled list and returns it.
   QString take();
 
-  // A result link of an engine answer: it holds "http://", was not crawled
-  // and is not ignored. It may stand in the queue already.
+  // A result link of an engine answer: it holds "http://", is neither queued
+  // nor crawled and is not ignored.
   Admission admitResultLink(const QString &link, const QStringList &ignoreLines);
   // A link of a crawled page whose path holds an extract line: it holds
   // "http://", is neither queued nor crawled, is not ignored, is shorter than
@@ -41,11 +40,13 @@ class CrawlQueue {
   static bool extractMatch(const QString &path, const QStringList &extractLines);
 
  private:
+  bool queuedOrCrawled(const QString &link) const;
   Admission append(const QString &link);
 
   QStringList queue_;
   QStringList crawled_;
-  QString crawledText_;  // the crawled list joined with line breaks, for substring tests
+  UrlIndex queueIndex_;
+  UrlIndex crawledIndex_;
 };
 
 // The links that one chunk added to the queue, in order, and whether any was

@@ -76,15 +76,15 @@ void TFFA_Crawler::connectControls() {
   connect(&run_, &CrawlerRun::engineStatus, StatusBar2, &StatusPanels::setMessageText);
   connect(&run_, &CrawlerRun::crawlerStatus, StatusBar1, &StatusPanels::setMessageText);
   connect(&run_, &CrawlerRun::urlShown, UrlAddr, &QLineEdit::setText);
-  connect(&run_, &CrawlerRun::foundUrlAdded, this, [this](const QString &url) {
-    FoundUrls->addItem(url);
+  // Links come a page's chunk at a time; the list lays itself out once for
+  // each batch, not once for each link.
+  connect(&run_, &CrawlerRun::foundUrlsAdded, this, [this](const QStringList &urls) {
+    FoundUrls->addItems(urls);
     FoundUrls->setCurrentRow(FoundUrls->count() - 1);
   });
   // The run always takes the first queued URL.
-  connect(&run_, &CrawlerRun::foundUrlTaken, this, [this](const QString &url) {
-    const QList<QListWidgetItem *> items = FoundUrls->findItems(url, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!items.isEmpty()) delete items.first();
-  });
+  connect(&run_, &CrawlerRun::foundUrlTaken, this, [this] { delete FoundUrls->item(0); });
+  connect(&run_, &CrawlerRun::foundUrlsCleared, FoundUrls, &QListWidget::clear);
   connect(&run_, &CrawlerRun::linksToCrawlChanged, Bcount, [this](qsizetype n) { Bcount->setText(number(n)); });
   connect(&run_, &CrawlerRun::engineQueriesChanged, Panel6, [this](int n) { Panel6->setText(number(n)); });
   connect(&run_, &CrawlerRun::queriesLeftChanged, Panel14, [this](qsizetype n) { Panel14->setText(number(n)); });
@@ -162,6 +162,15 @@ void TFFA_Crawler::SubStartClick() {
     warnRefused(*refused);
     return;
   }
+  // Once a crawl is done, Start crawls the keywords afresh from "String #:".
+  if (run_.finished()) {
+    const std::optional<qint64> first = firstStringNumber(settings_ ? settings_->stringNumberText() : QString());
+    if (!first) {
+      warnRefused(NumericSetting::Cstring);
+      return;
+    }
+    run_.newCrawl(*first);
+  }
   const ProgramSettings program = readProgramSettings(Pathtxt->text());
   run_.setEngineRoot(program.EngineRoot);
   forms_.setActionHostRewrites(parseActionHostRewrites(program.ActionHostRewrites));
@@ -182,7 +191,7 @@ bool TFFA_Crawler::takeStringSettings() {
     warnRefused(NumericSetting::Cstring);
     return false;
   }
-  run_.setStringNumber(*first);
+  run_.newCrawl(*first);
   return true;
 }
 

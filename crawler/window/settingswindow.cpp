@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "onscreen.h"
 #include "rdbview.h"
+#include "text.h"
 #include "workbenchlink.h"
 
 namespace {
@@ -30,6 +31,9 @@ TCustomQ::TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *par
   createControls();
   // The file on disk changes only at Save and Delete, which write it at once.
   CRDB1->SetSaveOnClose(false);
+  // Every Save closes the file, and a changed set is appended to it: the
+  // sets' old versions are left out once they are the larger part.
+  CRDB1->SetCompactOnClose(true);
   CRDB1->OnKey = [this](rdb::TRDB &, rdb::TKey &key) { CRDB1Key(key); };
   CRDB1->SetPanel(Panel2);
 
@@ -56,14 +60,14 @@ qint64 TCustomQ::searchStringCount() const {
 
 void TCustomQ::showStringCount() { Label5->setText(QString::number(searchStringCount())); }
 
-rdb::TKey TCustomQ::typedKey() const { return CkeyList->currentText().left(255).toLatin1().toStdString(); }
+rdb::TKey TCustomQ::typedKey() const { return text::toBytes(CkeyList->currentText().left(255)).toStdString(); }
 
 void TCustomQ::listNames() {
   std::vector<std::string> keys;
   CRDB1->ListKeys(keys);
   const QString text = CkeyList->currentText();
   CkeyList->clear();
-  for (const std::string &key : keys) CkeyList->addItem(QString::fromLatin1(key.data(), qsizetype(key.size())));
+  for (const std::string &key : keys) CkeyList->addItem(text::fromBytes(QByteArray::fromStdString(key)));
   CkeyList->setCurrentIndex(-1);
   CkeyList->setEditText(text);
 }
@@ -95,13 +99,11 @@ QString TCustomQ::unstorableText() const {
       {"And 1 Keywords", memoText(*Terms2)},
       {"Boolean Keywords Main", memoText(*Terms1)},
   };
-  for (const auto &[label, text] : texts) {
-    for (const char32_t c : text.toUcs4()) {
-      if (c == 0) return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
-      if (c > 0xFF)
-        return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".")
-            .arg(QLatin1String(label), QString::fromUcs4(&c, 1));
-    }
+  for (const auto &[label, value] : texts) {
+    if (value.contains(QChar(u'\0')))
+      return QStringLiteral("The text of \"%1\" can not hold a NUL character.").arg(QLatin1String(label));
+    if (const QString c = text::firstUnencodable(value); !c.isEmpty())
+      return QStringLiteral("The text of \"%1\" can not hold the character \"%2\".").arg(QLatin1String(label), c);
   }
   return {};
 }
@@ -140,7 +142,22 @@ void TCustomQ::Button1Click() {
   CkeyList->clearEditText();
 }
 
-void TCustomQ::Button3Click() { CRDB1->Edit(); }
+// A file without sets has nothing to edit: the values shown become a new
+// set, which Save then adds.
+void TCustomQ::Button3Click() {
+  if (CRDB1->Count() > 0) {
+    CRDB1->Edit();
+    return;
+  }
+  const QList<QLineEdit *> edits{Ckb, Csec, Cstring};
+  const QList<QPlainTextEdit *> memos{Memo3, Memo1, Bonus2, Bonus1, Terms2, Terms1};
+  QStringList shown;
+  for (const QLineEdit *edit : edits) shown << edit->text();
+  for (const QPlainTextEdit *memo : memos) shown << memoText(*memo);
+  CRDB1->Insert();
+  for (QLineEdit *edit : edits) edit->setText(shown.takeFirst());
+  for (QPlainTextEdit *memo : memos) setMemoText(*memo, shown.takeFirst());
+}
 
 void TCustomQ::Button6Click() { CRDB1->Cancel(); }
 

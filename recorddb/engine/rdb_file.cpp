@@ -457,9 +457,21 @@ void TRDB::PackFile() {
       out->WriteBuffer(kPasswordMark, 4);
       out->WriteBuffer(check.data(), check.size());
     }
-    WritePart(*out, dataTempName_, dataLength_, key ? &*key : nullptr);
+    // Written from copies without the unreferenced bytes when those are
+    // worth leaving out; the open database keeps its own files either way.
+    TTempLock compactData, compactIndex;
+    std::int64_t dataLength = dataLength_;
+    const bool compact = compactOnClose_ && CompactParts(compactData, compactIndex, dataLength);
+    const struct Cleanup {
+      TTempLock &data, &index;
+      ~Cleanup() {
+        data.Remove();
+        index.Remove();
+      }
+    } cleanup{compactData, compactIndex};
+    WritePart(*out, compact ? compactData.Name() : dataTempName_, dataLength, key ? &*key : nullptr);
     out->WriteBuffer(kIndexMarker, 4);
-    WritePart(*out, indexTempName_, -1, key ? &*key : nullptr);
+    WritePart(*out, compact ? compactIndex.Name() : indexTempName_, -1, key ? &*key : nullptr);
     out->Close(true);
     ReplaceFile(output.Name(), target);
   } catch (...) {

@@ -14,6 +14,7 @@
 #include "memotext.h"
 #include "radiogroup.h"
 #include "rdb.h"
+#include "text.h"
 
 namespace rdb {
 namespace {
@@ -72,21 +73,21 @@ void clearText(QWidget &control) {
 bool loadText(QWidget &control, const QByteArray &field) {
   if (field.isEmpty()) return false;
   const qsizetype end = field.indexOf('\0');
-  return setControlText(control, QString::fromLatin1(end < 0 ? field : field.left(end)));
+  return setControlText(control, text::fromBytes(end < 0 ? field : field.left(end)));
 }
 
-QByteArray storeText(QWidget &control) { return controlText(control).toLatin1() + '\0'; }
+QByteArray storeText(QWidget &control) { return text::toBytes(controlText(control)) + '\0'; }
 
 // --- Rich edits: plain text, as no rich text format can be written here ---
 
 void clearRichEdit(QWidget &control) { static_cast<QTextEdit &>(control).clear(); }
 
 bool loadRichEdit(QWidget &control, const QByteArray &field) {
-  setMemoText(static_cast<QTextEdit &>(control), QString::fromLatin1(field));
+  setMemoText(static_cast<QTextEdit &>(control), text::fromBytes(field));
   return true;
 }
 
-QByteArray storeRichEdit(QWidget &control) { return memoText(static_cast<QTextEdit &>(control)).toLatin1(); }
+QByteArray storeRichEdit(QWidget &control) { return text::toBytes(memoText(static_cast<QTextEdit &>(control))); }
 
 // --- Radio groups ---
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a data-bound panel does with each kind of control: empty it, show a
-// field's bytes in it, and give the bytes it stores. Texts are 8-bit
-// (Latin-1: every byte is one character and back); numbers are 32-bit
-// little-endian.
+// field's bytes in it, and give the bytes it stores. Texts are 8-bit in the
+// program's code page (every byte is one character and back); numbers are
+// 32-bit little-endian.
 //
 // | kind                     | stored bytes                                  |
 // |--------------------------|-----------------------------------------------|

@@ -60,12 +60,9 @@ class ScriptedClient : public CrawlClient {
   void data(const QByteArray &chunk) {
     if (busy_ && !ending_) events_.docData(chunk);
   }
-  void finish() {
-    if (!busy_) return;
-    busy_ = false;
-    ending_ = false;
-    events_.requestDone();
-  }
+  void finish() { end({.aborted = cancelled, .failure = {}}); }
+  // The request fails for this reason.
+  void fail(const QString &failure) { end({.aborted = false, .failure = failure}); }
   // A whole answer in one go.
   void reply(const QByteArray &body) {
     begin();
@@ -74,6 +71,13 @@ class ScriptedClient : public CrawlClient {
   }
 
  private:
+  void end(const Ending &ending) {
+    if (!busy_) return;
+    busy_ = false;
+    ending_ = false;
+    events_.requestDone(ending);
+  }
+
   QString name_;
   QStringList &log_;
   QString url_;

@@ -42,7 +42,7 @@ struct HttpRun {
     settings.Csec = Csec;
     run.setEngineRoot(server.url("/altavista"));
     run.setPollInterval(Poll);
-    run.setStringNumber(1);
+    run.newCrawl(1);
     QObject::connect(&run, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
     QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
     QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
@@ -168,6 +168,45 @@ class TestCrawlerHttp : public QObject {
                  "/site/4/add.cgi?|title|NEWURL||description|section|Cat3|||" + bars9 + "GET|" + bars17 + "\r\n" +
                  "127=" + site + "/site/1/links.htm|" + site + "/site/1/add.cgi|title|url|email||catagory|Cat1|||" +
                  bars9 + "POST|" + bars17 + "\r\n");
+  }
+
+  // Against servers that stall, trickle or repeat themselves a crawl ends
+  // on its own: a silent engine and a trickling page end at the client's
+  // time-outs and say so, and a link that an answer repeats thousands of
+  // times is fetched once.
+  void stallingTricklingAndRepeatingServers() {
+    THttpCli::SetDefaultTimeouts(300, 1500);
+    const struct Restore {
+      ~Restore() { THttpCli::SetDefaultTimeouts(THttpCli::DefaultIdleTimeout, THttpCli::DefaultDeadline); }
+    } restore;
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    const QByteArray site = server.url().toLatin1();
+    const QByteArray silent = "/altavista/cgi-bin/query?pg=aq&q=(a)+and+(x)+and+(y)+and+(p)&r=ffa&stq=0&c9k";
+    server.route("GET", "/altavista/cgi-bin/query", [&](const fake::Request &r) {
+      if (r.target == silent) return fake::Reply::stall();
+      QByteArray body;
+      for (int i = 0; i < 3000; ++i) body += "</B><A HREF=" + site + "/same/links.htm>";
+      return fake::Reply::text(200, "OK", body);
+    });
+    fake::Reply trickle = fake::Reply::text(200, "OK", QByteArray(5000, 'x'));
+    trickle.chunks = QList<qsizetype>(4999, 1);
+    trickle.chunkDelayMs = 100;
+    server.route("GET", "/same/links.htm", trickle);
+
+    TempAppDir app;
+    HttpRun h(server, {{"a"}, {"x"}, {"y"}, {"p", "q"}}, "200", "30");
+    QStringList engineStatus;
+    connect(&h.run, &CrawlerRun::engineStatus, [&](const QString &t) { engineStatus << t; });
+    QCOMPARE(h.list.Create(app.filePath("data/custom/found"), QString(), {}), CrawlerSiteList::Result::Done);
+    QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
+    QCOMPARE(targets(server, "/altavista/").size(), 2);
+    QCOMPARE(targets(server, "/same/"), QStringList{"/same/links.htm"});
+    QVERIFY(engineStatus.contains("Failed (Connection timed out): " + server.url() + silent));
+    QVERIFY(h.status.contains("Failed (Connection timed out): " + site + "/same/links.htm"));
+    QCOMPARE(h.rejected, 1);
+    QTRY_COMPARE(server.openConnections(), 0);
   }
 
   // The demo web's engine lists demo FFA pages over several result pages,

@@ -51,12 +51,12 @@ struct Fixture {
     });
     run->setEngineRoot(Root);
     run->setPollInterval(Poll);
-    run->setStringNumber(1);
+    run->newCrawl(1);
     CrawlerRun *r = run.get();
     QObject::connect(r, &CrawlerRun::engineStatus, [this](const QString &t) { engineStatus << t; });
     QObject::connect(r, &CrawlerRun::crawlerStatus, [this](const QString &t) { crawlerStatus << t; });
     QObject::connect(r, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
-    QObject::connect(r, &CrawlerRun::foundUrlAdded, [this](const QString &t) { added << t; });
+    QObject::connect(r, &CrawlerRun::foundUrlsAdded, [this](const QStringList &t) { added << t; });
     QObject::connect(r, &CrawlerRun::runningChanged, [this](bool on) { looks << on; });
     QObject::connect(r, &CrawlerRun::currentStringChanged, [this](qint64 n) { currentString << n; });
     QObject::connect(r, &CrawlerRun::engineQueriesChanged, [this](int n) { engineQueries = n; });
@@ -140,26 +140,121 @@ class TestCrawlerRun : public QObject {
     QVERIFY(f.quietFor(2 * Poll + 20));
   }
 
-  void stopLetsRequestsFinishAndStartsNothing() {
+  // Stop cuts the engine request and the page in flight at once: the page
+  // delivers nothing, and the cut query goes out again at the next Start
+  // under its own number, also when that Start comes before the cut request
+  // has ended. The result pages its cut answer listed go with it.
+  void stopCutsTheRequestsInFlight_data() {
+    QTest::addColumn<bool>("startAtOnce");
+    QTest::newRow("start after the cut ended") << false;
+    QTest::newRow("start before the cut ended") << true;
+  }
+  void stopCutsTheRequestsInFlight() {
+    QFETCH(bool, startAtOnce);
     Fixture f;
+    int recognised = 0;
+    f.run->setFormRecognition([&](CrawlPage &) { return ++recognised > 0; });
     f.run->Start();
     f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
     QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
     QCOMPARE(f.log.size(), 3);  // query 2 and a page in flight
+    f.engine->begin();
+    f.engine->data(pageLink(P2));
+    f.page->begin();
+    f.page->data("<form action=add.cgi><input name=url></form>");
     f.run->Stop();
     QCOMPARE(f.looks, (QList<bool>{true, false}));
+    QVERIFY(f.engine->cancelled);
+    QVERIFY(f.page->cancelled);
     QVERIFY(!f.run->pollOn());
-    f.engine->reply(result("http://s3.example/links.htm"));  // still parsed
-    f.page->reply("");
-    QVERIFY(f.quietFor(3 * Poll + 20));
-    QCOMPARE(f.log.size(), 3);
-    QCOMPARE(f.run->queue().FoundUrls(), (QStringList{"http://s2.example/links.htm", "http://s3.example/links.htm"}));
-    QVERIFY(!f.shown.contains(CrawlerRun::DoneText));
-
-    // A new run goes on where this one stopped.
+    if (!startAtOnce) {
+      QVERIFY(f.quietFor(3 * Poll + 20));
+      QCOMPARE(f.engineStatus.last(), "Stopped: " + query("a", "q"));
+      QCOMPARE(f.crawlerStatus.last(), QString("Stopped: http://s1.example/links.htm"));
+      QCOMPARE(f.run->resultPages().AltaUrls, QStringList());
+      QCOMPARE(f.run->stringNumber(), qint64(2));
+    }
     QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
-    QCOMPARE(f.log.last(), "engine " + query("b", "p"));
-    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    QTRY_COMPARE(f.log.size(), 5);
+    QCOMPARE(f.log,
+             (QStringList{"engine " + query("a", "p"), "engine " + query("a", "q"), "page http://s1.example/links.htm",
+                          "engine " + query("a", "q"), "page http://s2.example/links.htm"}));
+    QCOMPARE(f.currentString, (QList<qint64>{1, 2, 2}));
+    QCOMPARE(recognised, 0);
+    QCOMPARE(f.rejected, 0);
+    QVERIFY(f.run->running());
+  }
+
+  // A further result page that Stop cut goes out again first.
+  void aCutResultPageGoesOutAgain() {
+    Fixture f;
+    f.run->setEngContact(false);
+    f.run->Start();
+    f.engine->reply(pageLink(P2));
+    QCOMPARE(f.log.last(), "engine " + P2);
+    f.run->Stop();
+    QVERIFY(f.quietFor(Poll));
+    QCOMPARE(f.run->resultPages().AltaUrls, QStringList{P2});
+    f.run->Start();
+    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "engine " + P2, "engine " + P2}));
+    QCOMPARE(f.run->resultPages().AltaDups, QStringList{P2});
+  }
+
+  // What a failed request leaves in the status bars: its reason and URL.
+  void failuresSayWhatHappened() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p", "q"}};
+    f.settings.Csec = "1";
+    f.run->setSecondLength(40);
+    f.run->Start();
+    f.engine->begin();
+    f.engine->data(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    f.engine->fail("Connection timed out");
+    QCOMPARE(f.engineStatus.last(), "Failed (Connection timed out): " + query("a", "p"));
+    QCOMPARE(f.log.last(), "engine " + query("a", "q"));  // the run goes on
+    f.engine->begin();
+    f.engine->fail("404 Not Found");
+    QCOMPARE(f.engineStatus.last(), "Failed (404 Not Found): " + query("a", "q"));
+
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->begin();
+    f.page->fail("Host not found");
+    QCOMPARE(f.crawlerStatus.last(), QString("Failed (Host not found): http://s1.example/links.htm"));
+    QCOMPARE(f.rejected, 1);
+    QTRY_COMPARE(f.crawled, 2);
+    f.page->begin();
+    QTRY_COMPARE(f.shown.last(), CrawlerRun::DoneText);
+    QCOMPARE(f.crawlerStatus.last(), QString("Timed out: http://s2.example/links.htm"));
+    QCOMPARE(f.rejected, 2);
+  }
+
+  // A crawl once done, or a new site list, starts over: the same queries
+  // go out again, the crawled pages are crawled again, the counters restart.
+  void aNewCrawlStartsOver() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    f.page->reply("");
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+    QVERIFY(f.run->finished());
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);  // nothing left to query
+    QCOMPARE(f.log.size(), 2);
+
+    f.run->newCrawl(1);
+    QVERIFY(!f.run->finished());
+    QCOMPARE(f.crawled, 0);
+    QCOMPARE(f.rejected, 0);
+    QCOMPARE(f.engineQueries, 0);
+    QVERIFY(f.run->queue().crawled().isEmpty());
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "page http://s1.example/links.htm",
+                                 "engine " + query("a", "p"), "page http://s1.example/links.htm"}));
+    QCOMPARE(f.engineQueries, 1);
   }
 
   void startWhileAPageIsInFlightLeavesThePollOff() {
@@ -171,9 +266,8 @@ class TestCrawlerRun : public QObject {
     f.run->Stop();
     f.run->Start();
     QVERIFY(!f.run->pollOn());
-    QVERIFY(f.quietFor(2 * Poll + 20));
-    f.page->reply("");  // the page in flight carries the crawl on
-    QCOMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    // The cut page, once ended, carries the crawl on.
+    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
     f.page->reply("");
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
   }
@@ -207,7 +301,7 @@ class TestCrawlerRun : public QObject {
     QFETCH(CrawlerRun::StartResult, result);
     Fixture f;
     f.run->setSecondLength(7);
-    f.run->setStringNumber(0);  // below 1 counts from 1
+    f.run->newCrawl(0);  // below 1 counts from 1
     f.settings.Csec = Csec;
     f.settings.Ckb = Ckb;
     QCOMPARE(f.run->Start(), result);

@@ -86,9 +86,22 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("crawled link, or part of one, not queued")
         << EngineUrl << result("http://e.example/links.htm") + result("http://e.example/links") << 40 << none
         << QStringList{"http://e.example/links.htm"} << DefaultIgnore << none << none << false;
-    QTest::newRow("a queued link is queued again")
-        << EngineUrl << result("http://e.example/a.htm") << 25 << QStringList{"http://e.example/a.htm"} << none
-        << DefaultIgnore << QStringList{"http://e.example/a.htm", "http://e.example/a.htm"} << none << false;
+    QTest::newRow("a queued link, or part of one, not queued again")
+        << EngineUrl
+        << result("http://e.example/a.htm") + result("http://e.example/a") + result("http://e.example/b.htm") +
+               result("http://e.example/b.htm")
+        << 25 << QStringList{"http://e.example/a.htm"} << none << DefaultIgnore
+        << QStringList{"http://e.example/a.htm", "http://e.example/b.htm"} << none << false;
+    // Relative links are joined to the engine's address first, so they are
+    // no longer inside the crawled link.
+    QTest::newRow("a link inside a crawled one")
+        << EngineUrl
+        << result("http://s.example/links.htm") + result("go?to=http://s.example/links.htm") +
+               result("http://r.example/go?to=http://s.example/") + result("xgo?to=http://s.example/links.htm")
+        << 60 << none << QStringList{"http://r.example/go?to=http://s.example/links.htm"} << none
+        << QStringList{"http://127.0.0.1:8741/altavista/cgi-bin/go?to=http://s.example/links.htm",
+                       "http://127.0.0.1:8741/altavista/cgi-bin/xgo?to=http://s.example/links.htm"}
+        << none << false;
     QTest::newRow("ignore hit") << EngineUrl << result("http://f.example/add.cgi") + result("http://f.example/ok/")
                                 << 30 << none << none << DefaultIgnore << QStringList{"http://f.example/ok/"} << none
                                 << false;
@@ -192,7 +205,7 @@ class TestCrawlParsers : public QObject {
     QCOMPARE(crawl.size(), CrawlQueue::Cap);
 
     QCOMPARE(crawl.take(), QString("http://a.example/0"));
-    QVERIFY(crawl.wasCrawled("http://a.example/0"));
+    QCOMPARE(crawl.admitResultLink("http://a.example/0", {}), CrawlQueue::Admission::Refused);
     QCOMPARE(crawl.admitResultLink("http://b.example/", {}), CrawlQueue::Admission::Queued);
   }
 

@@ -176,9 +176,9 @@ class TestSettingsWindow : public QObject {
                              << QStringList{"mine"};
     QTest::newRow("an existing name") << "mine" << false << QStringList() << QStringList{"mine"};
     QTest::newRow("a character outside the code page")
-        << QString::fromUtf8("mine\u20ac") << false
+        << QString::fromUtf8("mine\u03a9") << false
         << QStringList{QString::fromUtf8(
-               "Invalid Text: The text of \"Custom List\" can not hold the character \"\u20ac\".")}
+               "Invalid Text: The text of \"Custom List\" can not hold the character \"\u03a9\".")}
         << QStringList{"mine"};
   }
   void saveAsksAndRefuses() {
@@ -198,6 +198,94 @@ class TestSettingsWindow : public QObject {
     QCOMPARE(w.settings.CRDB1->Inserting(), !stored);
     w.choose("mine");
     QCOMPARE(w.settings.Ckb->text(), name == "mine" ? "555" : "100");
+  }
+
+  // On a file without sets, Edit and Save store the values shown as the
+  // first set, without an error.
+  void theFirstSaveOfAFreshFile() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.settings.Button3->click();
+      w.settings.Ckb->setText("150");
+      w.settings.CkeyList->setEditText("mine");
+      w.settings.Button2->click();
+      QCOMPARE(answers.shown(), QStringList());
+      QCOMPARE(w.names(), QStringList{"mine"});
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.settings.CkeyList->currentText(), "mine");
+    QCOMPARE(w.settings.Ckb->text(), "150");
+    QCOMPARE(w.settings.Csec->text(), "30");
+    QCOMPARE(memoText(*w.settings.Terms1), "Terms1");
+  }
+
+  // Names and texts are stored in the program's code page, typed quotes,
+  // the euro and the trade mark sign included.
+  void textsInTheCodePage() {
+    const QString name = QString::fromUtf8("prix \u20ac");
+    const QString words = QString::fromUtf8("\u201cfree\u201d\r\nbrand\u2122");
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.settings.Button1->click();
+      w.settings.Terms1->setPlainText(words);
+      w.settings.CkeyList->setEditText(name);
+      w.settings.Button2->click();
+      QCOMPARE(answers.shown(), QStringList());
+    }
+    const QByteArray file = dir_->readFile("setting.set");
+    QVERIFY(
+        file.contains(Text("\x93"
+                           "free\x94\r\nbrand\x99")));
+    QVERIFY(file.contains(QByteArray("prix \x80\0", 7)));
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList{name});
+    w.choose(name);
+    QCOMPARE(memoText(*w.settings.Terms1), words);
+  }
+
+  // Every Save writes the file; sets saved again and again leave their
+  // old versions out once those are the larger part of it.
+  void theFileDoesNotGrowWithEverySave() {
+    ScriptedAnswerer answers;
+    const QString big(4000, u'k');
+    qint64 first = 0;
+    {
+      Windows w(link_);
+      w.open();
+      for (int round = 0; round < 4; ++round) {
+        for (int set = 0; set < 10; ++set) {
+          const QString name = "set" + QString::number(set);
+          if (round == 0) {
+            w.settings.Button1->click();
+          } else {
+            w.choose(name);
+            w.settings.Button3->click();
+          }
+          w.settings.Terms1->setPlainText(big);
+          w.settings.Ckb->setText(QString::number(round));
+          w.settings.CkeyList->setEditText(name);
+          w.settings.Button2->click();
+        }
+        const qint64 size = dir_->readFile("setting.set").size();
+        if (round == 0) first = size;
+        QVERIFY2(size <= 2 * first, QByteArray::number(size) + " after " + QByteArray::number(first));
+      }
+      QCOMPARE(answers.shown(), QStringList());
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names().size(), 10);
+    for (const QString &name : w.names()) {
+      w.choose(name);
+      QCOMPARE(w.settings.Ckb->text(), "3");
+      QCOMPARE(memoText(*w.settings.Terms1), big);
+    }
   }
 
   void theCountFollowsTheKeywordLists() {

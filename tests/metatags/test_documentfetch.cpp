@@ -10,6 +10,8 @@
 using fake::FakeServer;
 using fake::Reply;
 
+Q_DECLARE_METATYPE(fake::Reply)
+
 namespace {
 
 // The fetch with its status texts and its end recorded.
@@ -74,6 +76,41 @@ class TestDocumentFetch : public QObject {
     QVERIFY(w.waitForEnd());
     QCOMPARE(w.ends.first().first, QByteArray("<html><head></head>missing</html>"));
     QCOMPARE(w.ends.first().second, QString("Failed : 404 Not Found"));
+  }
+
+  // A server that never answers, or stalls or trickles inside the
+  // document, cannot hold the fetch: it ends at the idle time or the
+  // deadline with what arrived.
+  void stallingServers_data() {
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    Reply stalled = Reply::text(200, "OK", "<html><head>");
+    stalled.sendLength = false;
+    stalled.holdOpen = true;
+    Reply trickle = Reply::text(200, "OK", QByteArray(500, 'x'));
+    trickle.chunks = QList<qsizetype>(499, 1);
+    trickle.chunkDelayMs = 20;
+    QTest::newRow("silent") << Reply::stall() << QByteArray();
+    QTest::newRow("stalls inside the document") << stalled << QByteArray("<html><head>");
+    QTest::newRow("trickles") << trickle << QByteArray();
+  }
+  void stallingServers() {
+    QFETCH(Reply, reply);
+    QFETCH(QByteArray, body);
+    FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/page.htm", reply);
+    Watch w;
+    w.fetch.Httpget->IdleTimeout = 200;
+    w.fetch.Httpget->Deadline = 600;
+    w.fetch.start(server.url("/page.htm"));
+    QVERIFY(w.waitForEnd());
+    QCOMPARE(w.ends.first().second, QString("Failed : 0 Connection timed out"));
+    if (reply.chunks.isEmpty())
+      QCOMPARE(w.ends.first().first, body);
+    else
+      QVERIFY(w.ends.first().first.size() > 0 && w.ends.first().first.size() < 500);
+    QVERIFY(!w.fetch.running());
   }
 
   void refusedConnection() {

@@ -660,54 +660,67 @@ class TestHttpCli : public QObject {
     QCOMPARE(client.RequestError(), THttpError::Aborted);
   }
 
-  // A blocking fetch ends when nothing arrives for the idle time, however
-  // long a slow but steady answer takes.
-  void fetchGivesUpOnASilentServer() {
-    server->route("GET", "/stall", Reply::stall());
+  // Every request, started or blocking, ends on its own: when nothing
+  // arrives for the idle time, counted from the last byte received, or at its
+  // deadline however steadily bytes trickle in; a slow but steady answer
+  // within both arrives whole.
+  void timeOuts_data() {
+    QTest::addColumn<bool>("blocking");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<THttpError>("error");
+    QTest::addColumn<int>("bodyBytes");  // -1: some, but not all
     Reply steady = Reply::text(200, "OK", QByteArray(600, 'x'));
     steady.chunks = {100, 100, 100, 100, 100};
     steady.chunkDelayMs = 60;
-    server->route("GET", "/steady", steady);
-    THttpCli client;
-    client.FetchIdleTimeout = 150;
-
-    client.URL = server->url("/steady");
-    client.FetchGet();
-    QCOMPARE(client.ResponseCode(), 200);
-    QCOMPARE(client.ReceivedBytes(), 600);
-
-    client.URL = server->url("/stall");
-    try {
-      client.FetchGet();
-      QFAIL("a silent server must not pass");
-    } catch (const ESocketException &e) {
-      QCOMPARE(e.error(), THttpError::Timeout);
-      QCOMPARE(e.message(), QString("Connection timed out"));
-    }
-    QCOMPARE(client.ResponseCode(), 0);
-    QTRY_COMPARE(server->openConnections(), 0);
-  }
-
-  // A server that keeps the idle time at bay with a byte now and then still
-  // cannot hold a blocking fetch past its deadline.
-  void fetchEndsAtItsDeadline() {
+    // The second part comes later than the idle time, but within twice it.
+    Reply pause = Reply::text(200, "OK", QByteArray(200, 'x'));
+    pause.chunks = {100};
+    pause.chunkDelayMs = 1100;
     Reply trickle = Reply::text(200, "OK", QByteArray(500, 'x'));
     trickle.chunks = QList<qsizetype>(499, 1);
     trickle.chunkDelayMs = 10;
-    server->route("GET", "/trickle", trickle);
-    THttpCli client;
-    client.FetchIdleTimeout = 1000;
-    client.FetchDeadline = 300;
-    client.URL = server->url("/trickle");
-    try {
-      client.FetchGet();
-      QFAIL("a trickling server must not hold the fetch");
-    } catch (const ESocketException &e) {
-      QCOMPARE(e.error(), THttpError::Timeout);
-      QCOMPARE(e.message(), QString("Connection timed out"));
+    for (const bool blocking : {false, true}) {
+      const char *mode = blocking ? "fetch, " : "start, ";
+      QTest::addRow("%ssilent", mode) << blocking << Reply::stall() << 150 << 0 << THttpError::Timeout << 0;
+      QTest::addRow("%sstalls after a part", mode) << blocking << pause << 600 << 0 << THttpError::Timeout << 100;
+      QTest::addRow("%strickles past the deadline", mode)
+          << blocking << trickle << 1000 << 300 << THttpError::Timeout << -1;
+      QTest::addRow("%ssteady", mode) << blocking << steady << 150 << 5000 << THttpError::None << 600;
     }
-    QVERIFY(client.ReceivedBytes() > 0 && client.ReceivedBytes() < 500);
-    QCOMPARE(client.ResponseCode(), 0);
+  }
+  void timeOuts() {
+    QFETCH(bool, blocking);
+    QFETCH(Reply, reply);
+    QFETCH(int, idle);
+    QFETCH(int, deadline);
+    QFETCH(THttpError, error);
+    QFETCH(int, bodyBytes);
+    server->route("GET", "/answer", reply);
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.IdleTimeout = idle;
+    client.Deadline = deadline;
+    if (blocking) {
+      client.URL = server->url("/answer");
+      try {
+        client.FetchGet();
+        QCOMPARE(error, THttpError::None);
+      } catch (const ESocketException &e) {
+        QCOMPARE(e.error(), error);
+        QCOMPARE(e.message(), QString("Connection timed out"));
+      }
+    } else {
+      QVERIFY(rec.get(server->url("/answer")));
+      QCOMPARE(rec.error, error);
+    }
+    QCOMPARE(client.RequestError(), error);
+    QCOMPARE(client.ResponseCode(), error == THttpError::None ? 200 : 0);
+    if (bodyBytes >= 0)
+      QCOMPARE(client.ReceivedBytes(), bodyBytes);
+    else
+      QVERIFY(client.ReceivedBytes() > 0 && client.ReceivedBytes() < reply.body.size());
     QTRY_COMPARE(server->openConnections(), 0);
   }
 

@@ -684,6 +684,44 @@ class TestRdbFile : public QObject {
     QCOMPARE(ReadAll(Path("keep.RDB")), SmallFile());
   }
 
+  // With CompactOnClose, closing leaves out the data no entry of the index
+  // it writes refers to, once that is more than half of the data part:
+  // the saved index's entries, not changes made since and dropped.
+  void compactOnCloseLeavesOutUnreferencedData_data() {
+    QTest::addColumn<int>("junk");      // unreferenced bytes before the entries' data
+    QTest::addColumn<bool>("unsaved");  // an item added and not saved
+    QTest::addColumn<bool>("compacted");
+    const int referenced = int(SmallData().size());
+    QTest::newRow("more than half unreferenced") << referenced + 1 << false << true;
+    QTest::newRow("half unreferenced") << referenced << false << false;
+    QTest::newRow("an unsaved item is left out too") << 4 << true << true;
+  }
+  void compactOnCloseLeavesOutUnreferencedData() {
+    QFETCH(int, junk);
+    QFETCH(bool, unsaved);
+    QFETCH(bool, compacted);
+    QList<Entry> shifted = SmallEntries();
+    for (Entry &e : shifted) e.position += junk;
+    const QByteArray bytes = PlainFile(QByteArray(junk, 'j') + SmallData(), IndexPart(shifted));
+    WriteAll(Path("compact.RDB"), bytes);
+    TRDB db;
+    db.SetSaveOnClose(false);
+    db.SetCompactOnClose(true);
+    db.SetFileName(Std(Path("compact.RDB")));
+    if (unsaved) {
+      TMemoryStream item(std::vector<std::uint8_t>(100, 'u'));
+      db.AddItem(item, "unsaved");
+    }
+    db.SetFileName("");
+    QCOMPARE(ReadAll(Path("compact.RDB")), compacted ? SmallFile() : bytes);
+    db.SetFileName(Std(Path("compact.RDB")));
+    QCOMPARE(db.Count(), 3);
+    QVERIFY(db.FindKey("Mango"));
+    TMemoryStream read;
+    db.ReadItem(read);
+    QCOMPARE(read.Size(), std::int64_t(6));
+  }
+
   void namesAreKeptAsGivenWhenNotExpanded() {
     TRDB db;
     db.SetExpandedFileNames(false);

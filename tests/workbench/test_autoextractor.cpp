@@ -246,31 +246,43 @@ class TestAutoExtractor : public QObject {
   }
 
   void failures_data() {
-    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("urlName");
-    QTest::newRow("unreachable host") << false << "Connection refused"
+    QTest::newRow("unreachable host") << "gone"
+                                      << "Connection refused"
                                       << "";
-    QTest::newRow("closed mid-page: the part that arrived") << true << "Connection closed by server"
+    QTest::newRow("closed mid-page: the part that arrived") << "closes"
+                                                            << "Connection closed by server"
+                                                            << "url";
+    QTest::newRow("stalls mid-page: the part that arrived") << "stalls"
+                                                            << "Connection timed out"
                                                             << "url";
   }
   void failures() {
-    QFETCH(bool, reachable);
+    QFETCH(QString, server);
     QFETCH(QString, message);
     QFETCH(QString, urlName);
     QString url;
-    if (reachable) {
-      fake::Reply reply = fake::Reply::text(200, "OK", FormHead + "<input name=title></form>" + QByteArray(400, ' '));
-      reply.closeAfter = FormHead.size() + 5;
-      server.route("GET", "/cut.html", reply);
-      url = server.url("/cut.html");
-    } else {
+    if (server == "gone") {
       QTcpServer gone;
       QVERIFY(gone.listen(QHostAddress::LocalHost));
       url = QString("http://127.0.0.1:%1/ffa.html").arg(gone.serverPort());
       gone.close();
+    } else {
+      fake::Reply reply = fake::Reply::text(200, "OK", FormHead + "<input name=title></form>" + QByteArray(400, ' '));
+      reply.closeAfter = FormHead.size() + 5;
+      if (server == "stalls") {
+        reply.body.truncate(reply.closeAfter);
+        reply.closeAfter = -1;
+        reply.sendLength = false;
+        reply.holdOpen = true;
+      }
+      this->server.route("GET", "/cut.html", reply);
+      url = this->server.url("/cut.html");
     }
     AutoExtractor extractor;
+    extractor.HTTP9->IdleTimeout = 200;
     Report report;
     report.watch(extractor);
     QVERIFY(extractor.start(input(url)));

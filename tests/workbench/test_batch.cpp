@@ -327,7 +327,7 @@ class TestBatch : public QObject {
     writePageList(bench.app, "hub.mvc", pageList("outside", 4));
     writePageList(bench.app, "data/ring.mvc", pageList("ring", 2));
     SubmissionRun &run = bench.open({"one"}, 1, hubAnswer != "unchecked");
-    run.batch().HTTP2->FetchIdleTimeout = 200;
+    run.batch().HTTP2->IdleTimeout = 200;
     bench.runToEnd();
 
     QCOMPARE(batchStep(bench.lines), step);
@@ -355,7 +355,7 @@ class TestBatch : public QObject {
     writeHubAndRing(bench);
     SubmissionRun &run = bench.open({"one"}, 1, true);
     // Left to itself the POST would end by its idle time-out instead.
-    run.batch().HTTP2->FetchIdleTimeout = 2000;
+    run.batch().HTTP2->IdleTimeout = 2000;
     run.start();
     QCOMPARE(run.batch().HTTP2->RequestError(), THttpError::Aborted);
     QCOMPARE(run.counters().postingTo, 3);
@@ -382,7 +382,7 @@ class TestBatch : public QObject {
     });
     writeHubAndRing(bench);
     SubmissionRun &run = bench.open({"one", "two"}, 1, true);
-    run.batch().HTTP2->FetchIdleTimeout = 2000;
+    run.batch().HTTP2->IdleTimeout = 2000;
     QCOMPARE(run.start(), SubmissionRun::StartRefusal::None);
     QVERIFY(bench.idle());
     QCOMPARE(during, SubmissionRun::State::BatchStep);

@@ -124,19 +124,28 @@ class TestSpiderRun : public QObject {
     QCOMPARE(f.statuses.last(), "All Done...2 Urls Found and added to your Sessions");
   }
 
-  // Pages that cannot be fetched, or that the server answers with an error,
-  // are not saved; the run goes on past them. Another port is another site.
+  // Pages that cannot be fetched, that the server answers with an error, or
+  // that a silent or trickling server holds past the time-outs, are not
+  // saved; the run goes on past them. Another port is another site.
   void failedPagesAreNotSaved() {
     Fixture f;
     f.page("/",
            "<title>Home</title><a href=\"/missing.htm\">gone</a> <a href=\"/ok.htm\">ok</a> "
-           "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a> <a href=\"/refused.htm\">refused</a>");
+           "<a href=\"http://127.0.0.1:1/refused.htm\">refused</a> <a href=\"/refused.htm\">refused</a> "
+           "<a href=\"/silent.htm\">silent</a> <a href=\"/trickle.htm\">trickle</a>");
     f.page("/ok.htm", "<title>Fine</title>");
     f.server.route("GET", "/missing.htm", fake::Reply::text(404, "Not Found", "<title>Missing</title>"));
     f.server.route("GET", "/refused.htm", fake::Reply::close());
+    f.server.route("GET", "/silent.htm", fake::Reply::stall());
+    fake::Reply trickle = fake::Reply::text(200, "OK", "<title>Slow</title>" + QByteArray(500, ' '));
+    trickle.chunks = QList<qsizetype>(500, 1);
+    trickle.chunkDelayMs = 20;
+    f.server.route("GET", "/trickle.htm", trickle);
+    f.run.HttpMap->IdleTimeout = 200;
+    f.run.HttpMap->Deadline = 600;
     QVERIFY(f.runTo(f.server.url()));
-    QCOMPARE(f.paths(), QStringList({"/", "/missing.htm", "/ok.htm", "/refused.htm"}));
-    QCOMPARE(f.run.found().size(), 4);
+    QCOMPARE(f.paths(), QStringList({"/", "/missing.htm", "/ok.htm", "/refused.htm", "/silent.htm", "/trickle.htm"}));
+    QCOMPARE(f.run.found().size(), 6);
     QStringList titles;
     for (const SpiderPage &page : f.saved) titles << page.title;
     QCOMPARE(titles, QStringList({"Home", "Fine"}));

@@ -235,7 +235,7 @@ class TestSubmitPages : public QObject {
     });
     TOakhorn_FFA &w = bench.open({"first", "second"});
     QVERIFY(w.sessions->Batch->isChecked());
-    w.submission->batch().HTTP2->FetchIdleTimeout = 2000;
+    w.submission->batch().HTTP2->IdleTimeout = 2000;
     w.submit->SubStart->click();
     QVERIFY(!pauseOn);
     QVERIFY(stopOn);

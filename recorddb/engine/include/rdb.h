@@ -280,6 +280,10 @@ class TRDB {
   // since is dropped.
   bool SaveOnClose() const { return saveOnClose_; }
   void SetSaveOnClose(bool save) { saveOnClose_ = save; }
+  // Closing leaves out the data no entry of the written index refers to,
+  // once that is more than half of the data part (default false).
+  bool CompactOnClose() const { return compactOnClose_; }
+  void SetCompactOnClose(bool compact) { compactOnClose_ = compact; }
   // Nothing is written back and changes are refused. Opening a file that
   // nobody may write sets it; the engine never clears it. ERDBBusy.
   bool ReadOnly() const { return readOnly_; }
@@ -529,6 +533,10 @@ class TRDB {
   // whole file).
   void WritePart(TFileStream &out, const std::string &name, std::int64_t length,
                  const std::array<std::uint8_t, 20> *scrambleKey);
+  // Copies of the data and index temporary files without the data no index
+  // entry refers to, when that is more than half of it; false when no copies
+  // were made.
+  bool CompactParts(TTempLock &data, TTempLock &index, std::int64_t &dataLength);
   void RemoveTempFiles() noexcept;
   // Forgets an open or half-open file after a failure: temporary files
   // deleted, lists emptied, no file assigned, no password.
@@ -587,6 +595,7 @@ class TRDB {
   std::string fileName_;
   bool expandedFileNames_ = true;
   bool saveOnClose_ = true;
+  bool compactOnClose_ = false;
   bool readOnly_ = false;
   bool fileAssigned_ = false;
   TPassword password_;
