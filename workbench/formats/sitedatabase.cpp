@@ -20,28 +20,34 @@ int weight(char16_t c) {
 
 bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compareNoCase(a, b) < 0; }
 
-// A line of a file being loaded, with the first eight bytes of its sort key
-// as one number, which decides most comparisons alone. The key is the line's
-// bytes with ASCII letters folded: each byte then weighs as compareNoCase
-// weighs the character it decodes to.
+// A line of a file being loaded, with the first sixteen bytes of its sort
+// key as two numbers, which decide most comparisons alone (site names often
+// share their first eight). The key is the line's bytes with ASCII letters
+// folded: each byte then weighs as compareNoCase weighs the character it
+// decodes to.
 struct Span {
   const uchar *bytes;
   qsizetype size;
-  quint64 prefix;
+  quint64 prefix[2];
 };
+
+constexpr qsizetype kPrefixBytes = 16;
 
 uchar folded(uchar c) { return c >= 'a' && c <= 'z' ? uchar(c - 32) : c; }
 
-quint64 prefixOf(const uchar *bytes, qsizetype size) {
+// Bytes from `from` on as one number, the first the most significant; a line
+// holds no zero byte, so a shorter line sorts first.
+quint64 prefixOf(const uchar *bytes, qsizetype size, qsizetype from) {
   quint64 prefix = 0;
-  for (qsizetype i = 0; i < 8; ++i) prefix = prefix << 8 | (i < size ? folded(bytes[i]) : 0);
+  for (qsizetype i = from; i < from + 8; ++i) prefix = prefix << 8 | (i < size ? folded(bytes[i]) : 0);
   return prefix;
 }
 
 int compareSpans(const Span &a, const Span &b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  for (int k = 0; k < 2; ++k)
+    if (a.prefix[k] != b.prefix[k]) return a.prefix[k] < b.prefix[k] ? -1 : 1;
   const qsizetype n = std::min(a.size, b.size);
-  for (qsizetype i = 8; i < n; ++i) {
+  for (qsizetype i = kPrefixBytes; i < n; ++i) {
     const uchar x = folded(a.bytes[i]), y = folded(b.bytes[i]);
     if (x != y) return x < y ? -1 : 1;
   }
@@ -55,7 +61,7 @@ void appendSpans(QByteArrayView file, std::vector<Span> &spans) {
   const qsizetype n = nul < 0 ? file.size() : nul;
   const auto *bytes = reinterpret_cast<const uchar *>(file.data());
   const auto add = [&](qsizetype at, qsizetype size) {
-    spans.push_back(Span{bytes + at, size, prefixOf(bytes + at, size)});
+    spans.push_back(Span{bytes + at, size, {prefixOf(bytes + at, size, 0), prefixOf(bytes + at, size, 8)}});
   };
   qsizetype start = 0;
   for (qsizetype i = 0; i < n; ++i) {
