@@ -20,7 +20,7 @@ char32_t codePointAt(const QString &text, qsizetype i, qsizetype *units) {
 
 }  // namespace
 
-QString fromBytes(const QByteArray &bytes) {
+QString fromBytes(QByteArrayView bytes) {
   QString out(bytes.size(), Qt::Uninitialized);
   QChar *to = out.data();
   for (const char b : bytes) *to++ = QChar(cp1252::toUnicode(static_cast<unsigned char>(b)));

@@ -11,7 +11,7 @@
 
 namespace text {
 
-QString fromBytes(const QByteArray &bytes);
+QString fromBytes(QByteArrayView bytes);
 // A character the code page cannot hold becomes "?"; text that may hold
 // such characters (typed by the user) is checked with firstUnencodable and
 // refused before it gets here.

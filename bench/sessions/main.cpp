@@ -1,46 +1,63 @@
-// bench_sessions: what saving a session and starting up cost as the number
-// of saved sessions grows.
+// bench_sessions: what saving a session ("Add/Edit") and starting up cost as
+// the number of saved sessions grows.
 //
-//   bench_sessions [--sessions 100,1000,10000] [--runs 15] [--dir <folder>]
+//   bench_sessions [--sessions 100,1000,10000,100000] [--runs 15] [--dir <folder>]
 //
-// Runs the code behind "Add/Edit" and the start-up listing of saved sessions
-// on a session folder of N sessions: the index and record files through the
-// program's own INI, index and record code, and the two session lists the
-// window fills, as plain list widgets on the offscreen platform.
-//   start-up: read the index and fill both lists.
-//   add:      a new name: check it, find whether it is listed, write its
-//             record, rewrite the index with one more name, refresh the lists.
-//   edit:     the same for a name already listed (the middle one).
-// Each figure is the median of --runs runs; the folder is made under --dir
-// (default: the system's temporary folder), since every write is flushed to
-// its disk.
+// Shows the main window on "Step1 Site Info" in an application directory of
+// N saved sessions and calls the pages' own handlers, each measured with the
+// events it leaves (the lists' layout):
+//   start-up: "Step1 Site Info" lists the saved sessions from the index, and
+//             "Step2 Session" shows them too (listSavedSessions).
+//   add:      "Add/Edit" (SiteAddClick) with a new name in the editor.
+//   edit:     "Add/Edit" with the middle name of the list, the question
+//             "Modify Session Name" answered Yes.
+// Each figure is the median of --runs runs, as wall time and as the CPU time
+// of the program's thread (its own work, without waiting for the disk). Every
+// write is flushed to disk (written whole and renamed into place), so the
+// folder's disk counts in the wall time; --dir picks where the folder is made.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <time.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "inifile.h"
-#include "sessionindex.h"
-#include "sessionname.h"
+#include "mainwindow.h"
+#include "messages.h"
+#include "packedlist.h"
+#include "sessionpage.h"
 #include "sessionrecord.h"
+#include "siteinfopage.h"
 #include "text.h"
 
 namespace {
 
+// Answers Yes to every question; anything else would be a fault here.
+class AnswerYes : public messages::BoxHook {
+ public:
+  messages::BoxReply show(const messages::ShownBox &box) override {
+    if (box.kind != messages::BoxKind::Question)
+      std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
+    return {true, {}};
+  }
+};
+
 void writeFile(const QString &path, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
     qFatal("cannot write %s", qPrintable(path));
 }
 
-QString sessionName(int n) { return QStringLiteral("Session %1").arg(n, 5, 10, QLatin1Char('0')); }
+QString sessionName(int n) { return QStringLiteral("Session %1").arg(n, 6, 10, QLatin1Char('0')); }
 
 SessionRecord sampleRecord(const QString &name) {
   SessionRecord r;
@@ -55,9 +72,9 @@ SessionRecord sampleRecord(const QString &name) {
 }
 
 // Index and records written straight to disk: setting up must not take
-// longer than the measuring.
-void makeSessions(const QString &appPath, int count) {
-  QDir().mkpath(appPath + QStringLiteral("/data/session"));
+// longer than the measuring. The window's other files are there, so it
+// opens without a box.
+void layOut(const QString &appPath, int count) {
   QByteArray index = "[Session]\r\nCount=" + QByteArray::number(count - 1) + "\r\n[List]\r\n";
   for (int n = 0; n < count; ++n) {
     const SessionRecord r = sampleRecord(sessionName(n));
@@ -68,46 +85,42 @@ void makeSessions(const QString &appPath, int count) {
     writeFile(SessionRecord::filePath(appPath, r.name), record);
   }
   writeFile(appPath + QStringLiteral("/data/session/session.mvd"), index);
+  writeFile(appPath + QStringLiteral("/data/data.mvc"), packedlist::pack(QByteArray()));
+  writeFile(appPath + QStringLiteral("/help/help.htm"), "<html><body>help</body></html>");
+  for (const char *picture : {"/qellogo.bmp", "/qelico.ico"})
+    QFile::copy(QStringLiteral(STAGED_APPDIR) + QLatin1String(picture), appPath + QLatin1String(picture));
+  QDir().mkpath(appPath + QStringLiteral("/reports"));
 }
 
-QStringList listed(const QListWidget &list) {
-  QStringList out;
-  out.reserve(list.count());
-  for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
-  return out;
+void fillEditor(SiteInfoPage &page, const SessionRecord &record) {
+  page.Session_Name->setText(record.name);
+  page.urllist->setText(record[SessionKey::url]);
+  page.title->setText(record[SessionKey::title]);
+  page.email->setText(record[SessionKey::email]);
+  page.Description->setText(record[SessionKey::description]);
+  for (int k = 1; k <= 16; ++k) page.Key[k - 1]->setText(record[SessionRecord::keywordKey(k)]);
 }
 
-// The saved-session lists of "Step1 Site Info" and "Step2 Session".
-struct Lists {
-  QListWidget saved;
-  QListWidget queueSource;
-  void copy() {
-    queueSource.clear();
-    queueSource.addItems(listed(saved));
-  }
+struct Times {
+  std::vector<double> wall, cpu;
 };
 
-QString indexPath(const QString &appPath) { return appPath + QStringLiteral("/data/session/session.mvd"); }
-
-void startUp(const QString &appPath, Lists &lists) {
-  lists.saved.clear();
-  lists.saved.addItems(sessionindex::read(TIniFile(indexPath(appPath))));
-  lists.copy();
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void addOrEdit(const QString &appPath, Lists &lists, const SessionRecord &record) {
-  if (checkSessionName(record.name) != SessionNameRefusal::None) qFatal("refused name %s", qPrintable(record.name));
-  TIniFile index(indexPath(appPath));
-  bool isListed = false;
-  for (int i = 0; i < lists.saved.count() && !isListed; ++i)
-    isListed = index.ReadString(QStringLiteral("List"), QString::number(i), QString()) == record.name;
-  TIniFile recordFile(SessionRecord::filePath(appPath, record.name));
-  record.write(recordFile);
-  QStringList names = listed(lists.saved);
-  if (!isListed) names << record.name;
-  sessionindex::write(index, names);
-  if (!isListed) lists.saved.addItem(record.name);
-  lists.copy();
+// The work and what it leaves for the event loop (the lists' layout).
+template <typename F>
+void measure(Times &times, F &&work) {
+  QElapsedTimer clock;
+  const double cpu = threadCpuMs();
+  clock.start();
+  work();
+  QCoreApplication::processEvents();
+  times.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+  times.cpu.push_back(threadCpuMs() - cpu);
 }
 
 double median(std::vector<double> v) {
@@ -115,27 +128,35 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-template <typename F>
-double milliseconds(F &&work) {
-  QElapsedTimer clock;
-  clock.start();
-  work();
-  return double(clock.nsecsElapsed()) / 1e6;
-}
-
 void bench(const QString &base, int count, int runs) {
   QTemporaryDir dir(base + QStringLiteral("/bench_sessions-XXXXXX"));
   if (!dir.isValid()) qFatal("cannot make a folder under %s", qPrintable(base));
-  makeSessions(dir.path(), count);
-  Lists lists;
-  std::vector<double> start, add, edit;
-  for (int r = 0; r < runs; ++r) start.push_back(milliseconds([&] { startUp(dir.path(), lists); }));
-  for (int r = 0; r < runs; ++r)
-    add.push_back(milliseconds([&] { addOrEdit(dir.path(), lists, sampleRecord(sessionName(count + r))); }));
-  for (int r = 0; r < runs; ++r)
-    edit.push_back(milliseconds([&] { addOrEdit(dir.path(), lists, sampleRecord(sessionName(count / 2))); }));
-  if (lists.saved.count() != count + runs) qFatal("the list holds %d names", lists.saved.count());
-  std::printf("| %d | %.1f ms | %.1f ms | %.1f ms |\n", count, median(start), median(add), median(edit));
+  layOut(dir.path(), count);
+  QDir::setCurrent(dir.path());
+  TOakhorn_FFA w;
+  w.show();
+  w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
+  QCoreApplication::processEvents();
+  SiteInfoPage &page = *w.siteInfo;
+  Times start, add, edit;
+  for (int r = 0; r < runs; ++r) measure(start, [&] { page.listSavedSessions(); });
+  for (int r = 0; r < runs; ++r) {
+    fillEditor(page, sampleRecord(sessionName(count + r)));
+    measure(add, [&] {
+      if (!page.SiteAddClick()) qFatal("add refused");
+    });
+  }
+  for (int r = 0; r < runs; ++r) {
+    fillEditor(page, sampleRecord(sessionName(count / 2)));
+    measure(edit, [&] {
+      if (!page.SiteAddClick()) qFatal("edit refused");
+    });
+  }
+  if (page.savedSessions().size() != count + runs || w.sessions->SesList2->count() != count + runs)
+    qFatal("the lists hold %d and %d names", int(page.savedSessions().size()), w.sessions->SesList2->count());
+  QDir::setCurrent(base);
+  std::printf("| %d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms |\n", count, median(start.cpu),
+              median(start.wall), median(add.cpu), median(add.wall), median(edit.cpu), median(edit.wall));
   std::fflush(stdout);
 }
 
@@ -144,7 +165,9 @@ void bench(const QString &base, int count, int runs) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QList<int> counts{100, 1000, 10000};
+  AnswerYes answers;
+  messages::setBoxHook(&answers);
+  QList<int> counts{100, 1000, 10000, 100000};
   int runs = 15;
   QString base = QDir::tempPath();
   const QStringList args = app.arguments();
@@ -158,7 +181,9 @@ int main(int argc, char **argv) {
       base = args[i + 1];
     }
   }
-  std::printf("| sessions | start-up | add | edit |\n|---:|---:|---:|---:|\n");
+  std::printf(
+      "| sessions | start-up cpu | start-up wall | add cpu | add wall | edit cpu | edit wall |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|\n");
   for (int count : counts) bench(base, count, std::max(1, runs));
   return 0;
 }

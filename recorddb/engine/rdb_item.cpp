@@ -34,17 +34,11 @@ void TRDBItem::LoadFields(const std::vector<std::uint8_t> &item) {
   std::vector<std::pair<std::size_t, std::size_t>> spans;
   std::size_t at = 0;
   for (std::size_t f = 0; f < fields_.size(); ++f) {
-    if (item.size() - at < 4) {
-      ClearFields();
-      throw EReadError();
-    }
+    if (item.size() - at < 4) throw EReadError();
     const std::size_t n = std::size_t{item[at]} | std::size_t{item[at + 1]} << 8 | std::size_t{item[at + 2]} << 16 |
                           std::size_t{item[at + 3]} << 24;
     at += 4;
-    if (item.size() - at < n) {
-      ClearFields();
-      throw EReadError();
-    }
+    if (item.size() - at < n) throw EReadError();
     spans.emplace_back(at, n);
     at += n;
   }

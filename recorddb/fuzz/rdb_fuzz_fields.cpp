@@ -33,7 +33,8 @@ std::string CheckFetchFields(const std::uint8_t *data, std::size_t size) {
       probe.LoadFields(item);
     } catch (const rdb::EReadError &) {
       for (int i = 0; i < count; ++i)
-        if (probe.Field(i).Info.TheData.Size() != 0) return "a refused item left a field filled";
+        if (probe.Field(i).Info.TheData.Bytes() != std::vector<std::uint8_t>{'o', 'l', 'd'})
+          return "a refused item changed a field";
       return {};
     }
     std::vector<std::uint8_t> stored;

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "scriptedanswerer.h"
 #include "settingswindow.h"
 #include "siteinfopage.h"
+#include "sitenames.h"
 #include "sourceviewer.h"
 #include "spiderrun.h"
 #include "tempappdir.h"

@@ -2,7 +2,6 @@
 // fetches the archive from the update server named in the settings file,
 // and Yes loads the updated databases into the workbench.
 
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "scriptedanswerer.h"
 #include "sessionpage.h"
 #include "sitedefinition.h"
+#include "sitenames.h"
 #include "tempappdir.h"
 #include "updatebox.h"
 #include "windowof.h"
@@ -40,9 +40,9 @@ void writeStartUpFiles(const TempAppDir &app) {
   app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n");
 }
 
-QStringList listed(const QListWidget *list) {
+QStringList listed(const SiteNameList *list) {
   QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  for (int i = 0; i < list->count(); ++i) out << list->text(i);
   return out;
 }
 

@@ -196,22 +196,23 @@ class TestRdbItem : public QObject {
     QCOMPARE(CurrentItem(db), QByteArray("\x01\0\0\0b", 5));
   }
 
-  // The item loads whole or not at all: a damaged one leaves every field
-  // empty and raises the stream's own error, outside the engine's family.
-  void aDamagedItemClearsEveryField_data() {
+  // The item loads whole or not at all: a damaged one leaves every field as
+  // it was and raises the stream's own error, outside the engine's family.
+  void aDamagedItemLeavesEveryField_data() {
     QTest::addColumn<QByteArray>("item");
     QTest::newRow("fewer fields than the record") << QByteArray::fromHex("02000000 7879 01000000 7a");
     QTest::newRow("length beyond the bytes") << QByteArray::fromHex("01000000 78 ffffffff 7a7a");
     QTest::newRow("cut in a length") << QByteArray::fromHex("01000000 78 010000");
     QTest::newRow("empty item") << QByteArray();
   }
-  void aDamagedItemClearsEveryField() {
+  void aDamagedItemLeavesEveryField() {
     QFETCH(QByteArray, item);
     TRDBItem db;
     Open(db, 3);
     TMemoryStream stream(std::vector<std::uint8_t>(item.begin(), item.end()));
     db.AddItem(stream, "damaged");
-    for (int i = 0; i < 3; ++i) SetField(db, i, "old");
+    const QByteArray before[] = {"old", "", "older"};
+    for (int i = 0; i < 3; ++i) SetField(db, i, before[i]);
     try {
       db.Refresh();
       QFAIL("no exception");
@@ -220,7 +221,7 @@ class TestRdbItem : public QObject {
     } catch (const EReadError &e) {
       QCOMPARE(QString(e.what()), QString("Stream read error"));
     }
-    for (int i = 0; i < 3; ++i) QCOMPARE(FieldBytes(db, i), QByteArray());
+    for (int i = 0; i < 3; ++i) QCOMPARE(FieldBytes(db, i), before[i]);
   }
 
   void bytesAfterTheLastFieldAreIgnored() {

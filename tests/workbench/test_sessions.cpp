@@ -89,6 +89,46 @@ class TestSessions : public QObject {
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList());
   }
 
+  // The index kept in memory writes what a rewrite of the whole list would
+  // write, whether the file is plain or holds more than the list.
+  void loadedIndexWritesAsARewrite_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("plain") << QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=a\r\n1=b\r\n");
+    QTest::newRow("count out of step") << QByteArray("[Session]\r\nCount=7\r\n[List]\r\n0=a\r\n");
+    QTest::newRow("list first, a comment") << QByteArray("[List]\r\n; kept\r\n0=a\r\n[Session]\r\nCount=0\r\n");
+    QTest::newRow("another section") << QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=a\r\n[Other]\r\nx=1\r\n");
+    QTest::newRow("no final line break") << QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=a");
+  }
+  void loadedIndexWritesAsARewrite() {
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("kept.mvd"), rewritten = dir.filePath("rewritten.mvd");
+    if (!before.isNull()) {
+      writeBytes(kept, before);
+      writeBytes(rewritten, before);
+    }
+    sessionindex::LoadedIndex index(kept);
+    TIniFile file(rewritten);
+    QStringList names = sessionindex::read(file);
+    QCOMPARE(index.names(), names);
+    const QString typed = QString::fromUtf8("\u201cnew\u201d site");
+    for (const QString &name : {QString("a"), typed, QString("last")}) {
+      index.append(name);
+      sessionindex::write(file, names << name);
+      QCOMPARE(readBytes(kept), readBytes(rewritten));
+    }
+    index.removeAt(0);
+    names.removeAt(0);
+    sessionindex::write(file, names);
+    QCOMPARE(readBytes(kept), readBytes(rewritten));
+    QCOMPARE(sessionindex::LoadedIndex(kept).names(), names);
+    QVERIFY(index.contains(typed));
+    // "a" was listed twice (from the file and added) unless the file was
+    // missing; one is gone now.
+    QCOMPARE(index.contains("a"), names.contains("a"));
+  }
+
   void fileNamesFollowTheIndexBytes() {
     QTemporaryDir dir;
     TIniFile index(dir.filePath("session.mvd"));

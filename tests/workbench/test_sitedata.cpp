@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "filebytes.h"
 #include "filesizelimit.h"
+#include "linefile.h"
 #include "packedlist.h"
 #include "sitedatabase.h"
 #include "sitedefinition.h"
@@ -164,6 +165,32 @@ class TestSiteData : public QObject {
     // Order is that of the bytes in the file: the euro sign (0x80) sorts
     // before the e acute (0xE9).
     QCOMPARE(db.add(text::fromBytes("\x80=")), 5);
+  }
+
+  // Loading the bytes of line files gives what assigning their lines gives:
+  // the same order, the same lines kept of those equal but for case.
+  void filesLoadAsTheirLines_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("repeats and case") << QByteArray("b=2|\r\nB=2|\na_=\rA=1|\r\naZ=\r\nb=1|\r\nA=1|") << QByteArray();
+    QTest::newRow("long common starts") << QByteArray(
+                                               "Site 000123=x|\r\nsite 000123=x|\r\nSite 000123=y|\r\nSITE 00012=")
+                                        << QByteArray("site 0001234=\r\nSite 000123=X|\r\n");
+    QTest::newRow("bytes above 127") << QByteArray("\xe9=\r\n\xc9=\r\n\x80=\r\ne=\r\nE=") << QByteArray("\x80=1\r\n");
+    QTest::newRow("empty lines, a NUL ends a file")
+        << QByteArray("\r\n\r\nz=\r\n\r\n\0a=\r\n") << QByteArray("\n\ny=\r");
+    QTest::newRow("second file repeats the first") << QByteArray("a=1|\r\nb=") << QByteArray("A=1|\r\nB=\r\nc=");
+    QTest::newRow("empty files") << QByteArray() << QByteArray();
+  }
+  void filesLoadAsTheirLines() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    SiteDatabase byLines;
+    byLines.assign(linesOfBytes(first) + linesOfBytes(second));
+    SiteDatabase byBytes;
+    byBytes.assign({"stale="});
+    byBytes.assignFiles({first, second});
+    QCOMPARE(byBytes.lines(), byLines.lines());
   }
 
   void namesStayAlignedThroughChanges() {

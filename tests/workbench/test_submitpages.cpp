@@ -17,6 +17,7 @@
 #include "htmllite.h"
 #include "httpcli.h"
 #include "lamp.h"
+#include "sitenames.h"
 #include "workbenchwindow.h"
 
 namespace {
@@ -58,7 +59,7 @@ class TestSubmitPages : public QObject {
     QTRY_COMPARE(submit->Posting_to->text(), "10");
     // The editor shows the site launched last.
     QTRY_COMPARE(w.database->KeyList->currentRow(), 9);
-    QCOMPARE(w.database->Site_Name->text(), w.database->KeyList->item(9)->text());
+    QCOMPARE(w.database->Site_Name->text(), w.database->KeyList->text(9));
 
     QTRY_VERIFY(submit->SubStart->isEnabled() && w.submission->LiveClients.empty());
     QCOMPARE(submit->Successfull->text(), "10");

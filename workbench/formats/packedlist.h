@@ -18,7 +18,8 @@ constexpr quint16 KeyFactor = 40503;
 constexpr quint16 KeyIncrement = 13849;
 
 QByteArray pack(const QByteArray &text, quint16 key = StartKey);
-QByteArray unpack(const QByteArray &packed, quint16 key = StartKey);
+// Decodes in place: a file read for it is not copied.
+QByteArray unpack(QByteArray packed, quint16 key = StartKey);
 
 }  // namespace packedlist
 

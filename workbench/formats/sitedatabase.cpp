@@ -1,8 +1,11 @@
 #include "sitedatabase.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "cp1252.h"
+#include "text.h"
 
 namespace {
 
@@ -16,6 +19,60 @@ int weight(char16_t c) {
 }
 
 bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compareNoCase(a, b) < 0; }
+
+// A line of a file being loaded, with the first sixteen bytes of its sort
+// key as two numbers, which decide most comparisons alone (site names often
+// share their first eight). The key is the line's bytes with ASCII letters
+// folded: each byte then weighs as compareNoCase weighs the character it
+// decodes to.
+struct Span {
+  const uchar *bytes;
+  qsizetype size;
+  quint64 prefix[2];
+};
+
+constexpr qsizetype kPrefixBytes = 16;
+
+uchar folded(uchar c) { return c >= 'a' && c <= 'z' ? uchar(c - 32) : c; }
+
+// Bytes from `from` on as one number, the first the most significant; a line
+// holds no zero byte, so a shorter line sorts first.
+quint64 prefixOf(const uchar *bytes, qsizetype size, qsizetype from) {
+  quint64 prefix = 0;
+  for (qsizetype i = from; i < from + 8; ++i) prefix = prefix << 8 | (i < size ? folded(bytes[i]) : 0);
+  return prefix;
+}
+
+int compareSpans(const Span &a, const Span &b) {
+  for (int k = 0; k < 2; ++k)
+    if (a.prefix[k] != b.prefix[k]) return a.prefix[k] < b.prefix[k] ? -1 : 1;
+  const qsizetype n = std::min(a.size, b.size);
+  for (qsizetype i = kPrefixBytes; i < n; ++i) {
+    const uchar x = folded(a.bytes[i]), y = folded(b.bytes[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+}
+
+// The lines of one file, split as text::splitLines splits and ended at the
+// first NUL.
+void appendSpans(QByteArrayView file, std::vector<Span> &spans) {
+  const qsizetype nul = file.indexOf('\0');
+  const qsizetype n = nul < 0 ? file.size() : nul;
+  const auto *bytes = reinterpret_cast<const uchar *>(file.data());
+  const auto add = [&](qsizetype at, qsizetype size) {
+    spans.push_back(Span{bytes + at, size, {prefixOf(bytes + at, size, 0), prefixOf(bytes + at, size, 8)}});
+  };
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const uchar c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    add(start, i - start);
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) add(start, n - start);
+}
 
 }  // namespace
 
@@ -41,6 +98,19 @@ void SiteDatabase::assign(const QStringList &lines) {
   std::stable_sort(lines_.begin(), lines_.end(), lessNoCase);
   const auto same = [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; };
   lines_.erase(std::unique(lines_.begin(), lines_.end(), same), lines_.end());
+}
+
+void SiteDatabase::assignFiles(std::initializer_list<QByteArrayView> files) {
+  std::vector<Span> spans;
+  for (const QByteArrayView file : files) appendSpans(file, spans);
+  std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) < 0; });
+  spans.erase(
+      std::unique(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) == 0; }),
+      spans.end());
+  QStringList lines;
+  lines.reserve(qsizetype(spans.size()));
+  for (const Span &span : spans) lines << text::fromBytes(QByteArrayView(span.bytes, span.size));
+  lines_ = std::move(lines);
 }
 
 qsizetype SiteDatabase::lowerBound(const QString &line) const {

@@ -4,9 +4,11 @@
 // is not added. names() is aligned with lines() entry for entry, so a window
 // that mirrors the names in its lists applies the index each change reports.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 #include "sitedefinition.h"
@@ -28,6 +30,11 @@ class SiteDatabase {
   // Replaces the content with these lines, sorted; of lines equal but for
   // case only the first given is kept.
   void assign(const QStringList &lines);
+  // The same for the lines of these line files, one after the other, each
+  // split and ended as linefile.h reads them. A database of a hundred
+  // thousand sites loads in one pass: lines are sorted as spans of the
+  // bytes on keys taken once, and each line is decoded once.
+  void assignFiles(std::initializer_list<QByteArrayView> files);
 
   // Index at which the line was inserted; nothing when an equal line (case
   // ignored) is already held.

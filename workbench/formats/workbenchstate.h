@@ -63,7 +63,7 @@ class WorkbenchState : public QObject {
 
  signals:
   void databaseFileLoaded(const QString &path);
-  void sitesReset(const QStringList &names);
+  void sitesReset();
   void siteInserted(qsizetype row, const QString &name);
   // The entry at `from` now stands at `to` under this name.
   void siteMoved(qsizetype from, qsizetype to, const QString &name);

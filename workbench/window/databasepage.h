@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class SiteNameList;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -30,7 +31,7 @@ class DatabasePage : public QWidget {
  public:
   DatabasePage(WorkbenchState &state, AutoExtractor &extractor, QWidget *parent = nullptr);
 
-  QListWidget *KeyList = nullptr;
+  SiteNameList *KeyList = nullptr;
   QLabel *Loaded = nullptr;
   QListWidget *Cat_List = nullptr;
   QTabWidget *PageControl2 = nullptr;

@@ -17,6 +17,7 @@
 #include "lamp.h"
 #include "messages.h"
 #include "programsettings.h"
+#include "sitenames.h"
 #include "typinglimit.h"
 #include "workbenchstate.h"
 
@@ -100,8 +101,7 @@ void AutoExtractorSheet::refused(const QString &text, const QString &caption) { 
 void AutoExtractorSheet::siteExists(const QString &siteName, const QString &text, const QString &caption) {
   emptyFormVariables();
   editor_.ClearSiteEditor();
-  const QList<QListWidgetItem *> found = editor_.KeyList->findItems(siteName, Qt::MatchExactly);
-  if (!found.isEmpty()) editor_.KeyList->setCurrentItem(found.first());
+  if (const int row = editor_.KeyList->row(siteName); row >= 0) editor_.KeyList->setCurrentRow(row);
   editor_.ShowSelectedSite();
   messages::warning(text, caption);
 }

@@ -39,6 +39,9 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
 
   SesList2 = named<QListWidget>("SesList2");
   SesList2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // One line of text a row: with thousands of sessions the list lays out the
+  // rows in view only.
+  SesList2->setUniformItemSizes(true);
   SesList2->setToolTip(QStringLiteral("List of saved sessions."));
   SubList = named<QListWidget>("SubList");
   SubList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -78,7 +81,7 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
   choiceLayout->addStretch();
   layout->addWidget(choice, 0, 3);
 
-  ListBox2 = named<QListWidget>("ListBox2");
+  ListBox2 = named<SiteNameList>("ListBox2", state_);
   ListBox3 = named<QListWidget>("ListBox3");
   Bcount = counterPanel("Bcount");
   auto *count = new QWidget;
@@ -110,13 +113,16 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
     if (!Custom->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) return {};
     return [this] { guard([&] { CustomMouseUp(); }); };
   });
-  mirrorSiteNames(state_, ListBox2);
 }
 
 void SessionPage::showSavedSessions(const QStringList &names) {
   SesList2->clear();
   SesList2->addItems(names);
 }
+
+void SessionPage::addSavedSession(const QString &name) { SesList2->addItem(name); }
+
+void SessionPage::removeSavedSession(int row) { delete SesList2->takeItem(row); }
 
 void SessionPage::showRunState(SubmissionRun::State state) {
   const bool idle = state == SubmissionRun::State::Idle;

@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
+#include "sessionindex.h"
 #include "sessionrecord.h"
 
 class QComboBox;
@@ -73,17 +75,23 @@ class SiteInfoPage : public QWidget {
   void SiteHelpClick();
 
  signals:
-  // The saved sessions, whenever their list changed.
+  // The saved sessions as read from the index, and each change to them: a
+  // new name at the end, a name taken out at its row.
   void sessionsChanged(const QStringList &names);
+  void sessionAdded(const QString &name);
+  void sessionRemoved(int row);
   void helpRequested(const QString &relativePath);
 
  private:
   void buildSessionEditor();
   QString sessionIndexPath() const;
+  sessionindex::LoadedIndex &sessionIndex();
   std::array<QLineEdit *, SessionRecord::KeyCount> sessionEdits() const;
   SessionRecord editorRecord() const;
   QString unstorableText() const;
   void showSessionRecord(const SessionRecord &record);
 
   const WorkbenchState &state_;
+  // Read at start-up, or at the first Add/Edit when it could not be read then.
+  std::unique_ptr<sessionindex::LoadedIndex> index_;
 };

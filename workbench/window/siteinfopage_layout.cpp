@@ -46,6 +46,9 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   auto *layout = new QHBoxLayout(this);
   SesList = named<QListWidget>("SesList");
   SesList->setSelectionMode(QAbstractItemView::SingleSelection);
+  // One line of text a row: with thousands of sessions the list lays out the
+  // rows in view only.
+  SesList->setUniformItemSizes(true);
   layout->addWidget(group(QStringLiteral("Saved Sessions"), SesList));
 
   auto *right = new QVBoxLayout;

@@ -1,20 +1,92 @@
 #include "sitenames.h"
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
 
 #include "workbenchstate.h"
 
-void mirrorSiteNames(const WorkbenchState &state, QListWidget *list) {
-  QObject::connect(&state, &WorkbenchState::sitesReset, list, [list](const QStringList &names) {
-    list->clear();
-    list->addItems(names);
-  });
-  QObject::connect(&state, &WorkbenchState::siteInserted, list,
-                   [list](qsizetype row, const QString &name) { list->insertItem(int(row), name); });
-  QObject::connect(&state, &WorkbenchState::siteMoved, list, [list](qsizetype from, qsizetype to, const QString &name) {
-    delete list->takeItem(int(from));
-    list->insertItem(int(to), name);
-  });
-  QObject::connect(&state, &WorkbenchState::siteRemoved, list,
-                   [list](qsizetype row) { delete list->takeItem(int(row)); });
+namespace {
+
+// The names of the database's lines. The state announces a change once it
+// is made, so the model keeps its own count of rows: between the change and
+// the announcement the view still sees the rows it was told of.
+class SiteNamesModel : public QAbstractListModel {
+ public:
+  SiteNamesModel(const WorkbenchState &state, QObject *parent) : QAbstractListModel(parent), state_(state) {
+    rows_ = int(state.siteDatabase().size());
+    connect(&state, &WorkbenchState::sitesReset, this, [this] {
+      beginResetModel();
+      rows_ = int(state_.siteDatabase().size());
+      endResetModel();
+    });
+    connect(&state, &WorkbenchState::siteInserted, this, [this](qsizetype row) {
+      beginInsertRows({}, int(row), int(row));
+      ++rows_;
+      endInsertRows();
+    });
+    connect(&state, &WorkbenchState::siteMoved, this,
+            [this](qsizetype from, qsizetype to) { moved(int(from), int(to)); });
+    connect(&state, &WorkbenchState::siteRemoved, this, [this](qsizetype row) {
+      beginRemoveRows({}, int(row), int(row));
+      --rows_;
+      endRemoveRows();
+    });
+  }
+
+  int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= state_.siteDatabase().size()) return {};
+    return SiteDefinition::nameOf(state_.siteDatabase().at(index.row()));
+  }
+
+ private:
+  // The entry at `from` now stands at `to`, counted after it was taken out.
+  void moved(int from, int to) {
+    const QModelIndex at = index(to);
+    if (from == to || !beginMoveRows({}, from, from, {}, to > from ? to + 1 : to)) {
+      emit dataChanged(at, at);
+      return;
+    }
+    endMoveRows();
+    emit dataChanged(at, at);
+  }
+
+  const WorkbenchState &state_;
+  int rows_ = 0;
+};
+
+}  // namespace
+
+SiteNameList::SiteNameList(const WorkbenchState &state, QWidget *parent) : QListView(parent), state_(state) {
+  // Every row is one line of text: the view lays out the visible rows only.
+  setUniformItemSizes(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setModel(new SiteNamesModel(state, this));
+}
+
+int SiteNameList::count() const { return model()->rowCount(); }
+
+QString SiteNameList::text(int row) const { return model()->index(row, 0).data().toString(); }
+
+int SiteNameList::row(const QString &name) const {
+  const SiteDatabase &database = state_.siteDatabase();
+  for (qsizetype at = database.indexOfName(name); at >= 0 && at < database.size(); ++at) {
+    const QString found = SiteDefinition::nameOf(database.at(at));
+    if (found == name) return int(at);
+    // Lines of one name (case ignored) lie together.
+    if (SiteDatabase::compareNoCase(found, name) != 0) break;
+  }
+  return -1;
+}
+
+int SiteNameList::currentRow() const { return currentIndex().row(); }
+
+int SiteNameList::selectedRow() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void SiteNameList::setCurrentRow(int row) {
+  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }

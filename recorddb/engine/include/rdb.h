@@ -667,9 +667,9 @@ class TRDBItem : public TRDB {
   // Empties every field.
   virtual void ClearFields();
   // Loads the current item into the fields; nothing without items. An item
-  // too short for the fields, or a length beyond its bytes, empties every
-  // field and raises EReadError "Stream read error"; bytes after the last
-  // field are ignored. Errors of ReadItem pass on.
+  // too short for the fields, or a length beyond its bytes, leaves every
+  // field as it was and raises EReadError "Stream read error"; bytes after
+  // the last field are ignored. Errors of ReadItem pass on.
   virtual void FetchFields();
   // Stores the fields as one item under the key OnKey supplies (cut like
   // every key). An existing key's item becomes current and is changed;
