@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -12,6 +13,23 @@
 #include "errors.h"
 
 namespace {
+
+// Maps the pages of a fresh buffer in one call before the read fills it. On
+// a virtual machine each page touched for the first time otherwise traps on
+// its own: for the 19 MB site database of a hundred thousand sites that was
+// about 15 ms of a 0.2 s start-up. Best effort: a kernel without it leaves
+// the pages to be mapped as they are touched.
+void mapPagesAhead(char *data, qsizetype size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = quintptr(sysconf(_SC_PAGESIZE));
+  const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+  const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+  if (to > from) ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
 
 [[noreturn]] void refuse(const char *what, const QString &path, const QString &reason) {
   throw AppError(QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, reason));
@@ -56,6 +74,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes) 
 
   // One byte past the cap tells a file that grew since.
   QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+  mapPagesAhead(bytes.data(), bytes.size());
   qsizetype got = 0;
   for (;;) {
     if (got == bytes.size()) {
