@@ -23,7 +23,7 @@ class SavedFfaList {
   // False when a line equal to it but for case is held.
   bool add(const QString &line) { return lines_.add(line).has_value(); }
 
-  const QStringList &lines() const { return lines_.lines(); }
+  QStringList lines() const { return lines_.lines(); }
   qsizetype size() const { return lines_.size(); }
   // The text before each line's first "=", in list order; empty for a line
   // without one.

@@ -193,6 +193,23 @@ class TestSiteData : public QObject {
     QCOMPARE(byBytes.lines(), byLines.lines());
   }
 
+  // Loaded lines stay bytes of the file: a copy (the extractor takes one)
+  // keeps reading them after the file's bytes are changed or the database
+  // loads another file.
+  void copiesKeepTheirLoadedLines() {
+    QByteArray file("b=2|\r\na=1|\r\n");
+    SiteDatabase db;
+    db.assignFiles({file});
+    const SiteDatabase copy = db;
+    file.fill('x');
+    db.assignFiles({QByteArray("z=")});
+    db.add("c=3|");
+    QCOMPARE(copy.lines(), QStringList({"a=1|", "b=2|"}));
+    QCOMPARE(copy.names(), QStringList({"a", "b"}));
+    QCOMPARE(copy.indexOfName("B"), 1);
+    QCOMPARE(db.lines(), QStringList({"c=3|", "z="}));
+  }
+
   void namesStayAlignedThroughChanges() {
     SiteDatabase db;
     NameMirror mirror;

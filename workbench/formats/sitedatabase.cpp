@@ -86,41 +86,74 @@ int SiteDatabase::compareNoCase(const QString &a, const QString &b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+QStringList SiteDatabase::lines() const {
+  QStringList out;
+  out.reserve(lines_.size());
+  for (qsizetype i = 0; i < lines_.size(); ++i) out << at(i);
+  return out;
+}
+
+QString SiteDatabase::at(qsizetype i) const {
+  const Line &line = lines_.at(i);
+  return line.bytes ? text::fromBytes(QByteArrayView(line.bytes, line.size)) : line.text;
+}
+
 QStringList SiteDatabase::names() const {
   QStringList out;
   out.reserve(lines_.size());
-  for (const QString &line : lines_) out << SiteDefinition::nameOf(line);
+  for (const Line &line : lines_) {
+    if (!line.bytes) {
+      out << SiteDefinition::nameOf(line.text);
+      continue;
+    }
+    const qsizetype eq = QByteArrayView(line.bytes, line.size).indexOf('=');
+    out << (eq < 0 ? QString() : text::fromBytes(QByteArrayView(line.bytes, eq)));
+  }
   return out;
 }
 
 void SiteDatabase::assign(const QStringList &lines) {
-  lines_ = lines;
-  std::stable_sort(lines_.begin(), lines_.end(), lessNoCase);
+  QStringList sorted = lines;
+  std::stable_sort(sorted.begin(), sorted.end(), lessNoCase);
   const auto same = [](const QString &a, const QString &b) { return compareNoCase(a, b) == 0; };
-  lines_.erase(std::unique(lines_.begin(), lines_.end(), same), lines_.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end(), same), sorted.end());
+  QList<Line> kept;
+  kept.reserve(sorted.size());
+  for (const QString &line : sorted) kept.append(Line{nullptr, 0, line});
+  files_.clear();
+  lines_ = std::move(kept);
 }
 
-void SiteDatabase::assignFiles(std::initializer_list<QByteArrayView> files) {
+void SiteDatabase::assignFiles(std::initializer_list<QByteArray> files) {
   std::vector<Span> spans;
-  for (const QByteArrayView file : files) appendSpans(file, spans);
+  for (const QByteArray &file : files) appendSpans(file, spans);
   std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) < 0; });
   spans.erase(
       std::unique(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) == 0; }),
       spans.end());
-  QStringList lines;
-  lines.reserve(qsizetype(spans.size()));
-  for (const Span &span : spans) lines << text::fromBytes(QByteArrayView(span.bytes, span.size));
-  lines_ = std::move(lines);
+  QList<Line> kept;
+  kept.reserve(qsizetype(spans.size()));
+  for (const Span &span : spans) kept.append(Line{reinterpret_cast<const char *>(span.bytes), span.size, {}});
+  files_ = QList<QByteArray>(files);
+  lines_ = std::move(kept);
 }
 
 qsizetype SiteDatabase::lowerBound(const QString &line) const {
-  return std::lower_bound(lines_.cbegin(), lines_.cend(), line, lessNoCase) - lines_.cbegin();
+  qsizetype low = 0, high = lines_.size();
+  while (low < high) {
+    const qsizetype mid = low + (high - low) / 2;
+    if (compareNoCase(at(mid), line) < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
 }
 
 std::optional<qsizetype> SiteDatabase::add(const QString &line) {
   const qsizetype at = lowerBound(line);
-  if (at < lines_.size() && compareNoCase(lines_.at(at), line) == 0) return std::nullopt;
-  lines_.insert(at, line);
+  if (at < lines_.size() && compareNoCase(this->at(at), line) == 0) return std::nullopt;
+  lines_.insert(at, Line{nullptr, 0, line});
   return at;
 }
 
@@ -129,8 +162,8 @@ qsizetype SiteDatabase::replace(qsizetype i, const QString &line) {
   // A stable sort would leave the new line after the equal lines that stood
   // before position i and ahead of those after it.
   qsizetype at = lowerBound(line);
-  while (at < i && at < lines_.size() && compareNoCase(lines_.at(at), line) == 0) ++at;
-  lines_.insert(at, line);
+  while (at < i && at < lines_.size() && compareNoCase(this->at(at), line) == 0) ++at;
+  lines_.insert(at, Line{nullptr, 0, line});
   return at;
 }
 
@@ -142,12 +175,12 @@ qsizetype SiteDatabase::replace(qsizetype i, const QString &line) {
 qsizetype SiteDatabase::indexOfName(const QString &name) const {
   const qsizetype at = lowerBound(name + u'=');
   if (at == lines_.size()) return -1;
-  const QString &line = lines_.at(at);
+  const QString line = this->at(at);
   const qsizetype eq = line.indexOf(u'=');
   return eq == name.size() && compareNoCase(line.left(eq), name) == 0 ? at : -1;
 }
 
 SiteDefinition SiteDatabase::lookup(const QString &name) const {
   const qsizetype i = indexOfName(name);
-  return i < 0 ? SiteDefinition() : SiteDefinition::parse(lines_.at(i));
+  return i < 0 ? SiteDefinition() : SiteDefinition::parse(at(i));
 }

@@ -3,8 +3,13 @@
 // whole line with ASCII case ignored; a line equal to one held (case ignored)
 // is not added. names() is aligned with lines() entry for entry, so a window
 // that mirrors the names in its lists applies the index each change reports.
+// Lines loaded from files stay the bytes they were read as and are decoded
+// each time one is asked for: a hundred thousand sites load without making a
+// hundred thousand strings, and the window reads a few sites at a time.
+// Copies share the loaded bytes.
 
-#include <QByteArrayView>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +24,10 @@ class SiteDatabase {
   // characters compare as their bytes in the file.
   static int compareNoCase(const QString &a, const QString &b);
 
-  const QStringList &lines() const { return lines_; }
+  QStringList lines() const;
   qsizetype size() const { return lines_.size(); }
   bool isEmpty() const { return lines_.isEmpty(); }
-  const QString &at(qsizetype i) const { return lines_.at(i); }
+  QString at(qsizetype i) const;
 
   // The name of every line in order; a line without "=" gives an empty name.
   QStringList names() const;
@@ -33,8 +38,8 @@ class SiteDatabase {
   // The same for the lines of these line files, one after the other, each
   // split and ended as linefile.h reads them. A database of a hundred
   // thousand sites loads in one pass: lines are sorted as spans of the
-  // bytes on keys taken once, and each line is decoded once.
-  void assignFiles(std::initializer_list<QByteArrayView> files);
+  // bytes on keys taken once. The files are kept, not copied.
+  void assignFiles(std::initializer_list<QByteArray> files);
 
   // Index at which the line was inserted; nothing when an equal line (case
   // ignored) is already held.
@@ -55,7 +60,16 @@ class SiteDatabase {
   SiteDefinition lookup(const QString &name) const;
 
  private:
+  // A line of a loaded file as its bytes, or, when bytes is null, a line
+  // given as text.
+  struct Line {
+    const char *bytes = nullptr;
+    qsizetype size = 0;
+    QString text;
+  };
+
   qsizetype lowerBound(const QString &line) const;
 
-  QStringList lines_;
+  QList<QByteArray> files_;
+  QList<Line> lines_;
 };
