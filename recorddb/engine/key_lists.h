@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "entry_pool.h"
+
 namespace rdb {
 
 // A key as the lists keep it: up to its first zero byte, at most 255 bytes.
@@ -128,6 +130,7 @@ class TRDBStringList {
   KeyEntry *EntryAt(std::int32_t i) const { return static_cast<KeyEntry *>(entries_.PointerAt(i)); }
 
   TRDBList entries_;
+  TEntryPool<KeyEntry> pool_;
   bool caseSensitive_ = false;
   bool sorted_ = false;
 };
