@@ -251,13 +251,39 @@ int TRDBStringList::Compare(std::string_view a, std::string_view b) const { retu
 
 TIndexList::~TIndexList() { EmptyAndClear(); }
 
-void TIndexList::EmptyAndClear() {
-  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) {
-    delete IndexAt(i);
-    DeleteKey(i);
+template <typename Add>
+TIndex *TIndexList::WithRecord(const TIndex &record, Add add) {
+  TIndex *kept = records_.New(record);
+  try {
+    add(kept);
+  } catch (...) {
+    records_.Delete(kept);
+    throw;
   }
+  return kept;
 }
 
-void TIndexList::DropObject(void *object) { delete static_cast<TIndex *>(object); }
+std::int32_t TIndexList::AddIndex(std::string_view key, const TIndex &record) {
+  std::int32_t index = 0;
+  WithRecord(record, [&](TIndex *kept) { index = AddKey(key, kept); });
+  return index;
+}
+
+void TIndexList::InsertIndex(std::int32_t index, std::string_view key, const TIndex &record) {
+  WithRecord(record, [&](TIndex *kept) { InsertKey(index, key, kept); });
+}
+
+void TIndexList::DeleteIndex(std::int32_t i) {
+  TIndex *record = IndexAt(i);
+  DeleteKey(i);
+  records_.Delete(record);
+}
+
+void TIndexList::EmptyAndClear() {
+  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) DeleteIndex(i);
+  records_.Reset();
+}
+
+void TIndexList::DropObject(void *object) { records_.Delete(static_cast<TIndex *>(object)); }
 
 }  // namespace rdb
