@@ -150,7 +150,7 @@ void TRDBList::ReleasePages() {
 }
 
 TRDBStringList::~TRDBStringList() {
-  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) delete EntryAt(i);
+  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) pool_.Delete(EntryAt(i));
 }
 
 std::int32_t TRDBStringList::AddKey(std::string_view key, void *object) {
@@ -162,11 +162,11 @@ std::int32_t TRDBStringList::AddKey(std::string_view key, void *object) {
 }
 
 void TRDBStringList::InsertKey(std::int32_t index, std::string_view key, void *object) {
-  auto *entry = new KeyEntry{std::string(StoredKey(key)), object};
+  KeyEntry *entry = pool_.New(std::string(StoredKey(key)), object);
   try {
     entries_.InsertAt(index, entry);
   } catch (...) {
-    delete entry;
+    pool_.Delete(entry);
     throw;
   }
 }
@@ -203,13 +203,14 @@ void *TRDBStringList::ObjectAt(std::int32_t i) const {
 
 void TRDBStringList::DeleteKey(std::int32_t i) {
   if (i < 0 || i >= entries_.Count()) throw ERDBListError(kMsgListIndexOutOfBounds);
-  delete EntryAt(i);
+  pool_.Delete(EntryAt(i));
   entries_.DeleteAt(i);
 }
 
 void TRDBStringList::ClearKeys() {
-  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) delete EntryAt(i);
+  for (std::int32_t i = entries_.Count() - 1; i >= 0; --i) pool_.Delete(EntryAt(i));
   entries_.ClearList();
+  pool_.Reset();
 }
 
 void TRDBStringList::SetCaseSensitive(bool caseSensitive) {
@@ -250,13 +251,39 @@ int TRDBStringList::Compare(std::string_view a, std::string_view b) const { retu
 
 TIndexList::~TIndexList() { EmptyAndClear(); }
 
-void TIndexList::EmptyAndClear() {
-  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) {
-    delete IndexAt(i);
-    DeleteKey(i);
+template <typename Add>
+TIndex *TIndexList::WithRecord(const TIndex &record, Add add) {
+  TIndex *kept = records_.New(record);
+  try {
+    add(kept);
+  } catch (...) {
+    records_.Delete(kept);
+    throw;
   }
+  return kept;
 }
 
-void TIndexList::DropObject(void *object) { delete static_cast<TIndex *>(object); }
+std::int32_t TIndexList::AddIndex(std::string_view key, const TIndex &record) {
+  std::int32_t index = 0;
+  WithRecord(record, [&](TIndex *kept) { index = AddKey(key, kept); });
+  return index;
+}
+
+void TIndexList::InsertIndex(std::int32_t index, std::string_view key, const TIndex &record) {
+  WithRecord(record, [&](TIndex *kept) { InsertKey(index, key, kept); });
+}
+
+void TIndexList::DeleteIndex(std::int32_t i) {
+  TIndex *record = IndexAt(i);
+  DeleteKey(i);
+  records_.Delete(record);
+}
+
+void TIndexList::EmptyAndClear() {
+  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) DeleteIndex(i);
+  records_.Reset();
+}
+
+void TIndexList::DropObject(void *object) { records_.Delete(static_cast<TIndex *>(object)); }
 
 }  // namespace rdb

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "entry_pool.h"
+
 namespace rdb {
 
 // A key as the lists keep it: up to its first zero byte, at most 255 bytes.
@@ -128,6 +130,7 @@ class TRDBStringList {
   KeyEntry *EntryAt(std::int32_t i) const { return static_cast<KeyEntry *>(entries_.PointerAt(i)); }
 
   TRDBList entries_;
+  TEntryPool<KeyEntry> pool_;
   bool caseSensitive_ = false;
   bool sorted_ = false;
 };
@@ -143,17 +146,30 @@ struct TIndex {
   std::uint32_t Flags = 0;
 };
 
-// A key list whose objects are TIndex records, which it owns.
+// A key list whose objects are TIndex records, which it owns. Records go in
+// and out through AddIndex, InsertIndex and DeleteIndex, which keep them in
+// the list's own blocks.
 class TIndexList : public TRDBStringList {
  public:
   ~TIndexList() override;
 
   TIndex *IndexAt(std::int32_t i) const { return static_cast<TIndex *>(ObjectAt(i)); }
-  // Frees the record of the last entry and deletes the entry, until none is left.
+  // AddKey and InsertKey with a copy of record as the object.
+  std::int32_t AddIndex(std::string_view key, const TIndex &record);
+  void InsertIndex(std::int32_t index, std::string_view key, const TIndex &record);
+  // Frees the entry's record and deletes the entry.
+  void DeleteIndex(std::int32_t i);
+  // Deletes the last entry, until none is left.
   void EmptyAndClear();
 
  protected:
   void DropObject(void *object) override;
+
+ private:
+  template <typename Add>
+  TIndex *WithRecord(const TIndex &record, Add add);
+
+  TEntryPool<TIndex> records_;
 };
 
 }  // namespace rdb

@@ -90,8 +90,7 @@ void TRDB::DoDelete() {
   if (count_ == 0) return NoDataViolation();
   LeaveEditStates();
   cache_->RemoveFromCache(key_);
-  delete itemList_->IndexAt(itemIndex_);
-  itemList_->DeleteKey(itemIndex_);
+  itemList_->DeleteIndex(itemIndex_);
   if (itemIndex_ > 0) {
     GoToIndex(itemIndex_ - 1);
   } else {

@@ -318,17 +318,16 @@ void TRDB::LoadIndex() {
           !reader->ReadInteger(flags))
         RaiseIndexError(kMsgNotValidFile);
       if (position < 0 || size < 0 || std::int64_t{position} + size > dataLength) RaiseIndexError(kMsgNotValidFile);
-      auto record = std::make_unique<TIndex>(TIndex{position, size, static_cast<std::uint32_t>(flags)});
-      if (record->Flags & TIndex::kHidden) {
+      const TIndex record{position, size, static_cast<std::uint32_t>(flags)};
+      if (record.Flags & TIndex::kHidden) {
         try {
-          hiddenIndex_ = hiddenList_->AddKey(key, record.get());
+          hiddenIndex_ = hiddenList_->AddIndex(key, record);
         } catch (const ERDBListError &) {
           RaiseIndexError(kMsgIndexNoMemory);
         }
       } else {
-        itemIndex_ = itemList_->AddKey(key, record.get());
+        itemIndex_ = itemList_->AddIndex(key, record);
       }
-      record.release();
       ProgressStep(i);
     }
     itemIndex_ = 0;

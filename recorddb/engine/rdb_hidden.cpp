@@ -62,8 +62,7 @@ void TRDB::DeleteHiddenEntry(const TKey &key) {
   if (!fileAssigned_) throw ERDBNoFile(kMsgNoFile);
   if (readOnly_) return ReadOnlyViolation();
   if (!FindHiddenEntry(key)) NoSuchKey(key);
-  delete hiddenList_->IndexAt(hiddenIndex_);
-  hiddenList_->DeleteKey(hiddenIndex_);
+  hiddenList_->DeleteIndex(hiddenIndex_);
   if (hiddenIndex_ > 0) --hiddenIndex_;
   modified_ = true;
 }

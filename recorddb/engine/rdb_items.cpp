@@ -136,17 +136,13 @@ std::int32_t TRDB::AppendData(const std::vector<std::uint8_t> &bytes, bool index
 void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key,
                     const std::vector<std::uint8_t> &bytes, std::uint32_t flags) {
   const std::int64_t lengthBefore = dataLength_;
-  auto record = std::make_unique<TIndex>();
-  record->Position = AppendData(bytes, flags & TIndex::kHidden);
-  record->Size = static_cast<std::int32_t>(bytes.size());
-  record->Flags = flags;
+  const TIndex record{AppendData(bytes, flags & TIndex::kHidden), static_cast<std::int32_t>(bytes.size()), flags};
   try {
-    list.InsertKey(index, key, record.get());
+    list.InsertIndex(index, key, record);
   } catch (...) {
     CutData(lengthBefore);
     RaiseIndexError(kMsgIndexNoMemory);
   }
-  record.release();
 }
 
 void TRDB::ReplaceData(TIndex &record, const std::vector<std::uint8_t> &bytes, bool compressed) {
@@ -265,8 +261,7 @@ void TRDB::RenameItem(TStream &stream, const TKey &newKey) {
   AddEntry(*itemList_, added, stored, bytes, compression_ ? TIndex::kCompressed : 0);
   const std::int32_t old = added <= itemIndex_ ? itemIndex_ + 1 : itemIndex_;
   cache_->RemoveFromCache(oldKey);
-  delete itemList_->IndexAt(old);
-  itemList_->DeleteKey(old);
+  itemList_->DeleteIndex(old);
   itemIndex_ = old < added ? added - 1 : added;
   key_ = itemList_->KeyAt(itemIndex_);
   cache_->AddToCache(stream, key_);

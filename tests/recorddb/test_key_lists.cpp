@@ -194,7 +194,7 @@ class TestKeyLists : public QObject {
     TIndexList list;
     list.SetSorted(true);
     list.SetCaseSensitive(true);
-    for (const char *key : {"Beta", "BETA", "alpha", "beta", "gamma"}) list.AddKey(key, new TIndex);
+    for (const char *key : {"Beta", "BETA", "alpha", "beta", "gamma"}) list.AddIndex(key, TIndex{});
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"alpha", "beta", "Beta", "BETA", "gamma"}));
     list.SetCaseSensitive(false);
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"alpha", "beta", "gamma"}));
