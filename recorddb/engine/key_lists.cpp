@@ -249,41 +249,4 @@ void TRDBStringList::SortKeys() {
 
 int TRDBStringList::Compare(std::string_view a, std::string_view b) const { return CompareKeys(a, b, caseSensitive_); }
 
-TIndexList::~TIndexList() { EmptyAndClear(); }
-
-template <typename Add>
-TIndex *TIndexList::WithRecord(const TIndex &record, Add add) {
-  TIndex *kept = records_.New(record);
-  try {
-    add(kept);
-  } catch (...) {
-    records_.Delete(kept);
-    throw;
-  }
-  return kept;
-}
-
-std::int32_t TIndexList::AddIndex(std::string_view key, const TIndex &record) {
-  std::int32_t index = 0;
-  WithRecord(record, [&](TIndex *kept) { index = AddKey(key, kept); });
-  return index;
-}
-
-void TIndexList::InsertIndex(std::int32_t index, std::string_view key, const TIndex &record) {
-  WithRecord(record, [&](TIndex *kept) { InsertKey(index, key, kept); });
-}
-
-void TIndexList::DeleteIndex(std::int32_t i) {
-  TIndex *record = IndexAt(i);
-  DeleteKey(i);
-  records_.Delete(record);
-}
-
-void TIndexList::EmptyAndClear() {
-  for (std::int32_t i = KeyCount() - 1; i >= 0; --i) DeleteIndex(i);
-  records_.Reset();
-}
-
-void TIndexList::DropObject(void *object) { records_.Delete(static_cast<TIndex *>(object)); }
-
 }  // namespace rdb

@@ -1,7 +1,6 @@
 #pragma once
 
-// The in-memory index of an open database: key lists kept sorted for binary
-// search, and the records they carry.
+// Key lists kept sorted for binary search, each key with an object attached.
 
 #include <cstdint>
 #include <string>
@@ -133,43 +132,6 @@ class TRDBStringList {
   TEntryPool<KeyEntry> pool_;
   bool caseSensitive_ = false;
   bool sorted_ = false;
-};
-
-// Where an entry's bytes lie in the data part: the three numbers of an index
-// record in the file.
-struct TIndex {
-  static constexpr std::uint32_t kHidden = 1;
-  static constexpr std::uint32_t kCompressed = 2;
-
-  std::int32_t Position = 0;
-  std::int32_t Size = 0;
-  std::uint32_t Flags = 0;
-};
-
-// A key list whose objects are TIndex records, which it owns. Records go in
-// and out through AddIndex, InsertIndex and DeleteIndex, which keep them in
-// the list's own blocks.
-class TIndexList : public TRDBStringList {
- public:
-  ~TIndexList() override;
-
-  TIndex *IndexAt(std::int32_t i) const { return static_cast<TIndex *>(ObjectAt(i)); }
-  // AddKey and InsertKey with a copy of record as the object.
-  std::int32_t AddIndex(std::string_view key, const TIndex &record);
-  void InsertIndex(std::int32_t index, std::string_view key, const TIndex &record);
-  // Frees the entry's record and deletes the entry.
-  void DeleteIndex(std::int32_t i);
-  // Deletes the last entry, until none is left.
-  void EmptyAndClear();
-
- protected:
-  void DropObject(void *object) override;
-
- private:
-  template <typename Add>
-  TIndex *WithRecord(const TIndex &record, Add add);
-
-  TEntryPool<TIndex> records_;
 };
 
 }  // namespace rdb

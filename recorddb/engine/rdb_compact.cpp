@@ -9,6 +9,7 @@
 
 #include "bf_stream.h"
 #include "file_stream.h"
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "temp_files.h"

@@ -2,6 +2,7 @@
 // handlers in the middle of a long operation.
 
 #include "item_cache.h"
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"

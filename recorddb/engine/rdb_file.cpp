@@ -11,6 +11,7 @@
 
 #include "bf_stream.h"
 #include "file_stream.h"
+#include "index_list.h"
 #include "item_cache.h"
 #include "key_lists.h"
 #include "rdb.h"
@@ -348,10 +349,10 @@ void TRDB::ReadCaseRule() {
   std::int32_t index = 0;
   if (!hiddenList_->SearchKey(kCaseSensitiveEntry, index)) return;
   hiddenIndex_ = index;
-  const TIndex *record = hiddenList_->IndexAt(index);
+  const TIndex record = hiddenList_->IndexAt(index);
   std::uint8_t byte = 0;
-  if (record->Size == 1) {
-    dataStream_->SetPosition(record->Position);
+  if (record.Size == 1) {
+    dataStream_->SetPosition(record.Position);
     if (!ReadExactly(*dataStream_, &byte, 1)) RaiseIndexError(kMsgNotValidFile);
   }
   itemList_->SetCaseSensitive(byte == 1);
@@ -383,11 +384,11 @@ void TRDB::SaveIndex() {
 void TRDB::WriteIndex(TBFStream &out) {
   out.WriteInteger(hiddenList_->KeyCount() + itemList_->KeyCount());
   const auto writeRecord = [&out](const TIndexList &list, std::int32_t i) {
-    const TIndex *record = list.IndexAt(i);
+    const TIndex record = list.IndexAt(i);
     out.WriteString(list.KeyAt(i));
-    out.WriteInteger(record->Position);
-    out.WriteInteger(record->Size);
-    out.WriteInteger(static_cast<std::int32_t>(record->Flags));
+    out.WriteInteger(record.Position);
+    out.WriteInteger(record.Size);
+    out.WriteInteger(static_cast<std::int32_t>(record.Flags));
   };
   for (std::int32_t i = hiddenList_->KeyCount() - 1; i >= 0; --i) writeRecord(*hiddenList_, i);
   for (std::int32_t i = itemList_->KeyCount() - 1, step = 0; i >= 0; --i, ++step) {

@@ -1,5 +1,6 @@
 // Hidden entries: metadata beside the items, under keys of their own.
 
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"
@@ -39,7 +40,7 @@ void TRDB::ChangeHiddenEntry(const void *buffer, std::size_t size) {
   if (hiddenList_->KeyCount() == 0) return NoDataViolation();
   if (readOnly_) return ReadOnlyViolation();
   const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-  ReplaceData(*hiddenList_->IndexAt(hiddenIndex_), std::vector<std::uint8_t>(bytes, bytes + size), false);
+  ReplaceData(*hiddenList_, hiddenIndex_, std::vector<std::uint8_t>(bytes, bytes + size), false);
   modified_ = true;
 }
 
@@ -69,13 +70,13 @@ void TRDB::DeleteHiddenEntry(const TKey &key) {
 
 bool TRDB::HiddenEntryAsBoolean(const TKey &key) {
   if (!FindHiddenEntry(key)) NoSuchKey(key);
-  const TIndex &record = *hiddenList_->IndexAt(hiddenIndex_);
+  const TIndex record = hiddenList_->IndexAt(hiddenIndex_);
   return record.Size == 1 && ReadData(record)[0] == 1;
 }
 
 std::string TRDB::HiddenEntryAsString(const TKey &key) {
   if (!FindHiddenEntry(key)) NoSuchKey(key);
-  const std::vector<std::uint8_t> bytes = ReadData(*hiddenList_->IndexAt(hiddenIndex_));
+  const std::vector<std::uint8_t> bytes = ReadData(hiddenList_->IndexAt(hiddenIndex_));
   const std::string text(bytes.begin(), bytes.end());
   return text.substr(0, text.find('\0'));
 }
@@ -87,7 +88,7 @@ std::vector<std::uint8_t> TRDB::ReadHiddenEntry() {
     NoDataViolation();
     return {};
   }
-  return ReadData(*hiddenList_->IndexAt(hiddenIndex_));
+  return ReadData(hiddenList_->IndexAt(hiddenIndex_));
 }
 
 std::int32_t TRDB::HiddenEntrySize() {
@@ -96,15 +97,15 @@ std::int32_t TRDB::HiddenEntrySize() {
     NoDataViolation();
     return 0;
   }
-  return hiddenList_->IndexAt(hiddenIndex_)->Size;
+  return hiddenList_->IndexAt(hiddenIndex_).Size;
 }
 
 std::int32_t TRDB::ListHiddenKeys(std::vector<std::string> &list, const TKey &prefix) const {
   CheckIdle();
   list.clear();
   for (std::int32_t i = 0; i < hiddenList_->KeyCount(); ++i) {
-    const std::string &key = hiddenList_->KeyAt(i);
-    if (key.compare(0, prefix.size(), prefix) == 0) list.push_back(key);
+    const std::string_view key = hiddenList_->KeyAt(i);
+    if (key.substr(0, prefix.size()) == prefix) list.emplace_back(key);
   }
   return static_cast<std::int32_t>(list.size());
 }

@@ -3,6 +3,7 @@
 // What the engine's own tests and checks see of a database beyond its API:
 // the in-memory index, and the table of file errors.
 
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 

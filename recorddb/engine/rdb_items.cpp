@@ -9,6 +9,7 @@
 
 #include "compress_stream.h"
 #include "file_stream.h"
+#include "index_list.h"
 #include "item_cache.h"
 #include "key_lists.h"
 #include "rdb.h"
@@ -72,7 +73,7 @@ TKey TRDB::GetKey(std::int32_t index) {
     OutOfBoundsViolation();
     return {};
   }
-  return itemList_->KeyAt(index);
+  return TKey(itemList_->KeyAt(index));
 }
 
 bool TRDB::FindKey(const TKey &key) {
@@ -94,7 +95,7 @@ bool TRDB::IsCompressed(std::int32_t index) {
     OutOfBoundsViolation();
     return false;
   }
-  return (itemList_->IndexAt(index)->Flags & TIndex::kCompressed) != 0;
+  return (itemList_->IndexAt(index).Flags & TIndex::kCompressed) != 0;
 }
 
 bool TRDB::IsCaseSensitive() const { return itemList_->CaseSensitive(); }
@@ -145,18 +146,34 @@ void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key
   }
 }
 
-void TRDB::ReplaceData(TIndex &record, const std::vector<std::uint8_t> &bytes, bool compressed) {
+void TRDB::ReplaceData(TIndexList &list, std::int32_t index, const std::vector<std::uint8_t> &bytes, bool compressed) {
+  const TIndex old = list.IndexAt(index);
   const auto size = static_cast<std::int64_t>(bytes.size());
-  std::int32_t position = record.Position;
-  if (record.Size >= size && record.Position >= savedDataLength_) {
-    if (dataStream_->WriteAt(position, bytes.data(), bytes.size()) != bytes.size())
-      RaiseFileError(-1, kMsgCannotExtend);
-  } else {
-    position = AppendData(bytes, false);
-  }
-  record.Position = position;
+  TIndex record = old;
   record.Size = static_cast<std::int32_t>(size);
-  record.Flags = compressed ? record.Flags | TIndex::kCompressed : record.Flags & ~TIndex::kCompressed;
+  record.Flags = compressed ? old.Flags | TIndex::kCompressed : old.Flags & ~TIndex::kCompressed;
+  if (old.Size >= size && old.Position >= savedDataLength_) {
+    // The list takes the new record before the bytes are overwritten, and
+    // can always go back to the old one.
+    try {
+      list.SetIndexAt(index, record);
+    } catch (...) {
+      RaiseIndexError(kMsgIndexNoMemory);
+    }
+    if (dataStream_->WriteAt(old.Position, bytes.data(), bytes.size()) != bytes.size()) {
+      list.SetIndexAt(index, old);
+      RaiseFileError(-1, kMsgCannotExtend);
+    }
+    return;
+  }
+  const std::int64_t lengthBefore = dataLength_;
+  record.Position = AppendData(bytes, false);
+  try {
+    list.SetIndexAt(index, record);
+  } catch (...) {
+    CutData(lengthBefore);
+    RaiseIndexError(kMsgIndexNoMemory);
+  }
 }
 
 std::vector<std::uint8_t> TRDB::ReadData(const TIndex &record) {
@@ -196,7 +213,7 @@ void TRDB::ChangeItem(TStream &stream) {
   if (readOnly_) return ReadOnlyViolation();
   Rewind rewind(stream);
   const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
-  ReplaceData(*itemList_->IndexAt(itemIndex_), bytes, compression_);
+  ReplaceData(*itemList_, itemIndex_, bytes, compression_);
   cache_->RemoveFromCache(key_);
   cache_->AddToCache(stream, key_);
   count_ = itemList_->KeyCount();
@@ -226,7 +243,7 @@ void TRDB::ReadItem(TStream &stream) {
     if (cache_->SearchKey(key_, cached)) {
       cache_->FetchFromCache(stream, cached);
     } else {
-      ExpandItem(*itemList_->IndexAt(itemIndex_), stream);
+      ExpandItem(itemList_->IndexAt(itemIndex_), stream);
       stream.SetPosition(0);
       cache_->AddToCache(stream, key_);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"
@@ -18,7 +19,7 @@ std::string UpperCased(std::string text) {
 }  // namespace
 
 bool TRDB::Passes(std::int32_t index) const {
-  return filter_.empty() || (this->*matchMethod_)(itemList_->KeyAt(index), filter_);
+  return filter_.empty() || (this->*matchMethod_)(TKey(itemList_->KeyAt(index)), filter_);
 }
 
 std::int32_t TRDB::PassingFrom(std::int32_t index, std::int32_t step) const {
@@ -124,7 +125,7 @@ void TRDB::ListKeys(std::vector<std::string> &list) {
   ProgressStart(count_, poListing);
   for (std::int32_t i = 1; i <= count_; ++i) {
     ProgressStep(i);
-    if (Passes(i - 1)) list.push_back(itemList_->KeyAt(i - 1));
+    if (Passes(i - 1)) list.emplace_back(itemList_->KeyAt(i - 1));
   }
   ProgressEnd();
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fuzz_checks.h"

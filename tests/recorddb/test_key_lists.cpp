@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expect_error.h"
+#include "index_list.h"
 #include "item_cache.h"
 #include "key_compare.h"
 #include "key_lists.h"
@@ -16,10 +17,29 @@ namespace {
 
 void *Tag(std::intptr_t n) { return reinterpret_cast<void *>(n); }
 
-std::vector<std::string> KeysOf(const TRDBStringList &list) {
+template <typename List>
+std::vector<std::string> KeysOf(const List &list) {
   std::vector<std::string> keys;
-  for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
+  for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.emplace_back(list.KeyAt(i));
   return keys;
+}
+
+struct Entry {
+  std::string key;
+  TIndex record;
+};
+
+bool SameRecord(const TIndex &a, const TIndex &b) {
+  return a.Position == b.Position && a.Size == b.Size && a.Flags == b.Flags;
+}
+
+// Every entry of the list, key and record, against the model in its order.
+bool ListHolds(const TIndexList &list, const std::vector<Entry> &model) {
+  if (list.KeyCount() != std::int32_t(model.size())) return false;
+  for (std::int32_t i = 0; i < list.KeyCount(); ++i)
+    if (list.KeyAt(i) != model[std::size_t(i)].key || !SameRecord(list.IndexAt(i), model[std::size_t(i)].record))
+      return false;
+  return true;
 }
 
 TMemoryStream Bytes(std::size_t n, char fill = 'x') {
@@ -204,6 +224,133 @@ class TestKeyLists : public QObject {
     // Back to the case rule: only the flag changes.
     list.SetCaseSensitive(true);
     QCOMPARE(KeysOf(list), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  }
+
+  void indexListMatchesAModel_data() {
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::newRow("case ignored") << false;
+    QTest::newRow("case") << true;
+  }
+  // Enough entries for a hundred leaves and more, keys of 2 to 255 bytes (so
+  // leaves fill by bytes as well as by count), records whose numbers take 1
+  // to 5 bytes, and adds, deletes, record changes and searches at random
+  // against a vector kept in order with the same comparison; then everything
+  // deleted and the list used again.
+  void indexListMatchesAModel() {
+    QFETCH(bool, caseSensitive);
+    std::mt19937 random(caseSensitive ? 7 : 3);
+    auto randomKey = [&] {
+      std::string key = (random() % 2 ? "k" : "K") + std::to_string(random() % 20000);
+      if (random() % 40 == 0) key.append(random() % 300, random() % 2 ? 'x' : 'X');
+      return std::string(StoredKey(key));
+    };
+    auto randomRecord = [&] {
+      const std::int32_t sizes[] = {0, 1, 127, 128, 16384, 0x7FFFFFFF};
+      const std::uint32_t flags[] = {0, 1, 2, 3, 0xFFFFFFFF};
+      return TIndex{std::int32_t(random() % 0x7FFFFFFF), sizes[random() % 6], flags[random() % 5]};
+    };
+    auto less = [&](const Entry &a, const std::string &b) { return CompareKeys(a.key, b, caseSensitive) < 0; };
+
+    TIndexList list;
+    list.SetSorted(true);
+    list.SetCaseSensitive(caseSensitive);
+    std::vector<Entry> model;
+    int duplicates = 0;
+    for (int step = 0; step < 60000; ++step) {
+      const unsigned op = random() % 20;
+      if (op < 11) {
+        const std::string key = randomKey();
+        const TIndex record = randomRecord();
+        const auto at = std::lower_bound(model.begin(), model.end(), key, less);
+        if (at != model.end() && CompareKeys(at->key, key, caseSensitive) == 0) {
+          ++duplicates;
+          QVERIFY_THROWS_TEXT(ERDBListError, list.AddIndex(key, record), "Duplicate keys are not allowed");
+        } else {
+          QCOMPARE(list.AddIndex(key, record), std::int32_t(at - model.begin()));
+          model.insert(at, Entry{key, record});
+        }
+      } else if (op < 14 && !model.empty()) {
+        const auto at = std::int32_t(random() % model.size());
+        list.DeleteIndex(at);
+        model.erase(model.begin() + at);
+      } else if (op < 16 && !model.empty()) {
+        const auto at = std::int32_t(random() % model.size());
+        const TIndex record = randomRecord();
+        list.SetIndexAt(at, record);
+        model[std::size_t(at)].record = record;
+      } else {
+        const std::string key = randomKey();
+        const auto at = std::lower_bound(model.begin(), model.end(), key, less);
+        std::int32_t index = -1;
+        QCOMPARE(list.SearchKey(key, index), at != model.end() && CompareKeys(at->key, key, caseSensitive) == 0);
+        QCOMPARE(index, std::int32_t(at - model.begin()));
+      }
+      if (step % 20000 == 19999) QVERIFY(ListHolds(list, model));
+    }
+    QVERIFY(duplicates > 1000);
+    QVERIFY(model.size() > std::size_t(TIndexList::kLeafEntries * 20));
+    QVERIFY(ListHolds(list, model));
+    for (const std::int32_t bad : {-1, list.KeyCount()}) {
+      QVERIFY_THROWS_TEXT(ERDBListError, list.KeyAt(bad), "The list index is out of bounds");
+      QVERIFY_THROWS_TEXT(ERDBListError, list.IndexAt(bad), "The list index is out of bounds");
+      QVERIFY_THROWS_TEXT(ERDBListError, list.SetIndexAt(bad, TIndex{}), "The list index is out of bounds");
+      QVERIFY_THROWS_TEXT(ERDBListError, list.DeleteIndex(bad), "The list index is out of bounds");
+    }
+
+    while (!model.empty()) {
+      const auto at = std::int32_t(random() % model.size());
+      list.DeleteIndex(at);
+      model.erase(model.begin() + at);
+    }
+    QCOMPARE(list.KeyCount(), 0);
+    std::int32_t index = -1;
+    QVERIFY(!list.SearchKey("k1", index));
+    QCOMPARE(index, 0);
+    QCOMPARE(list.AddIndex("k1", TIndex{5, 6, 0}), 0);
+    QVERIFY(ListHolds(list, {Entry{"k1", TIndex{5, 6, 0}}}));
+  }
+
+  // A file's index comes in greatest key first and is reversed; one whose
+  // keys are out of order is sorted, equal keys keeping their order.
+  void indexListLoadsInReverseAndSorts() {
+    std::vector<Entry> model;
+    for (std::int32_t i = 0; i < 3000; ++i) {
+      std::string key = "key" + std::to_string(100000 + i);
+      if (i % 500 == 0) key.append(240, 'z');
+      model.push_back(Entry{key, TIndex{i * 100, i % 3 == 0 ? 100 : 1 << 20, std::uint32_t(i % 3)}});
+    }
+    TIndexList loaded;
+    for (auto entry = model.rbegin(); entry != model.rend(); ++entry) loaded.AddIndex(entry->key, entry->record);
+    QVERIFY(!loaded.Sorted());
+    loaded.ReverseToSorted();
+    QVERIFY(loaded.Sorted());
+    QVERIFY(ListHolds(loaded, model));
+    // Records that need more bytes than before, in leaves filled to the brim.
+    for (std::size_t i = 0; i < model.size(); i += 7) {
+      model[i].record = TIndex{0x7FFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+      loaded.SetIndexAt(std::int32_t(i), model[i].record);
+    }
+    QVERIFY(ListHolds(loaded, model));
+    for (std::size_t i = 0; i < model.size(); i += 97) {
+      std::int32_t index = -1;
+      QVERIFY(loaded.SearchKey(model[i].key, index));
+      QCOMPARE(index, std::int32_t(i));
+    }
+
+    std::mt19937 random(17);
+    std::vector<Entry> shuffled;
+    for (std::int32_t i = 0; i < 2000; ++i) {
+      const std::string key = "Item" + std::to_string(random() % 700);
+      shuffled.push_back(Entry{i % 2 ? key : QByteArray::fromStdString(key).toLower().toStdString(), TIndex{i, i, 0}});
+    }
+    TIndexList unordered;
+    for (const Entry &entry : shuffled) unordered.AddIndex(entry.key, entry.record);
+    QVERIFY(!unordered.InOrder());
+    unordered.SortKeys();
+    QVERIFY(unordered.InOrder());
+    std::stable_sort(shuffled.begin(), shuffled.end(),
+                     [](const Entry &a, const Entry &b) { return CompareKeys(a.key, b.key, false) < 0; });
+    QVERIFY(ListHolds(unordered, shuffled));
   }
 
   void reverseToSorted() {

@@ -14,6 +14,7 @@
 
 #include "expect_error.h"
 #include "file_stream.h"
+#include "index_list.h"
 #include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fixture.h"
@@ -63,7 +64,7 @@ QByteArray Sha1(const QByteArray &bytes) { return QCryptographicHash::hash(bytes
 
 std::vector<std::string> KeysOf(const TIndexList &list) {
   std::vector<std::string> keys;
-  for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.push_back(list.KeyAt(i));
+  for (std::int32_t i = 0; i < list.KeyCount(); ++i) keys.emplace_back(list.KeyAt(i));
   return keys;
 }
 
@@ -163,14 +164,14 @@ class TestRdbFile : public QObject {
       items += e.flags & 1 ? 0 : 1;
       std::int32_t index = -1;
       QVERIFY2(list.SearchKey(e.key.toStdString(), index), e.key.constData());
-      QCOMPARE(QByteArray::fromStdString(list.KeyAt(index)), e.key);
-      QCOMPARE(list.IndexAt(index)->Position, e.position);
-      QCOMPARE(list.IndexAt(index)->Size, e.size);
-      QCOMPARE(std::int64_t(list.IndexAt(index)->Flags), e.flags);
+      QCOMPARE(QByteArray::fromStdString(std::string(list.KeyAt(index))), e.key);
+      QCOMPARE(list.IndexAt(index).Position, e.position);
+      QCOMPARE(list.IndexAt(index).Size, e.size);
+      QCOMPARE(std::int64_t(list.IndexAt(index).Flags), e.flags);
     }
     QCOMPARE(db.Count(), items);
     QCOMPARE(db.ItemIndex(), 0);
-    QCOMPARE(db.Key(), TRDBInternals::ItemList(db).KeyAt(0));
+    QCOMPARE(db.Key(), std::string(TRDBInternals::ItemList(db).KeyAt(0)));
     QVERIFY(db.AtFirst());
     QCOMPARE(db.AtLast(), items == 1);
     QCOMPARE(Temps().size(), 2);

@@ -571,10 +571,10 @@ class TRDB {
                 std::uint32_t flags);
   // Cuts the data temporary file back to length after a failed change.
   void CutData(std::int64_t length) noexcept;
-  // Puts new bytes in place of an entry's: over the old ones when they are
-  // long enough and no saved index refers to them, else appended. The record
-  // changes only after the write succeeded.
-  void ReplaceData(TIndex &record, const std::vector<std::uint8_t> &bytes, bool compressed);
+  // Puts new bytes in place of the entry's at index: over the old ones when
+  // they are long enough and no saved index refers to them, else appended.
+  // The entry's record changes only when the write succeeded.
+  void ReplaceData(TIndexList &list, std::int32_t index, const std::vector<std::uint8_t> &bytes, bool compressed);
   // An entry's stored bytes, refused when they lie outside the data part.
   std::vector<std::uint8_t> ReadData(const TIndex &record);
   void ExpandItem(const TIndex &record, TStream &stream);
