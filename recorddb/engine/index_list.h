@@ -36,7 +36,7 @@ struct TIndex {
 class TIndexList {
  public:
   static constexpr int kMarkStep = 8;
-  static constexpr int kMarks = 32;
+  static constexpr int kMarks = 16;
   static constexpr int kLeafEntries = kMarkStep * kMarks;
   static constexpr int kLeafBytes = 8192;
 
