@@ -31,6 +31,7 @@ using Leaf = TIndexList::Leaf;
 // A key of 255 bytes, its length, the position and two variable-length
 // integers of at most 5 bytes each.
 constexpr int kLongestEntry = 1 + 255 + 4 + 5 + 5;
+constexpr int kGrowth = 64;
 
 [[noreturn]] void OutOfMemory() { throw ERDBListError(kMsgNoMemory); }
 
@@ -95,10 +96,14 @@ Leaf *NewLeaf(int capacity) {
   return leaf;
 }
 
+// Leaves grow in small steps: a million entries are 20 MB, and room left
+// empty in every leaf would add up.
+int WithRoom(int needed) { return (needed + kGrowth) & ~(kGrowth - 1); }
+
 // Room for at least `needed` bytes; the leaf may move.
 void Reserve(Leaf *&leaf, int needed) {
   if (needed <= leaf->capacity) return;
-  const int capacity = std::max({needed, leaf->capacity + leaf->capacity / 8, 64});
+  const int capacity = WithRoom(needed);
   auto *grown = static_cast<Leaf *>(std::realloc(leaf, sizeof(Leaf) + static_cast<std::size_t>(capacity)));
   if (!grown) OutOfMemory();
   grown->capacity = static_cast<std::uint16_t>(capacity);
@@ -202,11 +207,11 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
     const int half = leaf->count / 2;
     const int cut = OffsetOf(leaf, half);
     const int moved = leaf->used - cut;
-    Leaf *upper = NewLeaf(moved + moved / 8);
+    Leaf *upper = NewLeaf(WithRoom(moved));
     AppendEntries(upper, leaf->Bytes() + cut, moved, leaf->count - half);
     leaf->count = static_cast<std::uint16_t>(half);
     leaf->used = static_cast<std::uint16_t>(cut);
-    Trim(leaves_[place.leaf], cut + cut / 8);
+    Trim(leaves_[place.leaf], WithRoom(cut));
     leaves_.insert(leaves_.begin() + place.leaf + 1, upper);
     RebuildCounts();
     if (place.local > half) place = Place{place.leaf + 1, place.local - half};
@@ -227,7 +232,7 @@ void TIndexList::DeleteIndex(std::int32_t i) {
   Splice(leaf, place.local, offset, EntryLength(leaf->Bytes() + offset), nullptr, 0, -1);
   --count_;
   if (leaf->count == 0) return RemoveLeaf(place.leaf);
-  if (leaf->capacity > 256 && leaf->used < leaf->capacity / 2) Trim(leaf, leaf->used + leaf->used / 8);
+  if (leaf->capacity > 256 && leaf->used < leaf->capacity / 2) Trim(leaf, WithRoom(leaf->used));
   CountChanged(place.leaf, -1);
 }
 
