@@ -124,23 +124,30 @@ class AsciiRanks {
 
   // Secondary-strength order of a and b; false when either holds another byte.
   bool Compare(std::string_view a, std::string_view b, int &order) const {
-    for (const std::string_view key : {a, b})
-      for (const char c : key)
-        if (rank_[static_cast<unsigned char>(c)] == 0) return false;
+    // One pass up to the first difference, then the rest of both keys is
+    // checked for bytes without a rank.
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      const int x = rank_[static_cast<unsigned char>(a[i])];
-      const int y = rank_[static_cast<unsigned char>(b[i])];
+    order = 0;
+    std::size_t i = 0;
+    while (i < n) {
+      const int x = RankOf(a[i]);
+      const int y = RankOf(b[i++]);
+      if (x == 0 || y == 0) return false;
       if (x != y) {
         order = x < y ? -1 : 1;
-        return true;
+        break;
       }
     }
-    order = a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    for (const std::string_view key : {a, b})
+      for (std::size_t j = i; j < key.size(); ++j)
+        if (RankOf(key[j]) == 0) return false;
+    if (order == 0) order = a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     return true;
   }
 
  private:
+  int RankOf(char c) const { return rank_[static_cast<unsigned char>(c)]; }
+
   std::array<std::uint8_t, 256> rank_{};
 };
 
