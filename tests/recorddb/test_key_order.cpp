@@ -37,8 +37,9 @@ class TestKeyOrder : public QObject {
   Q_OBJECT
  private slots:
   // Keys of printable ASCII take a shorter way than asking the collator; on
-  // random keys with shared starts, case variants and punctuation the two
-  // agree on every comparison, with either case rule.
+  // random keys with shared starts, case variants and punctuation, and a few
+  // with other bytes anywhere (which must not take it), the two agree on
+  // every comparison, with either case rule.
   void asciiKeysCompareAsTheCollatorDoes() {
     std::mt19937 random(5);
     const auto randomKey = [&] {
@@ -46,7 +47,8 @@ class TestKeyOrder : public QObject {
       const std::size_t length = random() % 6;
       for (std::size_t i = 0; i < length; ++i) {
         const unsigned pick = random() % 4;
-        key += pick == 0   ? char(0x20 + random() % 95)
+        const char others[] = "\xE4\xC4\x80\x01\x7F";
+        key += pick == 0   ? (random() % 20 == 0 ? others[random() % 5] : char(0x20 + random() % 95))
                : pick == 1 ? char('a' + random() % 3)
                : pick == 2 ? char('A' + random() % 3)
                            : char('0' + random() % 3);
