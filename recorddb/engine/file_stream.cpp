@@ -65,7 +65,7 @@ std::size_t TFileStream::ReadAt(std::int64_t position, void *buffer, std::size_t
 }
 
 std::size_t TFileStream::WriteAt(std::int64_t position, const void *buffer, std::size_t n) {
-  if (WriteFault() && WriteFault()(name_)) return 0;
+  if (WriteFaulted()) return 0;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t put = ::pwrite(handle_, static_cast<const char *>(buffer) + done, n - done, position + done);
@@ -77,7 +77,7 @@ std::size_t TFileStream::WriteAt(std::int64_t position, const void *buffer, std:
 }
 
 std::size_t TFileStream::Write(const void *buffer, std::size_t n) {
-  if (WriteFault() && WriteFault()(name_)) return 0;
+  if (WriteFaulted()) return 0;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t put = ::write(handle_, static_cast<const char *>(buffer) + done, n - done);
@@ -104,6 +104,15 @@ std::int64_t TFileStream::Size() {
 void TFileStream::SetSize(std::int64_t size) {
   if (size < 0 || ::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EStreamError("Stream write error");
   if (Position() > size) Seek(size, SeekOrigin::Begin);
+}
+
+TReserve TFileStream::Reserve(std::int64_t position, std::int64_t length) {
+  if (WriteFaulted()) return TReserve::Refused;
+  int result = 0;
+  do result = ::fallocate(handle_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(position), static_cast<off_t>(length));
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return TReserve::Done;
+  return errno == EOPNOTSUPP || errno == ENOSYS ? TReserve::Unsupported : TReserve::Refused;
 }
 
 void TFileStream::Close(bool sync) {

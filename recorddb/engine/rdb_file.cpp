@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bf_stream.h"
+#include "data_file.h"
 #include "file_stream.h"
 #include "item_cache.h"
 #include "key_lists.h"
@@ -292,7 +293,11 @@ void TRDB::RemoveTempFiles() noexcept {
 
 void TRDB::LoadIndex() {
   UnpackFile();
-  dataStream_ = OpenStream(dataTempName_, TFileMode::OpenReadWrite);
+  try {
+    dataFile_ = std::make_unique<TDataFile>(dataTempName_);
+  } catch (const EFileError &e) {
+    RaiseOsError(e.Errno, dataTempName_);
+  }
   try {
     std::optional<TBFStream> reader;
     try {
@@ -301,8 +306,7 @@ void TRDB::LoadIndex() {
       RaiseOsError(e.Errno, indexTempName_);
     }
     const std::int64_t indexLength = reader->Size();
-    const std::int64_t dataLength = dataStream_->Size();
-    dataLength_ = dataLength;
+    const std::int64_t dataLength = dataFile_->Length();
     savedDataLength_ = dataLength;
 
     std::int32_t entries = 0;
@@ -351,8 +355,7 @@ void TRDB::ReadCaseRule() {
   const TIndex *record = hiddenList_->IndexAt(index);
   std::uint8_t byte = 0;
   if (record->Size == 1) {
-    dataStream_->SetPosition(record->Position);
-    if (!ReadExactly(*dataStream_, &byte, 1)) RaiseIndexError(kMsgNotValidFile);
+    if (dataFile_->ReadAt(record->Position, &byte, 1) != 1) RaiseIndexError(kMsgNotValidFile);
   }
   itemList_->SetCaseSensitive(byte == 1);
 }
@@ -376,7 +379,7 @@ void TRDB::SaveIndex() {
     out.Commit();
   });
   modified_ = false;
-  savedDataLength_ = dataLength_;
+  savedDataLength_ = dataFile_->Length();
   ProgressEnd();
 }
 
@@ -416,14 +419,14 @@ void TRDB::WriteBack() {
     WriteIndex(out);
     out.Commit();
     modified_ = false;
-    savedDataLength_ = dataLength_;
+    savedDataLength_ = dataFile_->Length();
   }
   // Until the packed file is in place the database stays as it is.
   PackFile();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   cache_->ClearCache();
-  dataStream_.reset();
+  dataFile_.reset();
   RemoveTempFiles();
   modified_ = false;
   ProgressEnd();
@@ -444,6 +447,9 @@ void TRDB::PackFile() {
     }
   }
 
+  // The data part is copied from its file: what still waits in memory goes
+  // there first.
+  dataFile_->Flush();
   // Beside the database, so that putting it in place is one rename.
   TTempLock output = MakeTempFileName(FolderOf(target), "RDD", tag_);
   try {
@@ -459,7 +465,7 @@ void TRDB::PackFile() {
     // Written from copies without the unreferenced bytes when those are
     // worth leaving out; the open database keeps its own files either way.
     TTempLock compactData, compactIndex;
-    std::int64_t dataLength = dataLength_;
+    std::int64_t dataLength = dataFile_->Length();
     const bool compact = compactOnClose_ && CompactParts(compactData, compactIndex, dataLength);
     const struct Cleanup {
       TTempLock &data, &index;
@@ -503,7 +509,7 @@ std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string &name, TFileMode
 }
 
 void TRDB::AbandonFile() noexcept {
-  dataStream_.reset();
+  dataFile_.reset();
   RemoveTempFiles();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();

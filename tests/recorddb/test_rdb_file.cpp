@@ -571,6 +571,35 @@ class TestRdbFile : public QObject {
     QCOMPARE(db.Count(), 2);
   }
 
+  // Added items' bytes that still wait in memory when the database closes
+  // and cannot be written: the close fails as a failed pack does, and a
+  // second close saves them.
+  void unwrittenItemsThatCannotBeWrittenKeepTheDatabaseOpen() {
+    WriteAll(Path("small.RDB"), SmallFile());
+    TRDB db;
+    db.SetFileName(Std(Path("small.RDB")));
+    TMemoryStream item(std::vector<std::uint8_t>{'n', 'e', 'w'});
+    db.AddItem(item, "added");
+    const struct NoFault {
+      ~NoFault() { WriteFault() = nullptr; }
+    } noFault;
+    WriteFault() = [](const std::string &name) {
+      return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDB");
+    };
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(""),
+                        QString("Unable to extend the file %1").arg(Path("small.RDB")));
+    WriteFault() = nullptr;
+    QVERIFY(db.FileAssigned());
+    QCOMPARE(ReadAll(Path("small.RDB")), SmallFile());
+
+    db.SetFileName("");
+    db.SetFileName(Std(Path("small.RDB")));
+    QVERIFY(db.FindKey("added"));
+    TMemoryStream read;
+    db.ReadItem(read);
+    QCOMPARE(read.Bytes(), item.Bytes());
+  }
+
   // A process killed while it works on a database leaves its temporary files
   // behind; the next open of that database sweeps them, and the database
   // file is whole.
