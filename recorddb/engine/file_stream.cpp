@@ -115,6 +115,24 @@ TReserve TFileStream::Reserve(std::int64_t position, std::int64_t length) {
   return errno == EOPNOTSUPP || errno == ENOSYS ? TReserve::Unsupported : TReserve::Refused;
 }
 
+std::int64_t TFileStream::CopyFrom(TFileStream &source, std::int64_t n) {
+  if (WriteFaulted()) throw EStreamError("Stream write error");
+  std::int64_t done = 0;
+  while (done < n) {
+    const ssize_t copied =
+        ::copy_file_range(source.handle_, nullptr, handle_, nullptr, static_cast<std::size_t>(n - done), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied == 0) break;
+    if (copied < 0) {
+      const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+      if (done == 0 && unsupported) return -1;
+      throw EStreamError("Stream write error");
+    }
+    done += copied;
+  }
+  return done;
+}
+
 void TFileStream::Close(bool sync) {
   if (handle_ < 0) return;
   const bool synced = !sync || ::fsync(handle_) == 0;

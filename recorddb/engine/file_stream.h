@@ -60,6 +60,12 @@ class TFileStream : public TStream {
   // without changing the file's size, so that writing them later cannot meet
   // a full disk.
   TReserve Reserve(std::int64_t position, std::int64_t length);
+  // Copies up to n bytes from source's position to this stream's, both
+  // moving on, inside the system without passing them through the process.
+  // Returns the count copied, short only when source ends; -1 when the system
+  // cannot copy between the two files (nothing was copied then). Raises
+  // EStreamError "Stream write error" when a write fails.
+  std::int64_t CopyFrom(TFileStream &source, std::int64_t n);
   // Whether WriteFault makes writes to this file fail.
   bool WriteFaulted() const { return WriteFault() && WriteFault()(name_); }
 

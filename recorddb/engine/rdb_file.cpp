@@ -76,11 +76,13 @@ void WriteInteger(TStream &out, std::int64_t value) {
   out.WriteBuffer(bytes, 4);
 }
 
-// Copies length bytes in blocks; a protected part is (un)scrambled block by
-// block, and its blocks must have the size the format fixes. False when the
-// source ends early.
-bool CopyPart(TStream &from, TStream &to, std::int64_t length, const TSHA1Digest *key,
+// Copies length bytes: a plain part inside the system where it can, else in
+// blocks; a protected part is (un)scrambled block by block, and its blocks
+// must have the size the format fixes. False when the source ends early.
+bool CopyPart(TFileStream &from, TFileStream &to, std::int64_t length, const TSHA1Digest *key,
               void (*scramble)(std::uint8_t *, std::size_t, const TSHA1Digest &)) {
+  if (!key)
+    if (const std::int64_t copied = to.CopyFrom(from, length); copied >= 0) return copied == length;
   TBlockBuffer buffer;
   const std::size_t block = AllocBlockBuffer(buffer, length);
   if (key && block < ScrambleBlockSize(length)) throw ERDBNoCompress();

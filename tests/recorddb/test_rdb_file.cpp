@@ -178,6 +178,22 @@ class TestRdbFile : public QObject {
     QCOMPARE(ReadAll(Path("db.RDB")), bytes);
   }
 
+  // Parts are copied between the database file and the temporary files
+  // inside the system; across two file systems the system refuses that and
+  // they go through the process instead, to the same bytes.
+  void aDatabaseOnAnotherFileSystemClosesToTheSameBytes() {
+    if (!QFileInfo("/dev/shm").isWritable()) QSKIP("no second file system at /dev/shm");
+    QTemporaryDir other("/dev/shm/rdb-test-XXXXXX");
+    QVERIFY(other.isValid());
+    const QByteArray bytes = PlainFile(QByteArray(300000, 'd'), IndexPart({{"a", 0, 300000}}));
+    WriteAll(other.filePath("db.RDB"), bytes);
+    TRDB db;
+    db.SetFileName(Std(other.filePath("db.RDB")));
+    QVERIFY(db.FindKey("a"));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(other.filePath("db.RDB")), bytes);
+  }
+
   // Whole files in hexadecimal, worked out by hand from the layout (the
   // protected one's check value and scrambled parts computed apart from the
   // engine): each opens with its records in key order and closes to the
