@@ -65,7 +65,7 @@ std::size_t TFileStream::ReadAt(std::int64_t position, void *buffer, std::size_t
 }
 
 std::size_t TFileStream::WriteAt(std::int64_t position, const void *buffer, std::size_t n) {
-  if (WriteFault() && WriteFault()(name_)) return 0;
+  if (WriteFaulted()) return 0;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t put = ::pwrite(handle_, static_cast<const char *>(buffer) + done, n - done, position + done);
@@ -77,7 +77,7 @@ std::size_t TFileStream::WriteAt(std::int64_t position, const void *buffer, std:
 }
 
 std::size_t TFileStream::Write(const void *buffer, std::size_t n) {
-  if (WriteFault() && WriteFault()(name_)) return 0;
+  if (WriteFaulted()) return 0;
   std::size_t done = 0;
   while (done < n) {
     const ssize_t put = ::write(handle_, static_cast<const char *>(buffer) + done, n - done);
@@ -104,6 +104,33 @@ std::int64_t TFileStream::Size() {
 void TFileStream::SetSize(std::int64_t size) {
   if (size < 0 || ::ftruncate(handle_, static_cast<off_t>(size)) != 0) throw EStreamError("Stream write error");
   if (Position() > size) Seek(size, SeekOrigin::Begin);
+}
+
+TReserve TFileStream::Reserve(std::int64_t position, std::int64_t length) {
+  if (WriteFaulted()) return TReserve::Refused;
+  int result = 0;
+  do result = ::fallocate(handle_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(position), static_cast<off_t>(length));
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return TReserve::Done;
+  return errno == EOPNOTSUPP || errno == ENOSYS ? TReserve::Unsupported : TReserve::Refused;
+}
+
+std::int64_t TFileStream::CopyFrom(TFileStream &source, std::int64_t n) {
+  if (WriteFaulted()) throw EStreamError("Stream write error");
+  std::int64_t done = 0;
+  while (done < n) {
+    const ssize_t copied =
+        ::copy_file_range(source.handle_, nullptr, handle_, nullptr, static_cast<std::size_t>(n - done), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied == 0) break;
+    if (copied < 0) {
+      const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+      if (done == 0 && unsupported) return -1;
+      throw EStreamError("Stream write error");
+    }
+    done += copied;
+  }
+  return done;
 }
 
 void TFileStream::Close(bool sync) {

@@ -21,8 +21,16 @@ class EFileError : public EStreamError {
 };
 
 // Fault injection for tests: while set, a write to a file for which it
-// returns true writes nothing and reports failure, as a full disk would.
+// returns true, or a request to set space aside in it, does nothing and
+// reports failure, as a full disk would.
 std::function<bool(const std::string &fileName)> &WriteFault();
+
+// What became of a request to set disk space aside.
+enum class TReserve {
+  Done,
+  Refused,      // the disk is full, or the write fault says so
+  Unsupported,  // the file system cannot do it
+};
 
 enum class TFileMode {
   OpenRead,       // an existing file, read only
@@ -48,6 +56,18 @@ class TFileStream : public TStream {
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override;
   void SetSize(std::int64_t size) override;
+  // Sets disk space aside for the bytes at position .. position + length
+  // without changing the file's size, so that writing them later cannot meet
+  // a full disk.
+  TReserve Reserve(std::int64_t position, std::int64_t length);
+  // Copies up to n bytes from source's position to this stream's, both
+  // moving on, inside the system without passing them through the process.
+  // Returns the count copied, short only when source ends; -1 when the system
+  // cannot copy between the two files (nothing was copied then). Raises
+  // EStreamError "Stream write error" when a write fails.
+  std::int64_t CopyFrom(TFileStream &source, std::int64_t n);
+  // Whether WriteFault makes writes to this file fail.
+  bool WriteFaulted() const { return WriteFault() && WriteFault()(name_); }
 
   // Closes the file, first forcing its bytes to the disk when sync is set.
   // Raises EStreamError "Stream write error" when the system reports that

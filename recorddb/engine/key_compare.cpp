@@ -6,7 +6,6 @@
 #include <array>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "cp1252.h"
 
@@ -100,28 +99,37 @@ int CompareBytes(std::string_view a, std::string_view b, bool fold) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Keys of printable ASCII, the usual case, are compared by a table of ranks
-// that the collator gives once. Each of those characters has one primary
-// weight of its own (a letter shares it with its other case), none is
-// ignorable and none forms a contraction, so at secondary strength two such
-// keys stand in the order of their rank sequences, shorter first.
+// Printable ASCII in the order the secondary collator gives it, a capital
+// letter right after its small one, with which it ties. Kept here rather than
+// asked of the collator, so that keys of printable ASCII never open it: that
+// costs a millisecond or two, much of what building a small database takes.
+// A test holds the table against the collator.
+constexpr std::string_view kAsciiOrder =
+    " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789"
+    "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ";
+
+constexpr std::array<std::uint8_t, 256> MakeAsciiRanks() {
+  std::array<std::uint8_t, 256> rank{};
+  std::uint8_t next = 0;
+  for (const char c : kAsciiOrder) {
+    const auto byte = static_cast<unsigned char>(c);
+    rank[byte] = c >= 'A' && c <= 'Z' ? rank[byte + 0x20] : ++next;
+  }
+  return rank;
+}
+// Every printable character is there, once.
+static_assert(kAsciiOrder.size() == 0x7F - 0x20 && [] {
+  const auto rank = MakeAsciiRanks();
+  return std::all_of(rank.begin() + 0x20, rank.begin() + 0x7F, [](std::uint8_t r) { return r != 0; });
+}());
+
+// Keys of printable ASCII, the usual case, are compared by a table of ranks.
+// Each of those characters has one primary weight of its own (a letter shares
+// it with its other case), none is ignorable and none forms a contraction, so
+// at secondary strength two such keys stand in the order of their rank
+// sequences, shorter first.
 class AsciiRanks {
  public:
-  AsciiRanks() {
-    std::vector<char> chars;
-    for (char c = 0x20; c < 0x7F; ++c) chars.push_back(c);
-    const auto collate = [](char x, char y) {
-      return Collate(TheCollators().secondary, DecodedKey(std::string_view(&x, 1)),
-                     DecodedKey(std::string_view(&y, 1)));
-    };
-    std::stable_sort(chars.begin(), chars.end(), [&](char x, char y) { return collate(x, y) < 0; });
-    std::uint8_t next = 1;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-      if (i > 0 && collate(chars[i - 1], chars[i]) != 0) ++next;
-      rank_[static_cast<unsigned char>(chars[i])] = next;
-    }
-  }
-
   // Secondary-strength order of a and b; false when either holds another byte.
   bool Compare(std::string_view a, std::string_view b, int &order) const {
     // One pass up to the first difference, then the rest of both keys is
@@ -148,7 +156,7 @@ class AsciiRanks {
  private:
   int RankOf(char c) const { return rank_[static_cast<unsigned char>(c)]; }
 
-  std::array<std::uint8_t, 256> rank_{};
+  std::array<std::uint8_t, 256> rank_ = MakeAsciiRanks();
 };
 
 const AsciiRanks &TheAsciiRanks() {

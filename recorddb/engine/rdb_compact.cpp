@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bf_stream.h"
+#include "data_file.h"
 #include "file_stream.h"
 #include "index_list.h"
 #include "key_lists.h"
@@ -44,14 +45,14 @@ bool ReadRecords(const std::string &name, std::int64_t dataLength, std::vector<R
 
 bool TRDB::CompactParts(TTempLock &data, TTempLock &index, std::int64_t &dataLength) {
   std::vector<Record> records;
-  if (!ReadRecords(indexTempName_, dataLength_, records)) return false;
+  if (!ReadRecords(indexTempName_, dataFile_->Length(), records)) return false;
   // Each stretch of bytes once, however many entries share it, in the order
   // of the data part; mapped to where it goes.
   std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> moved;
   std::int64_t referenced = 0;
   for (const Record &r : records)
     if (moved.emplace(std::pair{r.position, r.size}, 0).second) referenced += r.size;
-  if (referenced * 2 >= dataLength_) return false;
+  if (referenced * 2 >= dataFile_->Length()) return false;
 
   TTempLock newData = MakeTempFileName(TempFolder(), "RDB", tag_);
   TTempLock newIndex = MakeTempFileName(TempFolder(), "RDT", tag_);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bf_stream.h"
+#include "data_file.h"
 #include "file_stream.h"
 #include "index_list.h"
 #include "item_cache.h"
@@ -76,11 +77,13 @@ void WriteInteger(TStream &out, std::int64_t value) {
   out.WriteBuffer(bytes, 4);
 }
 
-// Copies length bytes in blocks; a protected part is (un)scrambled block by
-// block, and its blocks must have the size the format fixes. False when the
-// source ends early.
-bool CopyPart(TStream &from, TStream &to, std::int64_t length, const TSHA1Digest *key,
+// Copies length bytes: a plain part inside the system where it can, else in
+// blocks; a protected part is (un)scrambled block by block, and its blocks
+// must have the size the format fixes. False when the source ends early.
+bool CopyPart(TFileStream &from, TFileStream &to, std::int64_t length, const TSHA1Digest *key,
               void (*scramble)(std::uint8_t *, std::size_t, const TSHA1Digest &)) {
+  if (!key)
+    if (const std::int64_t copied = to.CopyFrom(from, length); copied >= 0) return copied == length;
   TBlockBuffer buffer;
   const std::size_t block = AllocBlockBuffer(buffer, length);
   if (key && block < ScrambleBlockSize(length)) throw ERDBNoCompress();
@@ -293,7 +296,11 @@ void TRDB::RemoveTempFiles() noexcept {
 
 void TRDB::LoadIndex() {
   UnpackFile();
-  dataStream_ = OpenStream(dataTempName_, TFileMode::OpenReadWrite);
+  try {
+    dataFile_ = std::make_unique<TDataFile>(dataTempName_);
+  } catch (const EFileError &e) {
+    RaiseOsError(e.Errno, dataTempName_);
+  }
   try {
     std::optional<TBFStream> reader;
     try {
@@ -302,8 +309,7 @@ void TRDB::LoadIndex() {
       RaiseOsError(e.Errno, indexTempName_);
     }
     const std::int64_t indexLength = reader->Size();
-    const std::int64_t dataLength = dataStream_->Size();
-    dataLength_ = dataLength;
+    const std::int64_t dataLength = dataFile_->Length();
     savedDataLength_ = dataLength;
 
     std::int32_t entries = 0;
@@ -352,8 +358,7 @@ void TRDB::ReadCaseRule() {
   const TIndex record = hiddenList_->IndexAt(index);
   std::uint8_t byte = 0;
   if (record.Size == 1) {
-    dataStream_->SetPosition(record.Position);
-    if (!ReadExactly(*dataStream_, &byte, 1)) RaiseIndexError(kMsgNotValidFile);
+    if (dataFile_->ReadAt(record.Position, &byte, 1) != 1) RaiseIndexError(kMsgNotValidFile);
   }
   itemList_->SetCaseSensitive(byte == 1);
 }
@@ -377,7 +382,7 @@ void TRDB::SaveIndex() {
     out.Commit();
   });
   modified_ = false;
-  savedDataLength_ = dataLength_;
+  savedDataLength_ = dataFile_->Length();
   ProgressEnd();
 }
 
@@ -417,14 +422,14 @@ void TRDB::WriteBack() {
     WriteIndex(out);
     out.Commit();
     modified_ = false;
-    savedDataLength_ = dataLength_;
+    savedDataLength_ = dataFile_->Length();
   }
   // Until the packed file is in place the database stays as it is.
   PackFile();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();
   cache_->ClearCache();
-  dataStream_.reset();
+  dataFile_.reset();
   RemoveTempFiles();
   modified_ = false;
   ProgressEnd();
@@ -445,6 +450,9 @@ void TRDB::PackFile() {
     }
   }
 
+  // The data part is copied from its file: what still waits in memory goes
+  // there first.
+  dataFile_->Flush();
   // Beside the database, so that putting it in place is one rename.
   TTempLock output = MakeTempFileName(FolderOf(target), "RDD", tag_);
   try {
@@ -460,7 +468,7 @@ void TRDB::PackFile() {
     // Written from copies without the unreferenced bytes when those are
     // worth leaving out; the open database keeps its own files either way.
     TTempLock compactData, compactIndex;
-    std::int64_t dataLength = dataLength_;
+    std::int64_t dataLength = dataFile_->Length();
     const bool compact = compactOnClose_ && CompactParts(compactData, compactIndex, dataLength);
     const struct Cleanup {
       TTempLock &data, &index;
@@ -504,7 +512,7 @@ std::unique_ptr<TFileStream> TRDB::OpenStream(const std::string &name, TFileMode
 }
 
 void TRDB::AbandonFile() noexcept {
-  dataStream_.reset();
+  dataFile_.reset();
   RemoveTempFiles();
   hiddenList_->EmptyAndClear();
   itemList_->EmptyAndClear();

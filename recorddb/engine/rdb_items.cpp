@@ -8,7 +8,7 @@
 #include <new>
 
 #include "compress_stream.h"
-#include "file_stream.h"
+#include "data_file.h"
 #include "index_list.h"
 #include "item_cache.h"
 #include "key_lists.h"
@@ -100,43 +100,42 @@ bool TRDB::IsCompressed(std::int32_t index) {
 
 bool TRDB::IsCaseSensitive() const { return itemList_->CaseSensitive(); }
 
-std::vector<std::uint8_t> TRDB::StoredBytes(TStream &stream, bool compress) const {
+std::span<const std::uint8_t> TRDB::StoredBytes(TStream &stream, bool compress, std::vector<std::uint8_t> &held) const {
   if (compress) {
     TMemoryStream compressed;
     CompressStream(stream, compressed);
-    return compressed.Bytes();
+    held = compressed.Bytes();
+    return held;
   }
+  if (const auto *memory = dynamic_cast<const TMemoryStream *>(&stream)) return memory->Bytes();
   stream.SetPosition(0);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
+  held.resize(static_cast<std::size_t>(stream.Size()));
+  stream.ReadBuffer(held.data(), held.size());
+  return held;
 }
 
 void TRDB::CutData(std::int64_t length) noexcept {
-  dataLength_ = length;
   try {
-    dataStream_->SetSize(length);
+    dataFile_->Cut(length);
   } catch (const EStreamError &) {
     // The length in memory still says where the data part ends; the next
     // append writes over what is left beyond it.
   }
 }
 
-std::int32_t TRDB::AppendData(const std::vector<std::uint8_t> &bytes, bool indexError) {
-  const std::int64_t position = dataLength_;
+std::int32_t TRDB::AppendData(std::span<const std::uint8_t> bytes, bool indexError) {
+  const std::int64_t position = dataFile_->Length();
   const bool fits = std::int64_t(bytes.size()) <= std::numeric_limits<std::int32_t>::max() - position;
-  if (!fits || dataStream_->WriteAt(position, bytes.data(), bytes.size()) != bytes.size()) {
-    CutData(position);
+  if (!fits || !dataFile_->Append(bytes)) {
     if (indexError) RaiseIndexError(kMsgCannotExtend);
     RaiseFileError(-1, kMsgCannotExtend);
   }
-  dataLength_ = position + static_cast<std::int64_t>(bytes.size());
   return static_cast<std::int32_t>(position);
 }
 
-void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key,
-                    const std::vector<std::uint8_t> &bytes, std::uint32_t flags) {
-  const std::int64_t lengthBefore = dataLength_;
+void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key, std::span<const std::uint8_t> bytes,
+                    std::uint32_t flags) {
+  const std::int64_t lengthBefore = dataFile_->Length();
   const TIndex record{AppendData(bytes, flags & TIndex::kHidden), static_cast<std::int32_t>(bytes.size()), flags};
   try {
     list.InsertIndex(index, key, record);
@@ -146,7 +145,7 @@ void TRDB::AddEntry(TIndexList &list, std::int32_t index, const std::string &key
   }
 }
 
-void TRDB::ReplaceData(TIndexList &list, std::int32_t index, const std::vector<std::uint8_t> &bytes, bool compressed) {
+void TRDB::ReplaceData(TIndexList &list, std::int32_t index, std::span<const std::uint8_t> bytes, bool compressed) {
   const TIndex old = list.IndexAt(index);
   const auto size = static_cast<std::int64_t>(bytes.size());
   TIndex record = old;
@@ -160,13 +159,13 @@ void TRDB::ReplaceData(TIndexList &list, std::int32_t index, const std::vector<s
     } catch (...) {
       RaiseIndexError(kMsgIndexNoMemory);
     }
-    if (dataStream_->WriteAt(old.Position, bytes.data(), bytes.size()) != bytes.size()) {
+    if (!dataFile_->Overwrite(old.Position, bytes)) {
       list.SetIndexAt(index, old);
       RaiseFileError(-1, kMsgCannotExtend);
     }
     return;
   }
-  const std::int64_t lengthBefore = dataLength_;
+  const std::int64_t lengthBefore = dataFile_->Length();
   record.Position = AppendData(bytes, false);
   try {
     list.SetIndexAt(index, record);
@@ -177,11 +176,10 @@ void TRDB::ReplaceData(TIndexList &list, std::int32_t index, const std::vector<s
 }
 
 std::vector<std::uint8_t> TRDB::ReadData(const TIndex &record) {
-  if (record.Position < 0 || record.Size < 0 || std::int64_t{record.Position} + record.Size > dataLength_)
+  if (record.Position < 0 || record.Size < 0 || std::int64_t{record.Position} + record.Size > dataFile_->Length())
     RaiseIndexError(kMsgNotValidFile);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record.Size));
-  if (dataStream_->ReadAt(record.Position, bytes.data(), bytes.size()) != bytes.size())
-    RaiseIndexError(kMsgNotValidFile);
+  if (dataFile_->ReadAt(record.Position, bytes.data(), bytes.size()) != bytes.size()) RaiseIndexError(kMsgNotValidFile);
   return bytes;
 }
 
@@ -195,7 +193,8 @@ void TRDB::AddItem(TStream &stream, const TKey &key) {
   std::int32_t index = 0;
   if (itemList_->SearchKey(stored, index)) RaiseIndexError(kMsgDuplicateKey);
 
-  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  std::vector<std::uint8_t> held;
+  const std::span<const std::uint8_t> bytes = StoredBytes(stream, compression_, held);
   AddEntry(*itemList_, index, stored, bytes, compression_ ? TIndex::kCompressed : 0);
   itemIndex_ = index;
   key_ = itemList_->KeyAt(itemIndex_);
@@ -212,7 +211,8 @@ void TRDB::ChangeItem(TStream &stream) {
   if (count_ == 0) return NoDataViolation();
   if (readOnly_) return ReadOnlyViolation();
   Rewind rewind(stream);
-  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  std::vector<std::uint8_t> held;
+  const std::span<const std::uint8_t> bytes = StoredBytes(stream, compression_, held);
   ReplaceData(*itemList_, itemIndex_, bytes, compression_);
   cache_->RemoveFromCache(key_);
   cache_->AddToCache(stream, key_);
@@ -272,7 +272,8 @@ void TRDB::RenameItem(TStream &stream, const TKey &newKey) {
   if (itemList_->SearchKey(stored, at)) RaiseIndexError(kMsgDuplicateKey);
 
   Rewind rewind(stream);
-  const std::vector<std::uint8_t> bytes = StoredBytes(stream, compression_);
+  std::vector<std::uint8_t> held;
+  const std::span<const std::uint8_t> bytes = StoredBytes(stream, compression_, held);
   const TKey oldKey = key_;
   const std::int32_t added = at;
   AddEntry(*itemList_, added, stored, bytes, compression_ ? TIndex::kCompressed : 0);

@@ -37,10 +37,24 @@ class TestKeyOrder : public QObject {
   Q_OBJECT
  private slots:
   // Keys of printable ASCII take a shorter way than asking the collator; on
-  // random keys with shared starts, case variants and punctuation, and a few
-  // with other bytes anywhere (which must not take it), the two agree on
-  // every comparison, with either case rule.
+  // every pair of such characters, and on random keys with shared starts,
+  // case variants and punctuation, and a few with other bytes anywhere (which
+  // must not take it), the two agree on every comparison, with either case
+  // rule.
   void asciiKeysCompareAsTheCollatorDoes() {
+    const auto agree = [](const std::string &a, const std::string &b) {
+      for (const bool caseSensitive : {false, true}) {
+        const int fast = rdb::CompareKeys(a, b, caseSensitive);
+        const int slow = rdb::CompareKeysByCollator(a, b, caseSensitive);
+        if ((fast > 0) - (fast < 0) != (slow > 0) - (slow < 0)) return false;
+      }
+      return true;
+    };
+    const auto pair = [](const std::string &a, const std::string &b) {
+      return QString("'%1' against '%2'").arg(QString::fromStdString(a), QString::fromStdString(b));
+    };
+    for (char x = 0x20; x < 0x7F; ++x)
+      for (char y = 0x20; y < 0x7F; ++y) QVERIFY2(agree({x}, {y}), qPrintable(pair({x}, {y})));
     std::mt19937 random(5);
     const auto randomKey = [&] {
       std::string key;
@@ -58,12 +72,7 @@ class TestKeyOrder : public QObject {
     for (int round = 0; round < 200000; ++round) {
       const std::string a = randomKey();
       std::string b = random() % 2 ? a.substr(0, random() % (a.size() + 1)) + randomKey() : randomKey();
-      for (const bool caseSensitive : {false, true}) {
-        const int fast = rdb::CompareKeys(a, b, caseSensitive);
-        const int slow = rdb::CompareKeysByCollator(a, b, caseSensitive);
-        QVERIFY2((fast > 0) - (fast < 0) == (slow > 0) - (slow < 0),
-                 qPrintable(QString("'%1' against '%2'").arg(QString::fromStdString(a), QString::fromStdString(b))));
-      }
+      QVERIFY2(agree(a, b), qPrintable(pair(a, b)));
     }
   }
 

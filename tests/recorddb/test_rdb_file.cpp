@@ -179,6 +179,22 @@ class TestRdbFile : public QObject {
     QCOMPARE(ReadAll(Path("db.RDB")), bytes);
   }
 
+  // Parts are copied between the database file and the temporary files
+  // inside the system; across two file systems the system refuses that and
+  // they go through the process instead, to the same bytes.
+  void aDatabaseOnAnotherFileSystemClosesToTheSameBytes() {
+    if (!QFileInfo("/dev/shm").isWritable()) QSKIP("no second file system at /dev/shm");
+    QTemporaryDir other("/dev/shm/rdb-test-XXXXXX");
+    QVERIFY(other.isValid());
+    const QByteArray bytes = PlainFile(QByteArray(300000, 'd'), IndexPart({{"a", 0, 300000}}));
+    WriteAll(other.filePath("db.RDB"), bytes);
+    TRDB db;
+    db.SetFileName(Std(other.filePath("db.RDB")));
+    QVERIFY(db.FindKey("a"));
+    db.SetFileName("");
+    QCOMPARE(ReadAll(other.filePath("db.RDB")), bytes);
+  }
+
   // Whole files in hexadecimal, worked out by hand from the layout (the
   // protected one's check value and scrambled parts computed apart from the
   // engine): each opens with its records in key order and closes to the
@@ -570,6 +586,35 @@ class TestRdbFile : public QObject {
     db.SetFileName(Std(Path("big.RDB")));
     QVERIFY(db.FindKey("b"));
     QCOMPARE(db.Count(), 2);
+  }
+
+  // Added items' bytes that still wait in memory when the database closes
+  // and cannot be written: the close fails as a failed pack does, and a
+  // second close saves them.
+  void unwrittenItemsThatCannotBeWrittenKeepTheDatabaseOpen() {
+    WriteAll(Path("small.RDB"), SmallFile());
+    TRDB db;
+    db.SetFileName(Std(Path("small.RDB")));
+    TMemoryStream item(std::vector<std::uint8_t>{'n', 'e', 'w'});
+    db.AddItem(item, "added");
+    const struct NoFault {
+      ~NoFault() { WriteFault() = nullptr; }
+    } noFault;
+    WriteFault() = [](const std::string &name) {
+      return QFileInfo(QString::fromStdString(name)).fileName().startsWith("RDB");
+    };
+    QVERIFY_THROWS_TEXT(ERDBFileError, db.SetFileName(""),
+                        QString("Unable to extend the file %1").arg(Path("small.RDB")));
+    WriteFault() = nullptr;
+    QVERIFY(db.FileAssigned());
+    QCOMPARE(ReadAll(Path("small.RDB")), SmallFile());
+
+    db.SetFileName("");
+    db.SetFileName(Std(Path("small.RDB")));
+    QVERIFY(db.FindKey("added"));
+    TMemoryStream read;
+    db.ReadItem(read);
+    QCOMPARE(read.Bytes(), item.Bytes());
   }
 
   // A process killed while it works on a database leaves its temporary files

@@ -10,6 +10,7 @@
 #include "file_stream.h"
 #include "rdb.h"
 #include "rdb_fixture.h"
+#include "rdb_internals.h"
 #include "temp_files.h"
 
 using namespace rdb;
@@ -67,6 +68,9 @@ struct Snapshot {
   bool operator==(const Snapshot &) const = default;
 };
 
+// Length of the open database's data part, written out or not yet.
+qint64 DataLength(const TRDB &db) { return TRDBInternals::DataLength(db); }
+
 }  // namespace
 
 class TestRdbItems;
@@ -84,12 +88,6 @@ class TestRdbItems : public QObject {
   QString Path(const QString &name) const { return folders_->Path(name); }
   std::string DbPath() const { return Std(Path("items.RDB")); }
 
-  // Length of the open database's data part: its data temporary file.
-  qint64 DataLength() const {
-    const QStringList data = FilesIn(folders_->temps.path()).filter(QRegularExpression("^RDB"));
-    return data.size() == 1 ? QFileInfo(folders_->temps.filePath(data[0])).size() : -1;
-  }
-
   void Watch(TRDB &db) { LogEvents(db, log); }
 
   void Reopen(TRDB &db) {
@@ -98,8 +96,8 @@ class TestRdbItems : public QObject {
   }
 
   Snapshot Take(TRDB &db) {
-    return {db.Count(),   db.ItemIndex(), db.Key(),       db.Modified(),
-            DataLength(), ItemKeys(db),   HiddenKeys(db), db.Count() > 0 ? Read(db) : QByteArray()};
+    return {db.Count(),     db.ItemIndex(), db.Key(),       db.Modified(),
+            DataLength(db), ItemKeys(db),   HiddenKeys(db), db.Count() > 0 ? Read(db) : QByteArray()};
   }
 
  private slots:
@@ -117,14 +115,14 @@ class TestRdbItems : public QObject {
     QTest::newRow("duplicate keys, case variants too") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "abc", "1");
       Put(db, "zzz", "2");
-      const qint64 length = t.DataLength();
+      const qint64 length = DataLength(db);
       t.log.clear();
       for (const char *key : {"abc", "ABC", "zzz"})
         QVERIFY_THROWS_TEXT(ERDBIndexError, Put(db, key, "x"), "Duplicate keys are not allowed");
       QCOMPARE(db.Count(), 2);
       QCOMPARE(db.ItemIndex(), 1);
       QCOMPARE(db.Key(), std::string("zzz"));
-      QCOMPARE(t.DataLength(), length);
+      QCOMPARE(DataLength(db), length);
       QCOMPARE(t.log, QStringList());
     });
     QTest::newRow("event order") << Scenario([](TestRdbItems &t, TRDB &db) {
@@ -137,13 +135,13 @@ class TestRdbItems : public QObject {
     QTest::newRow("shorter change in place, longer appended") << Scenario([](TestRdbItems &t, TRDB &db) {
       for (const char *key : {"a", "b", "c"}) Put(db, key, QByteArray(10, key[0]));
       QVERIFY(db.FindKey("b"));
-      const qint64 length = t.DataLength();
+      const qint64 length = DataLength(db);
       QCOMPARE(length, 30);
       Change(db, "four");
-      QCOMPARE(t.DataLength(), length);
+      QCOMPARE(DataLength(db), length);
       QCOMPARE(Read(db), QByteArray("four"));
       Change(db, QByteArray(20, 'L'));
-      QCOMPARE(t.DataLength(), length + 20);
+      QCOMPARE(DataLength(db), length + 20);
       QCOMPARE(db.ItemIndex(), 1);
       QCOMPARE(db.Key(), std::string("b"));
       QCOMPARE(Read(db), QByteArray(20, 'L'));
@@ -156,14 +154,33 @@ class TestRdbItems : public QObject {
     QTest::newRow("change of a saved item is appended") << Scenario([](TestRdbItems &t, TRDB &db) {
       Put(db, "a", "0123456789");
       db.SaveIndex();
-      const qint64 length = t.DataLength();
+      const qint64 length = DataLength(db);
       Change(db, "new");
-      QCOMPARE(t.DataLength(), length + 3);
+      QCOMPARE(DataLength(db), length + 3);
       QCOMPARE(Read(db), QByteArray("new"));
       db.SetSaveOnClose(false);
       t.Reopen(db);
       QVERIFY(db.FindKey("a"));
       QCOMPARE(Read(db), QByteArray("0123456789"));
+    });
+    // With no cache to answer, reads find items whether their bytes still
+    // wait in memory or have reached the file.
+    QTest::newRow("items read back from the data part") << Scenario([](TestRdbItems &t, TRDB &db) {
+      db.SetCacheSize(0);
+      const auto item = [](int i) { return QByteArray(10000 + i, char('a' + i % 26)); };
+      const auto readsAll = [&db, &item] {
+        for (int i = 0; i < 60; ++i) {
+          QVERIFY(db.FindKey("k" + std::to_string(i)));
+          QCOMPARE(Read(db), item(i));
+        }
+      };
+      for (int i = 0; i < 60; ++i) {
+        Put(db, "k" + std::to_string(i), item(i));
+        QCOMPARE(Read(db), item(i));
+      }
+      readsAll();
+      t.Reopen(db);
+      readsAll();
     });
     QTest::newRow("compression toggled between add and change") << Scenario([](TestRdbItems &t, TRDB &db) {
       const QByteArray runs = QByteArray(100, 'a') + QByteArray(100, 'b');

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
+
 #include "bf_stream.h"
+#include "data_file.h"
+#include "file_stream.h"
 #include "rdb_errors.h"
 #include "rdb_fixture.h"
 #include "temp_files.h"
@@ -248,6 +252,72 @@ class TestRdbStreams : public QObject {
     QCOMPARE(ReadAll(Path("target")), QByteArray(700000, 's'));
     QVERIFY(!QFile::exists(source));
     QCOMPARE(FilesIn(dir_->path()), QStringList{"target"});
+  }
+
+  // Appends gather in memory and reach the file in blocks: every read,
+  // overwrite and cut must see the same bytes wherever they lie, a refused
+  // append must change nothing, and the file must end up holding exactly the
+  // data part, without the space set aside beyond it.
+  void dataFileKeepsItsBytesWhereverTheyLie() {
+    WriteAll(Path("data"), "0123456789");
+    QByteArray model("0123456789");
+    TDataFile data(Std(Path("data")));
+    std::mt19937 random(29);
+    const auto upTo = [&random](std::int64_t n) { return std::uniform_int_distribution<std::int64_t>(0, n)(random); };
+    const auto someBytes = [&](std::int64_t n) {
+      QByteArray bytes(int(n), Qt::Uninitialized);
+      for (char &c : bytes) c = char(random());
+      return bytes;
+    };
+    const auto span = [](const QByteArray &bytes) {
+      return std::span(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    };
+    for (int step = 0; step < 1000; ++step) {
+      const std::int64_t length = model.size();
+      switch (upTo(9)) {
+        case 0: {
+          WriteFault() = [](const std::string &) { return true; };
+          QVERIFY(!data.Append(span("refused")));
+          QVERIFY(!data.Overwrite(0, span("x")));
+          WriteFault() = nullptr;
+          break;
+        }
+        case 1: {
+          const std::int64_t at = upTo(length);
+          const QByteArray bytes = someBytes(upTo(length - at));
+          QVERIFY(data.Overwrite(at, span(bytes)));
+          model.replace(int(at), bytes.size(), bytes);
+          break;
+        }
+        case 2: {
+          const std::int64_t to = upTo(1) ? length - upTo(std::min<std::int64_t>(length, 2000)) : upTo(length);
+          data.Cut(to);
+          model.truncate(int(to));
+          break;
+        }
+        case 3:
+          data.Flush();
+          break;
+        case 4: {
+          const QByteArray bytes = someBytes(upTo(3) ? 1000 + upTo(100000) : 300000);
+          QVERIFY(data.Append(span(bytes)));
+          model += bytes;
+          break;
+        }
+        default: {
+          const QByteArray bytes = someBytes(upTo(300));
+          QVERIFY(data.Append(span(bytes)));
+          model += bytes;
+        }
+      }
+      QCOMPARE(data.Length(), model.size());
+      const std::int64_t at = upTo(model.size());
+      QByteArray read(int(upTo(3000)), '\0');
+      const std::size_t got = data.ReadAt(at, read.data(), std::size_t(read.size()));
+      QCOMPARE(read.left(int(got)), model.mid(int(at), read.size()));
+    }
+    data.Flush();
+    QCOMPARE(ReadAll(Path("data")), model);
   }
 
   void replaceFileOntoAFolderFailsAndKeepsBoth() {

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -235,6 +236,7 @@ bool GrepMatchText(std::string_view text, std::string_view pattern, bool caseSen
 
 class TBFStream;
 class TCacheList;
+class TDataFile;
 class TFileStream;
 class TIndexList;
 class TTempLock;
@@ -560,21 +562,23 @@ class TRDB {
 
   // Storing and reading entries.
   // The bytes an entry stores: the stream's content, compressed when asked.
-  std::vector<std::uint8_t> StoredBytes(TStream &stream, bool compress) const;
+  // A memory stream's own bytes serve as they are; others are copied into
+  // held.
+  std::span<const std::uint8_t> StoredBytes(TStream &stream, bool compress, std::vector<std::uint8_t> &held) const;
   // Appends to the data temporary file and returns the bytes' position. A
-  // failed write cuts the file back and raises "Unable to extend the file %s"
-  // (ERDBIndexError when indexError, else ERDBFileError).
-  std::int32_t AppendData(const std::vector<std::uint8_t> &bytes, bool indexError);
+  // failed write leaves the data part as it was and raises "Unable to extend
+  // the file %s" (ERDBIndexError when indexError, else ERDBFileError).
+  std::int32_t AppendData(std::span<const std::uint8_t> bytes, bool indexError);
   // Appends the bytes and files them under key at index, the place a search
   // of the list found for it. On a failure nothing is left.
-  void AddEntry(TIndexList &list, std::int32_t index, const std::string &key, const std::vector<std::uint8_t> &bytes,
+  void AddEntry(TIndexList &list, std::int32_t index, const std::string &key, std::span<const std::uint8_t> bytes,
                 std::uint32_t flags);
   // Cuts the data temporary file back to length after a failed change.
   void CutData(std::int64_t length) noexcept;
   // Puts new bytes in place of the entry's at index: over the old ones when
   // they are long enough and no saved index refers to them, else appended.
   // The entry's record changes only when the write succeeded.
-  void ReplaceData(TIndexList &list, std::int32_t index, const std::vector<std::uint8_t> &bytes, bool compressed);
+  void ReplaceData(TIndexList &list, std::int32_t index, std::span<const std::uint8_t> bytes, bool compressed);
   // An entry's stored bytes, refused when they lie outside the data part.
   std::vector<std::uint8_t> ReadData(const TIndex &record);
   void ExpandItem(const TIndex &record, TStream &stream);
@@ -605,7 +609,7 @@ class TRDB {
   // tells a sweep its data file is in use.
   std::string tag_;
   std::unique_ptr<TTempLock> dataLock_;
-  std::unique_ptr<TFileStream> dataStream_;
+  std::unique_ptr<TDataFile> dataFile_;
   // Modification time of the database file when opened or last packed, in
   // nanoseconds; 0 before the first open.
   std::int64_t fileAgeAtOpen_ = 0;
@@ -618,10 +622,9 @@ class TRDB {
   std::int32_t hiddenIndex_ = 0;
   bool modified_ = false;
   bool compression_ = false;
-  // Length of the data temporary file, and its length when the index
-  // temporary file was last written: bytes below that may be referred to by
-  // the saved index and are never overwritten.
-  std::int64_t dataLength_ = 0;
+  // The data part's length when the index temporary file was last written:
+  // bytes below it may be referred to by the saved index and are never
+  // overwritten.
   std::int64_t savedDataLength_ = 0;
   bool atFirst_ = false;
   bool atLast_ = false;
