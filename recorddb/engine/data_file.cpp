@@ -27,7 +27,7 @@ bool TDataFile::WriteThrough(std::span<const std::uint8_t> bytes) {
     return true;
   }
   try {
-    Cut(written_);
+    CutFile(written_);
   } catch (const EStreamError &) {
     // What was written of the bytes lies beyond Length() and is written over.
   }
@@ -83,6 +83,10 @@ void TDataFile::Cut(std::int64_t length) {
   }
   pending_.clear();
   written_ = length;
+  CutFile(length);
+}
+
+void TDataFile::CutFile(std::int64_t length) {
   // Cutting the file may give back the space set aside beyond it.
   reserved_ = std::min(reserved_, length);
   file_.SetSize(length);

@@ -48,6 +48,8 @@ class TDataFile {
   // refuses it.
   bool Reserve(std::int64_t end);
   bool WriteThrough(std::span<const std::uint8_t> bytes);
+  // Raises EStreamError.
+  void CutFile(std::int64_t length);
 
   TFileStream file_;
   // Bytes in the file, and the bytes after them still in memory.

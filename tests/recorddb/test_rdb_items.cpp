@@ -2,6 +2,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "allocation_limit.h"
@@ -427,6 +430,37 @@ class TestRdbItems : public QObject {
       Change(db, "x");
     }) << noMemory;
   }
+  // Without the test's write fault: a process that may not make files larger
+  // meets its limit in an add as a full disk would, and the add leaves
+  // nothing behind.
+  void anAddBeyondTheFileSizeLimitLeavesNoTrace() {
+    TRDB db;
+    db.SetFileName(DbPath());
+    Put(db, "a", "first item");
+    const Snapshot before = Take(db);
+    struct rlimit old;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const struct Restore {
+      rlimit limit;
+      decltype(oldHandler) handler;
+      ~Restore() {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, handler);
+      }
+    } restore{old, oldHandler};
+    struct rlimit small = old;
+    small.rlim_cur = 200000;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    QVERIFY_THROWS_TEXT(ERDBFileError, Put(db, "b", QByteArray(300000, 'b')),
+                        QString("Unable to extend the file %1").arg(Path("items.RDB")));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(Take(db) == before);
+    Reopen(db);
+    QCOMPARE(ItemKeys(db), QStringList{"a"});
+    QCOMPARE(Read(db), QByteArray("first item"));
+  }
+
   void aFailedChangeLeavesNoTrace() {
     QFETCH(Scenario, change);
     QFETCH(QString, message);
