@@ -183,6 +183,7 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
   if (index < 0 || index > count_) throw ERDBListError(kMsgListIndexOutOfBounds);
   // Every allocation comes before the first change.
   leaves_.reserve(leaves_.size() + 1);
+  fences_.reserve(leaves_.size() + 1);
   counts_.reserve(leaves_.size() + 2);
   const auto lastLeaf = static_cast<std::int32_t>(leaves_.size()) - 1;
   Place place = index == count_ ? Place{lastLeaf, lastLeaf < 0 ? 0 : leaves_[lastLeaf]->count} : Locate(index);
@@ -198,9 +199,14 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
     AppendEntries(fresh, entry, length, 1);
     const bool atEnd = place.local != 0 || !leaf;
     if (atEnd && leaf) Trim(leaves_[place.leaf], leaf->used);
-    leaves_.insert(leaves_.begin() + (atEnd ? place.leaf + 1 : 0), fresh);
+    const std::int32_t at = atEnd ? place.leaf + 1 : 0;
+    leaves_.insert(leaves_.begin() + at, fresh);
+    fences_.insert(fences_.begin() + at, FenceOf(fresh));
     ++count_;
-    RebuildCounts();
+    if (atEnd)
+      CountLastLeaf();
+    else
+      RebuildCounts();
     return;
   }
   if (full) {
@@ -213,12 +219,14 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
     leaf->used = static_cast<std::uint16_t>(cut);
     Trim(leaves_[place.leaf], WithRoom(cut));
     leaves_.insert(leaves_.begin() + place.leaf + 1, upper);
+    fences_.insert(fences_.begin() + place.leaf + 1, FenceOf(upper));
     RebuildCounts();
     if (place.local > half) place = Place{place.leaf + 1, place.local - half};
   }
   Leaf *&target = leaves_[place.leaf];
   Reserve(target, target->used + length);
   Splice(target, place.local, OffsetOf(target, place.local), 0, entry, length, 1);
+  if (place.local == 0) fences_[static_cast<std::size_t>(place.leaf)] = FenceOf(target);
   ++count_;
   CountChanged(place.leaf, 1);
 }
@@ -232,6 +240,7 @@ void TIndexList::DeleteIndex(std::int32_t i) {
   Splice(leaf, place.local, offset, EntryLength(leaf->Bytes() + offset), nullptr, 0, -1);
   --count_;
   if (leaf->count == 0) return RemoveLeaf(place.leaf);
+  if (place.local == 0) fences_[static_cast<std::size_t>(place.leaf)] = FenceOf(leaf);
   if (leaf->capacity > 256 && leaf->used < leaf->capacity / 2) Trim(leaf, WithRoom(leaf->used));
   CountChanged(place.leaf, -1);
 }
@@ -244,14 +253,14 @@ bool TIndexList::SearchKey(std::string_view key, std::int32_t &index) const {
   std::int32_t hi = static_cast<std::int32_t>(leaves_.size());
   while (lo < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
-    if (Compare(KeyOf(leaves_[mid]->Bytes()), wanted) < 0)
+    if (Compare(FirstKey(mid), wanted) < 0)
       lo = mid + 1;
     else
       hi = mid;
   }
   if (lo == 0) {
     index = 0;
-    return !leaves_.empty() && Compare(KeyOf(leaves_[0]->Bytes()), wanted) == 0;
+    return !leaves_.empty() && Compare(FirstKey(0), wanted) == 0;
   }
   const Leaf *leaf = leaves_[lo - 1];
   const std::int32_t local = LowerBoundIn(leaf, wanted);
@@ -260,7 +269,7 @@ bool TIndexList::SearchKey(std::string_view key, std::int32_t &index) const {
   lastStart_ = start;
   index = start + local;
   if (local < leaf->count) return Compare(KeyOf(leaf->Bytes() + OffsetOf(leaf, local)), wanted) == 0;
-  return lo < static_cast<std::int32_t>(leaves_.size()) && Compare(KeyOf(leaves_[lo]->Bytes()), wanted) == 0;
+  return lo < static_cast<std::int32_t>(leaves_.size()) && Compare(FirstKey(lo), wanted) == 0;
 }
 
 std::int32_t TIndexList::LowerBoundIn(const Leaf *leaf, std::string_view key) const {
@@ -319,6 +328,7 @@ void TIndexList::SetKeyCapacity(std::int64_t n) {
 void TIndexList::EmptyAndClear() noexcept {
   for (Leaf *leaf : leaves_) std::free(leaf);
   leaves_.clear();
+  fences_.clear();
   counts_.clear();
   count_ = 0;
   lastPlace_.leaf = -1;
@@ -349,6 +359,7 @@ void TIndexList::ReverseToSorted() {
     Remark(leaf, 0);
   }
   std::reverse(leaves_.begin(), leaves_.end());
+  for (std::size_t i = 0; i < leaves_.size(); ++i) fences_[i] = FenceOf(leaves_[i]);
   RebuildCounts();
   lastPlace_.leaf = -1;
   sorted_ = true;
@@ -391,10 +402,28 @@ void TIndexList::SortKeys() {
     AppendEntries(leaf, entry, length, 1);
   }
   counts_.reserve(sorted.size() + 1);
+  std::vector<Fence> fences;
+  fences.reserve(sorted.size());
+  for (const Leaf *kept : sorted) fences.push_back(FenceOf(kept));
   leaves_.swap(sorted);
+  fences_.swap(fences);
   for (Leaf *&kept : leaves_) Trim(kept, kept->used);
   RebuildCounts();
   lastPlace_.leaf = -1;
+}
+
+TIndexList::Fence TIndexList::FenceOf(const Leaf *leaf) {
+  Fence fence{};
+  const std::string_view key = KeyOf(leaf->Bytes());
+  fence.length = key.size() <= sizeof fence.key ? static_cast<std::uint8_t>(key.size()) : kLongFence;
+  if (fence.length != kLongFence) std::memcpy(fence.key, key.data(), key.size());
+  return fence;
+}
+
+std::string_view TIndexList::FirstKey(std::int32_t leaf) const {
+  const Fence &fence = fences_[static_cast<std::size_t>(leaf)];
+  if (fence.length == kLongFence) return KeyOf(leaves_[static_cast<std::size_t>(leaf)]->Bytes());
+  return {fence.key, fence.length};
 }
 
 int TIndexList::Compare(std::string_view a, std::string_view b) const { return CompareKeys(a, b, caseSensitive_); }
@@ -440,12 +469,22 @@ std::int32_t TIndexList::StartOf(std::int32_t leaf) const {
 void TIndexList::RemoveLeaf(std::int32_t leaf) noexcept {
   std::free(leaves_[static_cast<std::size_t>(leaf)]);
   leaves_.erase(leaves_.begin() + leaf);
+  fences_.erase(fences_.begin() + leaf);
   RebuildCounts();
 }
 
 void TIndexList::CountChanged(std::int32_t leaf, int delta) noexcept {
   const auto n = static_cast<std::int32_t>(leaves_.size());
   for (std::int32_t j = leaf + 1; j <= n; j += j & -j) counts_[static_cast<std::size_t>(j)] += delta;
+}
+
+void TIndexList::CountLastLeaf() {
+  // The new node covers the leaves from n - lowbit(n) + 1 to n, the last of
+  // them the new one; reading a file adds thousands of leaves this way.
+  const auto n = static_cast<std::int32_t>(leaves_.size());
+  const std::int32_t first = n - (n & -n);
+  if (counts_.empty()) counts_.push_back(0);
+  counts_.push_back(leaves_.back()->count + StartOf(n - 1) - StartOf(first));
 }
 
 void TIndexList::RebuildCounts() {

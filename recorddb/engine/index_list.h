@@ -8,7 +8,7 @@
 // bytes and the record's three numbers (the size and flags as variable-length
 // integers), about 20 bytes for a 13-byte key. Entries lie in key order in
 // leaves of at most kLeafEntries entries and kLeafBytes bytes; a leaf is one
-// allocation that grows by an eighth, so little of it stands empty. A
+// allocation that grows in small steps, so little of it stands empty. A
 // look-up is a binary search over the leaves' first keys, then one within a
 // leaf, where every eighth entry's offset is kept.
 
@@ -84,6 +84,16 @@ class TIndexList {
   int Compare(std::string_view a, std::string_view b) const;
 
  private:
+  // A leaf's first key, when short, kept beside the others: the search over
+  // the leaves reads one small array instead of a line of every leaf.
+  struct Fence {
+    std::uint8_t length;
+    char key[15];
+  };
+  static constexpr std::uint8_t kLongFence = 0xFF;
+  static Fence FenceOf(const Leaf *leaf);
+  std::string_view FirstKey(std::int32_t leaf) const;
+
   struct Place {
     std::int32_t leaf;
     std::int32_t local;
@@ -95,11 +105,13 @@ class TIndexList {
   void InsertEntry(std::int32_t index, const unsigned char *entry, int length);
   void RemoveLeaf(std::int32_t leaf) noexcept;
   void CountChanged(std::int32_t leaf, int delta) noexcept;
+  void CountLastLeaf();
   void RebuildCounts();
   template <typename Visit>
   void ForEachEntry(Visit visit) const;
 
   std::vector<Leaf *> leaves_;
+  std::vector<Fence> fences_;
   // A Fenwick tree of the leaves' entry counts: an entry's leaf from its
   // index, and a leaf's first index, in a few steps.
   std::vector<std::int32_t> counts_;

@@ -322,6 +322,11 @@ class TestKeyLists : public QObject {
     TIndexList loaded;
     for (auto entry = model.rbegin(); entry != model.rend(); ++entry) loaded.AddIndex(entry->key, entry->record);
     QVERIFY(!loaded.Sorted());
+    // Entries found by index in any order, not only one after another.
+    for (std::size_t k = 0; k < model.size(); ++k) {
+      const std::size_t i = k * 7919 % model.size();
+      QCOMPARE(loaded.KeyAt(std::int32_t(i)), std::string_view(model[model.size() - 1 - i].key));
+    }
     loaded.ReverseToSorted();
     QVERIFY(loaded.Sorted());
     QVERIFY(ListHolds(loaded, model));
