@@ -19,6 +19,7 @@
 #include "fakeserver.h"
 #include "fakeworkbenchlink.h"
 #include "filesizelimit.h"
+#include "httpcli.h"
 #include "rarbuilder.h"
 #include "scriptedanswerer.h"
 #include "tempappdir.h"
@@ -258,6 +259,36 @@ class TestUpdate : public QObject {
     QCOMPARE(statuses,
              (QStringList{"Status: Loading", "Status: 100", "Status: Failed : 404 Connection aborted on request"}));
     QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+    b.verifyCleanEnd();
+  }
+
+  // A large archive on a slow line may take longer than the client's overall
+  // limit and still arrives; a server that stops sending ends the download
+  // after the idle time-out, and nothing is installed.
+  void slowDownloadsArriveAndStalledOnesEnd() {
+    const struct Restore {
+      ~Restore() { THttpCli::SetDefaultTimeouts(THttpCli::DefaultIdleTimeout, THttpCli::DefaultDeadline); }
+    } restore;
+    THttpCli::SetDefaultTimeouts(1000, 300);
+    const QByteArray archive = updateArchive();
+    {
+      Bench b;
+      fake::Reply slow = fake::Reply::text(200, "OK", archive, "application/octet-stream");
+      slow.chunks = QList<qsizetype>(archive.size() / 16, 16);
+      slow.chunkDelayMs = 60;
+      b.serve(slow);
+      b.click();
+      QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("new sites"));
+      QCOMPARE(b.app.readFile("data/engines.mvc"), QByteArray("new engines"));
+    }
+    Bench b;
+    fake::Reply stalled = fake::Reply::text(200, "OK", archive, "application/octet-stream");
+    stalled.chunks = {16};
+    stalled.chunkDelayMs = 60000;
+    b.serve(stalled);
+    b.click();
+    QCOMPARE(b.box->InfoLabel->text(), QStringLiteral("Status: Failed : Connection timed out"));
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     b.verifyCleanEnd();
   }
 

@@ -47,6 +47,9 @@ DatabaseUpdate::DatabaseUpdate(const QString &appPath, QObject *parent)
       rules_(std::make_unique<UpdateEntryRules>(rar::defaultLibrary())),
       appPath_(appPath) {
   RAR1 = new TRAR(this, rules_.get());
+  // An archive on a slow line may take longer than any overall limit; a
+  // server that stops sending still ends the download by the idle time-out.
+  HttpCli2->Deadline = 0;
   HttpCli2->OnDocData = [this](THttpCli *Sender, const char *Buffer, qsizetype Len) {
     HttpCli2DocData(Sender, Buffer, Len);
   };
