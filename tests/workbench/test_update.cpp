@@ -179,6 +179,8 @@ class TestUpdate : public QObject {
         {"a path too long",
          rarbuild::rar5({Entry::file("data/data.mvc", "new sites"),
                          Entry::file("data/" + QByteArray(100, 'a') + "/" + QByteArray(100, 'b'), "x")})},
+        {"the download's own name",
+         rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("data/ultrane.mvc", "x")})},
         {"a path too deep",
          rarbuild::rar4({Entry::file("data/data.mvc", "new sites"), Entry::file("data/1/2/3/4/5/6/7/8.mvc", "x")})},
         {"a size other than declared",

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "databaseupdate.h"
 #include "entryfile.h"
 
 const QString UpdateEntryRules::EntryFolder = QStringLiteral("data");
@@ -10,7 +11,10 @@ bool UpdateEntryRules::allowed(const QString &name, bool directory) {
   const auto parts = entryPathParts(name);
   if (!parts || parts->first() != EntryFolder || parts->size() > MaxEntryDepth) return false;
   if (parts->size() == 1 && !directory) return false;
-  return QFile::encodeName(parts->join(u'/')).size() <= MaxEntryPathBytes;
+  const QString path = parts->join(u'/');
+  // The download itself lies there while it is unpacked, and is removed after.
+  if (u'/' + path == DatabaseUpdate::ArchiveFile) return false;
+  return QFile::encodeName(path).size() <= MaxEntryPathBytes;
 }
 
 rar::Handle UpdateEntryRules::RAROpenArchive(rar::RAROpenArchiveData &ArchiveData) {
