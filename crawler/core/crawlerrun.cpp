@@ -121,6 +121,7 @@ void CrawlerRun::newCrawl(qint64 firstString) {
   finished_ = false;
   EngineDeferred = false;
   engineStopped_ = false;
+  if (page_) page_->ofThisCrawl = false;
   queue_ = CrawlQueue();
   pages_ = ResultPages();
   engineQueries_ = crawled_ = rejected_ = 0;
@@ -351,6 +352,13 @@ void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
   const std::unique_ptr<CrawlPage> page = std::move(page_);
   if (page && page->stopped) {
     emit crawlerStatus(stoppedText(page->url));
+    // Cut before it was read: the crawl fetches it first when it goes on.
+    if (page->ofThisCrawl) {
+      queue_.putBack(page->url);
+      emit foundUrlReturned(page->url);
+      emit linksToCrawlChanged(queue_.size());
+      emit crawledChanged(--crawled_);
+    }
   } else if (page) {
     if (!ending.failure.isEmpty()) emit crawlerStatus(failedText(ending.failure, page->url));
     recognise(*page);

@@ -14,5 +14,6 @@ struct CrawlPage {
   LinkExtractor extractor;
   qint64 received = 0;
   bool queueFullNoted = false;
-  bool stopped = false;  // Stop cut it: it delivers nothing
+  bool stopped = false;     // Stop cut it: it delivers nothing
+  bool ofThisCrawl = true;  // false once a new crawl has begun: it goes back to no queue
 };

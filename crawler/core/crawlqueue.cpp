@@ -26,6 +26,14 @@ QString CrawlQueue::take() {
   return url;
 }
 
+void CrawlQueue::putBack(const QString &url) {
+  if (crawled_.isEmpty() || crawled_.last() != url) return;
+  crawled_.removeLast();
+  crawledIndex_.remove(url);
+  queue_.prepend(url);
+  queueIndex_.add(url);
+}
+
 CrawlQueue::Admission CrawlQueue::admitResultLink(const QString &link, const QStringList &ignoreLines) {
   if (breaksLine(link)) return Admission::Refused;
   if (!link.contains(Http) || queuedOrCrawled(link) || ignored(link, ignoreLines)) return Admission::Refused;

@@ -25,6 +25,9 @@ class CrawlQueue {
 
   // Moves the first queued URL to the crawled list and returns it.
   QString take();
+  // Undoes take() for the URL it returned last: it stands first in the queue
+  // again.
+  void putBack(const QString &url);
 
   // A result link of an engine answer: it holds "http://", is neither queued
   // nor crawled and is not ignored.

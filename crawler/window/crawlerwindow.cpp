@@ -84,6 +84,7 @@ void TFFA_Crawler::connectControls() {
   });
   // The run always takes the first queued URL.
   connect(&run_, &CrawlerRun::foundUrlTaken, this, [this] { delete FoundUrls->item(0); });
+  connect(&run_, &CrawlerRun::foundUrlReturned, this, [this](const QString &url) { FoundUrls->insertItem(0, url); });
   connect(&run_, &CrawlerRun::foundUrlsCleared, FoundUrls, &QListWidget::clear);
   connect(&run_, &CrawlerRun::linksToCrawlChanged, Bcount, [this](qsizetype n) { Bcount->setText(number(n)); });
   connect(&run_, &CrawlerRun::engineQueriesChanged, Panel6, [this](int n) { Panel6->setText(number(n)); });

@@ -141,9 +141,10 @@ class TestCrawlerRun : public QObject {
   }
 
   // Stop cuts the engine request and the page in flight at once: the page
-  // delivers nothing, and the cut query goes out again at the next Start
-  // under its own number, also when that Start comes before the cut request
-  // has ended. The result pages its cut answer listed go with it.
+  // delivers nothing and stands first in the queue again, and the cut query
+  // goes out again at the next Start under its own number, also when that
+  // Start comes before the cut request has ended. The result pages its cut
+  // answer listed go with it.
   void stopCutsTheRequestsInFlight_data() {
     QTest::addColumn<bool>("startAtOnce");
     QTest::newRow("start after the cut ended") << false;
@@ -173,12 +174,15 @@ class TestCrawlerRun : public QObject {
       QCOMPARE(f.crawlerStatus.last(), QString("Stopped: http://s1.example/links.htm"));
       QCOMPARE(f.run->resultPages().AltaUrls, QStringList());
       QCOMPARE(f.run->stringNumber(), qint64(2));
+      QCOMPARE(f.run->queue().FoundUrls(), (QStringList{"http://s1.example/links.htm", "http://s2.example/links.htm"}));
+      QVERIFY(f.run->queue().crawled().isEmpty());
+      QCOMPARE(f.crawled, 0);
     }
     QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
     QTRY_COMPARE(f.log.size(), 5);
     QCOMPARE(f.log,
              (QStringList{"engine " + query("a", "p"), "engine " + query("a", "q"), "page http://s1.example/links.htm",
-                          "engine " + query("a", "q"), "page http://s2.example/links.htm"}));
+                          "engine " + query("a", "q"), "page http://s1.example/links.htm"}));
     QCOMPARE(f.currentString, (QList<qint64>{1, 2, 2}));
     QCOMPARE(recognised, 0);
     QCOMPARE(f.rejected, 0);
@@ -257,6 +261,21 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.engineQueries, 1);
   }
 
+  // A page cut by Stop that ends after a new crawl began belongs to no queue.
+  void aCutPageStaysOutOfANewCrawl() {
+    Fixture f;
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    f.run->Stop();
+    f.run->newCrawl(1);
+    QVERIFY(f.quietFor(2 * Poll + 20));
+    QCOMPARE(f.crawlerStatus.last(), QString("Stopped: http://s1.example/links.htm"));
+    QVERIFY(f.run->queue().FoundUrls().isEmpty());
+    QVERIFY(f.run->queue().crawled().isEmpty());
+    QCOMPARE(f.crawled, 0);
+  }
+
   void startWhileAPageIsInFlightLeavesThePollOff() {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
@@ -266,7 +285,9 @@ class TestCrawlerRun : public QObject {
     f.run->Stop();
     f.run->Start();
     QVERIFY(!f.run->pollOn());
-    // The cut page, once ended, carries the crawl on.
+    // The cut page, once ended, is fetched again and carries the crawl on.
+    QTRY_COMPARE(f.log.count("page http://s1.example/links.htm"), 2);
+    f.page->reply("");
     QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
     f.page->reply("");
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
