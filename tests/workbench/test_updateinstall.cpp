@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "errors.h"
+#include "installjournal.h"
 #include "stagedinstall.h"
 #include "tempappdir.h"
 #include "updateleftovers.h"
@@ -129,6 +130,40 @@ class TestUpdateInstall : public QObject {
     }
     QVERIFY(olds > 2);
     QVERIFY(news > 1);
+  }
+
+  // A replaced file that cannot be put back at start-up is told; the journal
+  // and the kept files stay, and a later start finishes the undo once the
+  // way is clear.
+  void anUndoThatFailsIsToldAndTriedAgain() {
+    TempAppDir app;
+    app.writeFile("data/data.mvc/in-the-way", "x");
+    app.writeFile(kStaging + "/old/data/data.mvc", "old sites");
+    app.writeFile("data/engines.mvc", "new engines");
+    app.writeFile(kStaging + "/old/data/engines.mvc", "old engines");
+    InstallJournal journal;
+    journal.staging = kStaging;
+    journal.files = {{"data/data.mvc", true}, {"data/engines.mvc", true}};
+    journal.write(app.path());
+    QString told;
+    try {
+      clearUpdateLeftovers(app.path());
+    } catch (const AppError &e) {
+      told = e.message();
+    }
+    QCOMPARE(told, "A database update was cut short and could not be undone: " + app.filePath("data/data.mvc") +
+                       ": Is a directory. The files it replaced are kept in " + app.filePath(kStaging) +
+                       ", and the next start tries again.");
+    QVERIFY(QFile::exists(app.path() + InstallJournal::FileName));
+    QCOMPARE(app.readFile(kStaging + "/old/data/data.mvc"), QByteArray("old sites"));
+    QCOMPARE(app.readFile("data/engines.mvc"), QByteArray("old engines"));
+
+    QVERIFY(QDir(app.filePath("data/data.mvc")).removeRecursively());
+    clearUpdateLeftovers(app.path());
+    QCOMPARE(app.readFile("data/data.mvc"), QByteArray("old sites"));
+    QCOMPARE(app.readFile("data/engines.mvc"), QByteArray("old engines"));
+    QVERIFY(!QFile::exists(app.path() + InstallJournal::FileName));
+    QVERIFY(!QFileInfo::exists(app.filePath(kStaging)));
   }
 
   // Staging folders and the downloaded archive go at start-up; other hidden

@@ -8,6 +8,7 @@
 
 #include "atomicfile.h"
 #include "entryfile.h"
+#include "errors.h"
 
 const QString InstallJournal::FileName = QStringLiteral("/.install-journal");
 
@@ -73,25 +74,25 @@ std::optional<InstallJournal> InstallJournal::read(const QString &appPath) {
   return journal;
 }
 
-bool InstallJournal::undo(const QString &appPath) const {
-  bool restored = true;
+std::optional<QString> InstallJournal::undo(const QString &appPath) const {
+  std::optional<QString> failure;
   for (auto file = files.crbegin(); file != files.crend(); ++file) {
     const QByteArray target = encoded(appPath + u'/' + file->path);
     if (file->replaces) {
       // A replaced file not kept yet was never moved.
       const QByteArray kept = encoded(oldFile(appPath, file->path));
-      if (::access(kept.constData(), F_OK) == 0 && std::rename(kept.constData(), target.constData()) != 0)
-        restored = false;
+      if (::access(kept.constData(), F_OK) == 0 && std::rename(kept.constData(), target.constData()) != 0 && !failure)
+        failure = appPath + u'/' + file->path + QStringLiteral(": ") + systemErrorText(errno);
     } else if (!QFile::exists(newFile(appPath, file->path))) {
       // The added file has left the staging folder, so the one in place is it.
       ::unlink(target.constData());
     }
   }
-  if (!restored) return false;
+  if (failure) return failure;
   for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
     ::rmdir(encoded(appPath + u'/' + *folder).constData());
   finish(appPath);
-  return true;
+  return std::nullopt;
 }
 
 void InstallJournal::finish(const QString &appPath) const {

@@ -37,10 +37,10 @@ struct InstallJournal {
   static std::optional<InstallJournal> read(const QString &appPath);
 
   // Puts every replaced file back and takes away every added file and made
-  // folder, then the staging folder and the journal. False, with the
-  // journal and the staging folder kept for another try, when a replaced
-  // file could not be put back.
-  bool undo(const QString &appPath) const;
+  // folder, then the staging folder and the journal. When a replaced file
+  // could not be put back, the journal and the staging folder are kept for
+  // another try and the first such file is returned with the system's reason.
+  std::optional<QString> undo(const QString &appPath) const;
   // Removes the staging folder and the journal.
   void finish(const QString &appPath) const;
 };
