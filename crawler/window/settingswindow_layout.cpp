@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "memotext.h"
@@ -123,7 +124,17 @@ void TCustomQ::createControls() {
   panelLayout->addWidget(crawlerBox, 1);
   panelLayout->addWidget(searchBox, 2);
 
-  auto *layout = new QVBoxLayout(this);
+  // The controls need more room than a small screen has: there the window
+  // is smaller than they are and scrolls them.
+  auto *content = new QWidget(this);
+  auto *layout = new QVBoxLayout(content);
   layout->addLayout(top);
   layout->addWidget(Panel2, 1);
+  auto *scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
 }

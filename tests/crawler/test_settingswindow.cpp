@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,6 +80,19 @@ class TestSettingsWindow : public QObject {
     link_.path = dir_->path();
   }
   void cleanup() { dir_.reset(); }
+
+  // On a screen of 800 by 600 pixels the window lies wholly on it, its
+  // controls scrolling inside.
+  void fitsOnASmallScreen() {
+    Windows w(link_);
+    w.open();
+    w.crawler.Customize->click();
+    QVERIFY(w.settings.isVisible());
+    const QRect area = w.settings.screen()->availableGeometry();
+    QVERIFY(area.width() <= 800);
+    QVERIFY2(area.contains(w.settings.frameGeometry()),
+             qPrintable(QStringLiteral("%1 wide").arg(w.settings.frameGeometry().width())));
+  }
 
   void savesASetByteForByte() {
     ScriptedAnswerer answers;
