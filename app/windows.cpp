@@ -29,6 +29,9 @@ std::vector<std::unique_ptr<QWidget>> createWindows() {
   workbench.crawlerRunning = [window = QPointer<TFFA_Crawler>(crawler.get())] {
     return window && window->crawlerRun().running();
   };
+  workbench.crawlerHasUnsavedSites = [window = QPointer<TFFA_Crawler>(crawler.get())] {
+    return window && window->siteList().hasUnsavedSites();
+  };
   auto settings = std::make_unique<TCustomQ>(link, *crawler);
   crawler->setSettingsLink(settings.get());
   connectGuarded(workbench.database->BitBtn2, &QPushButton::clicked, crawler.get(), &TFFA_Crawler::ShowFromWorkbench);

@@ -32,6 +32,7 @@ CrawlerSiteList::Result CrawlerSiteList::Open(const QString &fileName, const QSt
   SavedFfaList read;
   read.load(fileName);
   SavedFfaList_ = read;
+  unsaved_ = false;
   Loaded_ = fileName;
   KeyList_ = SavedFfaList_.names();
   selected_ = -1;
@@ -59,6 +60,7 @@ CrawlerSiteList::Result CrawlerSiteList::Create(const QString &chosen, const QSt
   // leaves the list open and saved to its own file.
   SavedFfaList().save(fileName);
   SavedFfaList_.clear();
+  unsaved_ = false;
   Loaded_ = fileName;
   KeyList_.clear();
   selected_ = -1;
@@ -72,6 +74,7 @@ CrawlerSiteList::Result CrawlerSiteList::Create(const QString &chosen, const QSt
 bool CrawlerSiteList::Save() {
   if (!isOpen()) return false;
   SavedFfaList_.save(Loaded_);
+  unsaved_ = false;
   return true;
 }
 
@@ -114,7 +117,9 @@ void CrawlerSiteList::setRows(const QStringList &rows) {
 }
 
 bool CrawlerSiteList::StoreFormRecord() {
-  return formrecord::isStorable(rows_) && SavedFfaList_.add(formrecord::recordLine(rows_));
+  if (!formrecord::isStorable(rows_) || !SavedFfaList_.add(formrecord::recordLine(rows_))) return false;
+  unsaved_ = true;
+  return true;
 }
 
 void CrawlerSiteList::addName(const QString &name) {

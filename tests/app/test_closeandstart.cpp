@@ -72,6 +72,10 @@ class TestCloseAndStart : public QObject {
                                     << "The spider is running." << false;
     QTest::newRow("crawler running") << "crawler"
                                      << "The crawler is running." << false;
+    QTest::newRow("crawler found a site") << "found"
+                                          << "The crawler's site list has sites that are not saved." << false;
+    QTest::newRow("crawler found a site and saved it") << "found listsave"
+                                                       << "" << false;
     QTest::newRow("spider running and site added") << "spider add"
                                                    << "The spider is running.\n" + kUnsaved << true;
   }
@@ -104,6 +108,17 @@ class TestCloseAndStart : public QObject {
       crawler->SubStart->click();
       QVERIFY(crawler->crawlerRun().running());
     }
+    if (work.contains("found")) {
+      w->database->BitBtn2->click();
+      answers.chooseFile(app.filePath("data/custom/found"));
+      crawler->FileNew->click();
+      QStringList rows(38);
+      rows[0] = "Theta";
+      rows[1] = "http://theta.example/links.htm";
+      crawler->siteList().setRows(rows);
+      QVERIFY(crawler->siteList().StoreFormRecord());
+    }
+    if (work.contains("listsave")) QVERIFY(crawler->siteList().Save());
     if (work.contains("add")) {
       w->database->Site_Name->setText("Eta");
       w->database->BaseAdd->click();

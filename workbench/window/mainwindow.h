@@ -52,8 +52,10 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   SubmissionRun *submission = nullptr;
   SpiderRun *spider = nullptr;
   AutoExtractor *extractor = nullptr;  // drawn by the "Auto Extractor" sheet
-  // Whether the crawler window is crawling; app/ wires it up.
+  // Whether the crawler window is crawling, and whether its site list holds
+  // sites not saved; app/ wires them up.
   std::function<bool()> crawlerRunning;
+  std::function<bool()> crawlerHasUnsavedSites;
 
   void FormCreate();
   void FormClose();
