@@ -25,7 +25,6 @@ class TDataFile {
   explicit TDataFile(const std::string &name);
 
   std::int64_t Length() const { return written_ + static_cast<std::int64_t>(pending_.size()); }
-  const std::string &FileName() const { return file_.FileName(); }
 
   // Adds the bytes at Length(). False when they cannot be stored; nothing is
   // added then.

@@ -187,7 +187,7 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
   counts_.reserve(leaves_.size() + 2);
   const auto lastLeaf = static_cast<std::int32_t>(leaves_.size()) - 1;
   Place place = index == count_ ? Place{lastLeaf, lastLeaf < 0 ? 0 : leaves_[lastLeaf]->count} : Locate(index);
-  lastPlace_.leaf = -1;
+  lastLeaf_ = -1;
 
   Leaf *leaf = place.leaf < 0 ? nullptr : leaves_[place.leaf];
   const bool full = !leaf || leaf->count == kLeafEntries || leaf->used + length > kLeafBytes;
@@ -234,7 +234,7 @@ void TIndexList::InsertEntry(std::int32_t index, const unsigned char *entry, int
 void TIndexList::DeleteIndex(std::int32_t i) {
   if (i < 0 || i >= count_) throw ERDBListError(kMsgListIndexOutOfBounds);
   const Place place = Locate(i);
-  lastPlace_.leaf = -1;
+  lastLeaf_ = -1;
   Leaf *&leaf = leaves_[place.leaf];
   const int offset = OffsetOf(leaf, place.local);
   Splice(leaf, place.local, offset, EntryLength(leaf->Bytes() + offset), nullptr, 0, -1);
@@ -265,7 +265,7 @@ bool TIndexList::SearchKey(std::string_view key, std::int32_t &index) const {
   const Leaf *leaf = leaves_[lo - 1];
   const std::int32_t local = LowerBoundIn(leaf, wanted);
   const std::int32_t start = StartOf(lo - 1);
-  lastPlace_ = Place{lo - 1, 0};
+  lastLeaf_ = lo - 1;
   lastStart_ = start;
   index = start + local;
   if (local < leaf->count) return Compare(KeyOf(leaf->Bytes() + OffsetOf(leaf, local)), wanted) == 0;
@@ -331,7 +331,7 @@ void TIndexList::EmptyAndClear() noexcept {
   fences_.clear();
   counts_.clear();
   count_ = 0;
-  lastPlace_.leaf = -1;
+  lastLeaf_ = -1;
 }
 
 void TIndexList::SetCaseSensitive(bool caseSensitive) {
@@ -361,7 +361,7 @@ void TIndexList::ReverseToSorted() {
   std::reverse(leaves_.begin(), leaves_.end());
   for (std::size_t i = 0; i < leaves_.size(); ++i) fences_[i] = FenceOf(leaves_[i]);
   RebuildCounts();
-  lastPlace_.leaf = -1;
+  lastLeaf_ = -1;
   sorted_ = true;
 }
 
@@ -409,7 +409,7 @@ void TIndexList::SortKeys() {
   fences_.swap(fences);
   for (Leaf *&kept : leaves_) Trim(kept, kept->used);
   RebuildCounts();
-  lastPlace_.leaf = -1;
+  lastLeaf_ = -1;
 }
 
 TIndexList::Fence TIndexList::FenceOf(const Leaf *leaf) {
@@ -429,19 +429,19 @@ std::string_view TIndexList::FirstKey(std::int32_t leaf) const {
 int TIndexList::Compare(std::string_view a, std::string_view b) const { return CompareKeys(a, b, caseSensitive_); }
 
 TIndexList::Place TIndexList::Locate(std::int32_t i) const {
-  if (lastPlace_.leaf >= 0) {
+  if (lastLeaf_ >= 0) {
     // A walk one entry at a time stays in the leaf or steps to a neighbour.
-    const std::int32_t leaf = lastPlace_.leaf;
+    const std::int32_t leaf = lastLeaf_;
     const std::int32_t start = lastStart_;
     if (i >= start && i < start + leaves_[leaf]->count) return Place{leaf, i - start};
     const std::int32_t next = start + leaves_[leaf]->count;
     if (leaf + 1 < static_cast<std::int32_t>(leaves_.size()) && i >= next && i < next + leaves_[leaf + 1]->count) {
-      lastPlace_.leaf = leaf + 1;
+      lastLeaf_ = leaf + 1;
       lastStart_ = next;
       return Place{leaf + 1, i - next};
     }
     if (leaf > 0 && i < start && i >= start - leaves_[leaf - 1]->count) {
-      lastPlace_.leaf = leaf - 1;
+      lastLeaf_ = leaf - 1;
       lastStart_ = start - leaves_[leaf - 1]->count;
       return Place{leaf - 1, i - lastStart_};
     }
@@ -455,7 +455,7 @@ TIndexList::Place TIndexList::Locate(std::int32_t i) const {
       rest -= counts_[static_cast<std::size_t>(leaf)];
     }
   }
-  lastPlace_.leaf = leaf;
+  lastLeaf_ = leaf;
   lastStart_ = i - rest;
   return Place{leaf, rest};
 }

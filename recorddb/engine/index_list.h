@@ -117,7 +117,7 @@ class TIndexList {
   std::vector<std::int32_t> counts_;
   std::int32_t count_ = 0;
   // The last leaf an index was found in, for walks one entry at a time.
-  mutable Place lastPlace_{-1, 0};
+  mutable std::int32_t lastLeaf_ = -1;
   mutable std::int32_t lastStart_ = 0;
   bool caseSensitive_ = false;
   bool sorted_ = false;

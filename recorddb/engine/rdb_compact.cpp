@@ -11,7 +11,6 @@
 #include "data_file.h"
 #include "file_stream.h"
 #include "index_list.h"
-#include "key_lists.h"
 #include "rdb.h"
 #include "temp_files.h"
 

@@ -14,7 +14,6 @@
 #include "file_stream.h"
 #include "index_list.h"
 #include "item_cache.h"
-#include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"
 #include "scramble.h"

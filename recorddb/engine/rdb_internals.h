@@ -5,7 +5,6 @@
 
 #include "data_file.h"
 #include "index_list.h"
-#include "key_lists.h"
 #include "rdb.h"
 
 namespace rdb {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "index_list.h"
-#include "key_lists.h"
 #include "rdb.h"
 #include "rdb_errors.h"
 

@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "index_list.h"
-#include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fuzz_checks.h"
 #include "rdb_internals.h"

@@ -15,7 +15,6 @@
 #include "expect_error.h"
 #include "file_stream.h"
 #include "index_list.h"
-#include "key_lists.h"
 #include "rdb.h"
 #include "rdb_fixture.h"
 #include "rdb_internals.h"
