@@ -1,4 +1,5 @@
 #include "httpcli.h"
+#include "webaddress.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -41,25 +42,11 @@ QString reasonPhrase(const QByteArray &bytes) {
   return phrase;
 }
 
-bool isSchemeChar(QChar c, bool first) {
-  const char16_t u = c.unicode();
-  const bool alpha = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-  if (first) return alpha;
-  return alpha || (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.';
-}
-
-bool isSchemeName(QStringView name) {
-  if (name.isEmpty()) return false;
-  for (qsizetype i = 0; i < name.size(); ++i)
-    if (!isSchemeChar(name.at(i), i == 0)) return false;
-  return true;
-}
-
 // The scheme of url, or empty when it has none. "name:8080/..." is a host
 // and port, not a scheme.
 QString schemeOf(const QString &url) {
   const qsizetype colon = url.indexOf(u':');
-  if (colon <= 0 || !isSchemeName(QStringView(url).left(colon))) return {};
+  if (colon <= 0 || !webaddress::isSchemeName(QStringView(url).left(colon))) return {};
   if (url.mid(colon, 3) == QLatin1String("://")) return url.left(colon);
   qsizetype i = colon + 1;
   while (i < url.size() && url.at(i).isDigit()) ++i;
@@ -111,7 +98,7 @@ bool failUrl(THttpError &error, QString &text) {
   return false;
 }
 
-// Splits the typed URL as SplitUrl does, drops the fragment and the user
+// Splits the typed URL as webaddress::SplitUrl does, drops the fragment and the user
 // information, and checks host and port.
 bool requestTarget(const QString &typed, Target &t, THttpError &error, QString &text) {
   QString url = typed;
@@ -602,44 +589,3 @@ void THttpCli::fetch(THttpRequest type) {
   if (state.error != THttpError::None) throw ESocketException(state.error, state.text);
 }
 
-// ---------------------------------------------------------------------------
-// SplitUrl
-
-void THttpCli::SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host, QString &port,
-                        QString &path) {
-  proto = QStringLiteral("http");
-  user.clear();
-  pass.clear();
-  host.clear();
-  port.clear();
-  path.clear();
-
-  QString rest = url;
-  const qsizetype sep = url.indexOf(QLatin1String("://"));
-  if (sep >= 0 && isSchemeName(QStringView(url).left(sep))) {
-    proto = url.left(sep);
-    rest = url.mid(sep + 3);
-  }
-
-  qsizetype end = 0;
-  while (end < rest.size() && rest.at(end) != u'/' && rest.at(end) != u'?' && rest.at(end) != u'#') ++end;
-  if (end < rest.size() && rest.at(end) == u'/') path = rest.mid(end);
-  QString authority = rest.left(end);
-
-  const qsizetype at = authority.lastIndexOf(u'@');
-  if (at >= 0) {
-    const QString info = authority.left(at);
-    authority = authority.mid(at + 1);
-    const qsizetype colon = info.indexOf(u':');
-    user = colon < 0 ? info : info.left(colon);
-    if (colon >= 0) pass = info.mid(colon + 1);
-  }
-
-  const qsizetype colon = authority.lastIndexOf(u':');
-  if (colon >= 0 && !authority.mid(colon).contains(u']')) {
-    host = authority.left(colon);
-    port = authority.mid(colon + 1);
-  } else {
-    host = authority;
-  }
-}

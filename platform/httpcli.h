@@ -176,14 +176,6 @@ class THttpCli : public QObject {
   THttpError RequestError() const { return error_; }
   const QString &LastResponse() const { return lastResponse_; }  // "Name: value"
 
-  // Plain string splitting, no normalisation. Without a scheme name and
-  // "://" at its start the protocol is "http". The authority ends at the
-  // first "/", "?" or "#"; user and password come before its last "@" (split
-  // at the first ":"), the port after the host's last ":". The path runs from
-  // the "/" that ends the authority to the end of the URL, query included; it
-  // is empty when the authority is not ended by a "/". Missing parts are empty.
-  static void SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host, QString &port,
-                       QString &path);
 
  private:
   enum class State { Idle, Running, Ending };

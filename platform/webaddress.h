@@ -6,6 +6,7 @@
 // host and port. Only web addresses come out.
 
 #include <QString>
+#include <QStringView>
 
 namespace webaddress {
 
@@ -14,5 +15,17 @@ namespace webaddress {
 // reference leads anywhere else (mail, scripts, other schemes) or cannot be
 // read. A page address without a scheme is taken as http.
 QString resolve(const QString &pageUrl, const QString &reference);
+
+// Plain string splitting, no normalisation. Without a scheme name and
+// "://" at its start the protocol is "http". The authority ends at the
+// first "/", "?" or "#"; user and password come before its last "@" (split
+// at the first ":"), the port after the host's last ":". The path runs from
+// the "/" that ends the authority to the end of the URL, query included; it
+// is empty when the authority is not ended by a "/". Missing parts are empty.
+void SplitUrl(const QString &url, QString &proto, QString &user, QString &pass, QString &host, QString &port,
+              QString &path);
+
+// A scheme name as RFC 3986 spells it: a letter, then letters, digits, "+", "-" or ".".
+bool isSchemeName(QStringView name);
 
 }  // namespace webaddress

@@ -1,11 +1,10 @@
 #include "formaction.h"
 
-#include "httpcli.h"
 #include "webaddress.h"
 
 QString resolveAction(const QString &action, const QString &pageUrl, const QList<HostRewrite> &rewrites) {
   QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(pageUrl, proto, user, pass, host, port, path);
+  webaddress::SplitUrl(pageUrl, proto, user, pass, host, port, path);
   QString page = pageUrl;
   for (const HostRewrite &rewrite : rewrites)
     if (rewrite.pageHost == host) {

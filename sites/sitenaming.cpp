@@ -1,6 +1,6 @@
 #include "sitenaming.h"
 
-#include "httpcli.h"
+#include "webaddress.h"
 #include "text.h"
 
 namespace sitenaming {
@@ -12,7 +12,7 @@ static bool nameChar(QChar c) {
 
 QString baseSiteName(const QString &pageUrl) {
   QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(pageUrl, proto, user, pass, host, port, path);
+  webaddress::SplitUrl(pageUrl, proto, user, pass, host, port, path);
   if (host.contains(QLatin1String("www."))) host.remove(0, 4);
   const qsizetype dot = host.indexOf(u'.');
   if (dot < 0) return QString();

@@ -1,6 +1,5 @@
 #include "linkextractor.h"
 
-#include "httpcli.h"
 #include "text.h"
 #include "webaddress.h"
 
@@ -8,7 +7,7 @@ namespace {
 
 QString pathOf(const QString &link) {
   QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(link, proto, user, pass, host, port, path);
+  webaddress::SplitUrl(link, proto, user, pass, host, port, path);
   return path;
 }
 

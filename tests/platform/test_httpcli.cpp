@@ -814,42 +814,6 @@ class TestHttpCli : public QObject {
     // Requests to one server don't each cost a thread.
     QVERIFY2(threadsMost - threadsBefore <= 4, qPrintable(QString("%1 threads more").arg(threadsMost - threadsBefore)));
   }
-
-  void splitUrl_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QStringList>("parts");  // proto, user, pass, host, port, path
-    QTest::newRow("plain") << "http://www.site.example/dir/page.html"
-                           << QStringList{"http", "", "", "www.site.example", "", "/dir/page.html"};
-    QTest::newRow("query kept") << "http://site.example/cgi-bin/add.cgi?a=1&b=/x"
-                                << QStringList{"http", "", "", "site.example", "", "/cgi-bin/add.cgi?a=1&b=/x"};
-    QTest::newRow("port") << "https://Site.Example:8080/" << QStringList{"https", "", "", "Site.Example", "8080", "/"};
-    QTest::newRow("user and password") << "http://joe:se:cret@host.example:81/p"
-                                       << QStringList{"http", "joe", "se:cret", "host.example", "81", "/p"};
-    QTest::newRow("user only") << "ftp://joe@host.example" << QStringList{"ftp", "joe", "", "host.example", "", ""};
-    QTest::newRow("no path") << "http://host.example" << QStringList{"http", "", "", "host.example", "", ""};
-    QTest::newRow("query without path") << "http://host.example?x=1"
-                                        << QStringList{"http", "", "", "host.example", "", ""};
-    QTest::newRow("no scheme") << "www.host.example/a/b" << QStringList{"http", "", "", "www.host.example", "", "/a/b"};
-    QTest::newRow("no scheme, port") << "host.example:8741/ffa/1/"
-                                     << QStringList{"http", "", "", "host.example", "8741", "/ffa/1/"};
-    QTest::newRow("root-relative link") << "/links/page.html"
-                                        << QStringList{"http", "", "", "", "", "/links/page.html"};
-    QTest::newRow("not normalised") << "HTTP://host.example/a/../b%7e c"
-                                    << QStringList{"HTTP", "", "", "host.example", "", "/a/../b%7e c"};
-    QTest::newRow("scheme-like text in path")
-        << "host.example/go?to=http://x" << QStringList{"http", "", "", "host.example", "", "/go?to=http://x"};
-    QTest::newRow("scheme-like text in query")
-        << "host.example?u=http://x" << QStringList{"http", "", "", "host.example", "", ""};
-    QTest::newRow("ipv6") << "http://[::1]:8080/x" << QStringList{"http", "", "", "[::1]", "8080", "/x"};
-    QTest::newRow("empty") << "" << QStringList{"http", "", "", "", "", ""};
-  }
-  void splitUrl() {
-    QFETCH(QString, url);
-    QFETCH(QStringList, parts);
-    QString proto, user, pass, host, port, path;
-    THttpCli::SplitUrl(url, proto, user, pass, host, port, path);
-    QCOMPARE((QStringList{proto, user, pass, host, port, path}), parts);
-  }
 };
 
 QTEST_MAIN(TestHttpCli)

@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-#include "httpcli.h"
 #include "text.h"
 #include "webaddress.h"
 
@@ -52,7 +51,7 @@ void SpiderSessionNames::take(const QString &name) { taken_.insert(text::asciiUp
 
 SpiderSite::SpiderSite(const QString &startUrl) {
   QString proto, user, pass, host, port, path;
-  THttpCli::SplitUrl(startUrl, proto, user, pass, host, port, path);
+  webaddress::SplitUrl(startUrl, proto, user, pass, host, port, path);
   const QUrl start(webaddress::resolve(startUrl, QString()));
   if (host.isEmpty()) return;
   origin_ = originOf(start);
