@@ -3,9 +3,10 @@
 # above them. The rules are enforced:
 # - a core library's own sources see the headers in cmake/corefence before
 #   Qt's, so including a Qt Gui or Qt Widgets header stops the build;
-# - the headers of GUI libraries are on their own include paths, which a core
-#   library never gets (it links no GUI library), so it cannot include the
-#   error sink or the message boxes either;
+# - every header of a library that uses Qt Gui or Widgets has a stand-in
+#   under the build tree's guifence/, which a core library's sources see
+#   before the tree itself, so including the error sink, the message boxes
+#   or a window stops the build too;
 # - at the end of configuration no core library may link, directly or through
 #   another library, Qt6::Gui, Qt6::Widgets or a library that is not core.
 
@@ -20,7 +21,7 @@ function(corvanti_core_library name)
   else()
     add_library(${name} STATIC ${L_SOURCES})
   endif()
-  target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/corefence)
+  target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/corefence ${CMAKE_BINARY_DIR}/guifence)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_property(GLOBAL APPEND PROPERTY CORVANTI_CORE_LIBRARIES ${name})
 endfunction()
@@ -48,8 +49,76 @@ function(_corvanti_check_core_links root target)
 endfunction()
 
 function(corvanti_check_layers)
+  corvanti_fence_gui_headers()
   get_property(core GLOBAL PROPERTY CORVANTI_CORE_LIBRARIES)
   foreach(lib ${core})
     _corvanti_check_core_links(${lib} ${lib})
+  endforeach()
+endfunction()
+
+# The libraries defined in dir and below it.
+function(_corvanti_libraries_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _corvanti_libraries_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Whether target links Qt6::Gui or Qt6::Widgets, directly or through other
+# libraries.
+function(_corvanti_links_gui target out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(libs ${target} ${property})
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib ${libs})
+      if(lib MATCHES "^Qt6::(Gui|Widgets)$")
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+      if(TARGET ${lib} AND NOT lib MATCHES "::")
+        _corvanti_links_gui(${lib} below)
+        if(below)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Writes the stand-ins for the headers of every library that uses Qt Gui or
+# Widgets. Headers are included by their path from the tree's root, so the
+# stand-in sits at the same path under guifence/.
+function(corvanti_fence_gui_headers)
+  get_property(core GLOBAL PROPERTY CORVANTI_CORE_LIBRARIES)
+  set(fence ${CMAKE_BINARY_DIR}/guifence)
+  file(REMOVE_RECURSE ${fence})
+  _corvanti_libraries_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|INTERFACE_LIBRARY)$" OR target IN_LIST core)
+      continue()
+    endif()
+    _corvanti_links_gui(${target} gui)
+    if(NOT gui)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(NOT source MATCHES "\\.h$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE header)
+      cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      file(WRITE ${fence}/${relative}
+           "// Found before the real header only by core libraries.\n#error \"a core library includes a GUI header: ${relative}\"\n")
+    endforeach()
   endforeach()
 endfunction()

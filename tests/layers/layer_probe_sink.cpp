@@ -1,5 +1,5 @@
-// Built only by the layer test, which expects this include not to be found:
+// Built only by the layer test, which expects this include to be refused:
 // the error sink and the message boxes belong to the windows.
-#include "errorsink.h"
+#include "platform/gui/errorsink.h"
 
 void probeSink() { reportError(QString()); }
