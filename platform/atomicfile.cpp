@@ -1,4 +1,4 @@
-#include "atomicfile.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <climits>
 #include <ctime>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace {
 

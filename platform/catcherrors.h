@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "errors.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/text.h"
 
 // The text of what the code threw; nothing when it ran to the end.
 template <typename F>

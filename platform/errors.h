@@ -8,7 +8,7 @@
 #include <cstring>
 #include <exception>
 
-#include "text.h"
+#include "platform/text.h"
 
 class AppError : public std::exception {
  public:

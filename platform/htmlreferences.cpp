@@ -1,6 +1,6 @@
-#include "htmlreferences.h"
+#include "platform/htmlreferences.h"
 
-#include "cp1252.h"
+#include "codepage/cp1252.h"
 
 namespace html {
 

@@ -1,6 +1,6 @@
-#include "htmltags.h"
+#include "platform/htmltags.h"
 
-#include "htmlreferences.h"
+#include "platform/htmlreferences.h"
 
 namespace html {
 

@@ -1,5 +1,5 @@
-#include "httpcli.h"
-#include "webaddress.h"
+#include "platform/httpcli.h"
+#include "platform/webaddress.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "text.h"
+#include "platform/text.h"
 
 // ---------------------------------------------------------------------------
 // Exceptions

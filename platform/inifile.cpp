@@ -1,12 +1,12 @@
-#include "inifile.h"
+#include "platform/inifile.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "atomicfile.h"
-#include "errors.h"
-#include "regularfile.h"
-#include "text.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "platform/regularfile.h"
+#include "platform/text.h"
 
 namespace {
 

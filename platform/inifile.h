@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
 class TIniFile {
  public:

@@ -1,4 +1,4 @@
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "text.h"
+#include "platform/text.h"
 
-#include "cp1252.h"
+#include "codepage/cp1252.h"
 
 namespace text {
 

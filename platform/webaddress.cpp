@@ -1,4 +1,4 @@
-#include "webaddress.h"
+#include "platform/webaddress.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "colormemo.h"
+#include "platform/gui/colormemo.h"
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>

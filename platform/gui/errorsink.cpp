@@ -1,7 +1,7 @@
-#include "errorsink.h"
+#include "platform/gui/errorsink.h"
 
 #include <QGuiApplication>
 
-#include "messages.h"
+#include "platform/gui/messages.h"
 
 void reportError(const QString &text) { messages::error(text, QGuiApplication::applicationDisplayName()); }

@@ -11,8 +11,8 @@
 #include <functional>
 #include <type_traits>
 
-#include "catcherrors.h"
-#include "errors.h"
+#include "platform/catcherrors.h"
+#include "platform/errors.h"
 
 void reportError(const QString &text);
 

@@ -1,4 +1,4 @@
-#include "htmllite.h"
+#include "platform/gui/htmllite.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "errors.h"
-#include "errorsink.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/gui/errorsink.h"
+#include "platform/text.h"
 
 namespace {
 

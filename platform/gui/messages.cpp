@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "platform/gui/messages.h"
 
 #include <QApplication>
 #include <QFileDialog>

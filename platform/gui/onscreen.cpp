@@ -1,4 +1,4 @@
-#include "onscreen.h"
+#include "platform/gui/onscreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

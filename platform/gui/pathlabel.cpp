@@ -1,4 +1,4 @@
-#include "pathlabel.h"
+#include "platform/gui/pathlabel.h"
 
 #include <QPainter>
 

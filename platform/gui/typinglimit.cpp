@@ -1,4 +1,4 @@
-#include "typinglimit.h"
+#include "platform/gui/typinglimit.h"
 
 #include <QLineEdit>
 #include <QValidator>
