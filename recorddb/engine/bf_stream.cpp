@@ -1,12 +1,12 @@
-#include "bf_stream.h"
+#include "recorddb/engine/bf_stream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
 
-#include "rdb_errors.h"
-#include "temp_files.h"
+#include "recorddb/engine/rdb_errors.h"
+#include "recorddb/engine/temp_files.h"
 
 namespace rdb {
 namespace {

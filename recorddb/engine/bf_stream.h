@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "file_stream.h"
-#include "scramble.h"
-#include "temp_files.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/scramble.h"
+#include "recorddb/engine/temp_files.h"
 
 namespace rdb {
 

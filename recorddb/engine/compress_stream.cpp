@@ -1,12 +1,12 @@
-#include "compress_stream.h"
+#include "recorddb/engine/compress_stream.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "lzrw1kh.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/lzrw1kh.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

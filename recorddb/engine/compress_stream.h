@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
 
 namespace rdb {
 

@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "recorddb/engine/data_file.h"
 
 #include <algorithm>
 

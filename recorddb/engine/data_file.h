@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "file_stream.h"
+#include "recorddb/engine/file_stream.h"
 
 namespace rdb {
 

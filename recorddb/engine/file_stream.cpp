@@ -1,4 +1,4 @@
-#include "file_stream.h"
+#include "recorddb/engine/file_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "rdb_errors.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 

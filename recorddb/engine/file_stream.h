@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 

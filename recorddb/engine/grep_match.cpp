@@ -1,4 +1,4 @@
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
 
 #include <cstring>
 #include <string>

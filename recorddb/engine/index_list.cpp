@@ -1,13 +1,13 @@
-#include "index_list.h"
+#include "recorddb/engine/index_list.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "key_compare.h"
-#include "key_lists.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/key_compare.h"
+#include "recorddb/engine/key_lists.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 

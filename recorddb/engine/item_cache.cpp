@@ -1,4 +1,4 @@
-#include "item_cache.h"
+#include "recorddb/engine/item_cache.h"
 
 #include <cmath>
 #include <vector>

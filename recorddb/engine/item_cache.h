@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "key_lists.h"
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/key_lists.h"
 
 namespace rdb {
 

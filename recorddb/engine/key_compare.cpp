@@ -1,4 +1,4 @@
-#include "key_compare.h"
+#include "recorddb/engine/key_compare.h"
 
 #include <unicode/ucol.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cp1252.h"
+#include "codepage/cp1252.h"
 
 namespace rdb {
 namespace {

@@ -1,12 +1,12 @@
-#include "key_lists.h"
+#include "recorddb/engine/key_lists.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "key_compare.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/key_compare.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry_pool.h"
+#include "recorddb/engine/entry_pool.h"
 
 namespace rdb {
 

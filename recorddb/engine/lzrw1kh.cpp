@@ -1,10 +1,10 @@
-#include "lzrw1kh.h"
+#include "recorddb/engine/lzrw1kh.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "rdb_errors.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "bf_stream.h"
-#include "data_file.h"
-#include "file_stream.h"
-#include "index_list.h"
-#include "rdb.h"
-#include "temp_files.h"
+#include "recorddb/engine/bf_stream.h"
+#include "recorddb/engine/data_file.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/temp_files.h"
 
 namespace rdb {
 namespace {

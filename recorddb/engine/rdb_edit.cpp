@@ -1,10 +1,10 @@
 // Edit states, deleting the current item, and the guard against calls from
 // handlers in the middle of a long operation.
 
-#include "item_cache.h"
-#include "index_list.h"
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/item_cache.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "rdb_errors.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 

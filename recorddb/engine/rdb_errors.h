@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
 
 namespace rdb {
 

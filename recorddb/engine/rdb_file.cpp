@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <optional>
 
-#include "bf_stream.h"
-#include "data_file.h"
-#include "file_stream.h"
-#include "index_list.h"
-#include "item_cache.h"
-#include "rdb.h"
-#include "rdb_errors.h"
-#include "scramble.h"
-#include "temp_files.h"
+#include "recorddb/engine/bf_stream.h"
+#include "recorddb/engine/data_file.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/item_cache.h"
+#include "recorddb/engine/rdb_errors.h"
+#include "recorddb/engine/scramble.h"
+#include "recorddb/engine/temp_files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 // Hidden entries: metadata beside the items, under keys of their own.
 
-#include "index_list.h"
-#include "key_lists.h"
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/key_lists.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

@@ -3,9 +3,9 @@
 // What the engine's own tests and checks see of a database beyond its API:
 // the in-memory index, the data part's length, and the table of file errors.
 
-#include "data_file.h"
-#include "index_list.h"
-#include "rdb.h"
+#include "recorddb/engine/data_file.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
 
 namespace rdb {
 

@@ -1,7 +1,7 @@
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/rdb_errors.h"
 
-#include "key_lists.h"
+#include "recorddb/engine/key_lists.h"
 
 namespace rdb {
 namespace {

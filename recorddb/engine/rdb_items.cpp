@@ -7,13 +7,13 @@
 #include <limits>
 #include <new>
 
-#include "compress_stream.h"
-#include "data_file.h"
-#include "index_list.h"
-#include "item_cache.h"
-#include "key_lists.h"
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/compress_stream.h"
+#include "recorddb/engine/data_file.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/item_cache.h"
+#include "recorddb/engine/key_lists.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "index_list.h"
-#include "rdb.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdb {
 namespace {

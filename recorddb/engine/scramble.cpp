@@ -1,4 +1,4 @@
-#include "scramble.h"
+#include "recorddb/engine/scramble.h"
 
 #include <algorithm>
 #include <new>

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string_view>
 
-#include "sha1.h"
+#include "recorddb/engine/sha1.h"
 
 namespace rdb {
 

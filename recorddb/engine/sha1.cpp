@@ -1,4 +1,4 @@
-#include "sha1.h"
+#include "recorddb/engine/sha1.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "temp_files.h"
+#include "recorddb/engine/temp_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <regex>
 #include <vector>
 
-#include "file_stream.h"
+#include "recorddb/engine/file_stream.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
 
 namespace rdb {
 

@@ -1,4 +1,4 @@
-#include "rdb_fuzz_checks.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   rdbfuzz::AbortOnFault(rdbfuzz::CheckCompressRoundTrip(data, size));

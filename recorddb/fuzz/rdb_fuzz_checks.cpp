@@ -1,11 +1,11 @@
-#include "rdb_fuzz_checks.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "compress_stream.h"
-#include "lzrw1kh.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/compress_stream.h"
+#include "recorddb/engine/lzrw1kh.h"
+#include "recorddb/engine/rdb_errors.h"
 
 namespace rdbfuzz {
 namespace {

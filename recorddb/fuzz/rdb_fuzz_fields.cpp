@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "rdb.h"
-#include "rdb_fuzz_checks.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 namespace rdbfuzz {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "rdb.h"
-#include "rdb_fuzz_checks.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 namespace rdbfuzz {
 namespace {

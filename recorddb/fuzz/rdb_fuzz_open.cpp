@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "index_list.h"
-#include "rdb.h"
-#include "rdb_fuzz_checks.h"
-#include "rdb_internals.h"
-#include "temp_files.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/rdb_internals.h"
+#include "recorddb/engine/temp_files.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 namespace rdbfuzz {
 namespace {

@@ -1,4 +1,4 @@
-#include "controlprocs.h"
+#include "recorddb/view/controlprocs.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -10,11 +10,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "imagecontrol.h"
-#include "memotext.h"
-#include "radiogroup.h"
-#include "rdb.h"
-#include "text.h"
+#include "platform/text.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/view/imagecontrol.h"
+#include "recorddb/view/memotext.h"
+#include "recorddb/view/radiogroup.h"
 
 namespace rdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "imagecontrol.h"
+#include "recorddb/view/imagecontrol.h"
 
 #include <QPixmap>
 

@@ -1,4 +1,4 @@
-#include "memotext.h"
+#include "recorddb/view/memotext.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

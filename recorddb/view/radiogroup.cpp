@@ -1,4 +1,4 @@
-#include "radiogroup.h"
+#include "recorddb/view/radiogroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 // The view's edit states, the look of its controls and the moves of bytes
 // between the controls and the fields.
 
-#include "rdbview.h"
+#include "recorddb/view/rdbview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "imagecontrol.h"
-#include "radiogroup.h"
+#include "recorddb/view/imagecontrol.h"
+#include "recorddb/view/radiogroup.h"
 
 namespace rdb {
 namespace {

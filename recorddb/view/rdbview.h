@@ -26,8 +26,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "controlprocs.h"
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/view/controlprocs.h"
 
 namespace rdb {
 

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "imagecontrol.h"
-#include "radiogroup.h"
-#include "rdbview.h"
+#include "recorddb/view/imagecontrol.h"
+#include "recorddb/view/radiogroup.h"
+#include "recorddb/view/rdbview.h"
 
 namespace rdb {
 namespace {
