@@ -1,6 +1,6 @@
-#include "categorymap.h"
+#include "sites/categorymap.h"
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 namespace categorymap {
 

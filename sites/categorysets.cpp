@@ -1,4 +1,4 @@
-#include "categorysets.h"
+#include "sites/categorysets.h"
 
 namespace categorysets {
 

@@ -1,8 +1,8 @@
-#include "customdatabase.h"
+#include "sites/customdatabase.h"
 
-#include "atomicfile.h"
-#include "linefile.h"
-#include "text.h"
+#include "platform/atomicfile.h"
+#include "platform/text.h"
+#include "sites/linefile.h"
 
 QStringList readCustomDatabase(const QString &fileName) { return linesOfBytes(readWholeFile(fileName)); }
 

@@ -1,4 +1,4 @@
-#include "fieldroletable.h"
+#include "sites/fieldroletable.h"
 
 const QList<FieldRoleRow> &fieldRoleTable() {
   static const QList<FieldRoleRow> rows = {

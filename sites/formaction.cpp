@@ -1,6 +1,6 @@
-#include "formaction.h"
+#include "sites/formaction.h"
 
-#include "webaddress.h"
+#include "platform/webaddress.h"
 
 QString resolveAction(const QString &action, const QString &pageUrl, const QList<HostRewrite> &rewrites) {
   QString proto, user, pass, host, port, path;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "programsettings.h"
+#include "sites/programsettings.h"
 
 // The action joined to the page's address as a browser joins it
 // (webaddress.h); a page host that a rewrite names is replaced first, so a

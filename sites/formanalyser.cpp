@@ -1,13 +1,13 @@
-#include "formanalyser.h"
+#include "sites/formanalyser.h"
 
-#include "categorysets.h"
-#include "fieldroletable.h"
-#include "formaction.h"
-#include "formvariabletable.h"
-#include "htmlreferences.h"
-#include "htmltags.h"
-#include "sitenaming.h"
-#include "text.h"
+#include "platform/htmlreferences.h"
+#include "platform/htmltags.h"
+#include "platform/text.h"
+#include "sites/categorysets.h"
+#include "sites/fieldroletable.h"
+#include "sites/formaction.h"
+#include "sites/formvariabletable.h"
+#include "sites/sitenaming.h"
 
 namespace formanalyser {
 

@@ -24,8 +24,8 @@
 
 #include <functional>
 
-#include "programsettings.h"
-#include "sitedefinition.h"
+#include "sites/programsettings.h"
+#include "sites/sitedefinition.h"
 
 namespace formanalyser {
 

@@ -1,6 +1,6 @@
-#include "formvariabletable.h"
+#include "sites/formvariabletable.h"
 
-#include "sitedefinition.h"
+#include "sites/sitedefinition.h"
 
 namespace formvariables {
 

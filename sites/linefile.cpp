@@ -1,12 +1,12 @@
-#include "linefile.h"
+#include "sites/linefile.h"
 
 #include <QFile>
 
 #include <cerrno>
 
-#include "errors.h"
-#include "regularfile.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/regularfile.h"
+#include "platform/text.h"
 
 QByteArray readWholeFile(const QString &fileName) {
   std::optional<QByteArray> bytes = readRegularFile(fileName, MaxDatabaseFileBytes);

@@ -1,7 +1,7 @@
-#include "packedlist.h"
+#include "sites/packedlist.h"
 
-#include "linefile.h"
-#include "sitedatabase.h"
+#include "sites/linefile.h"
+#include "sites/sitedatabase.h"
 
 namespace packedlist {
 

@@ -1,6 +1,6 @@
-#include "programsettings.h"
+#include "sites/programsettings.h"
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 QString programSettingsPath(const QString &appPath) { return appPath + QStringLiteral("/corvanti.ini"); }
 

@@ -1,11 +1,11 @@
-#include "sessionindex.h"
+#include "sites/sessionindex.h"
 
 #include <optional>
 
-#include "atomicfile.h"
-#include "inifile.h"
-#include "regularfile.h"
-#include "text.h"
+#include "platform/atomicfile.h"
+#include "platform/inifile.h"
+#include "platform/regularfile.h"
+#include "platform/text.h"
 
 namespace sessionindex {
 

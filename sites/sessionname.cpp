@@ -1,9 +1,9 @@
-#include "sessionname.h"
+#include "sites/sessionname.h"
 
 #include <QFile>
 
-#include "atomicfile.h"
-#include "text.h"
+#include "platform/atomicfile.h"
+#include "platform/text.h"
 
 namespace {
 

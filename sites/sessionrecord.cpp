@@ -1,8 +1,8 @@
-#include "sessionrecord.h"
+#include "sites/sessionrecord.h"
 
-#include "errors.h"
-#include "inifile.h"
-#include "sessionname.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "sites/sessionname.h"
 
 namespace {
 

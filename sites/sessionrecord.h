@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 enum class SessionKey : int {
   url,

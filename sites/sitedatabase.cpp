@@ -1,11 +1,11 @@
-#include "sitedatabase.h"
+#include "sites/sitedatabase.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "cp1252.h"
-#include "text.h"
+#include "codepage/cp1252.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "sitedefinition.h"
+#include "sites/sitedefinition.h"
 
 class SiteDatabase {
  public:

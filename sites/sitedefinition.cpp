@@ -1,4 +1,4 @@
-#include "sitedefinition.h"
+#include "sites/sitedefinition.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "sitenaming.h"
+#include "sites/sitenaming.h"
 
-#include "webaddress.h"
-#include "text.h"
+#include "platform/text.h"
+#include "platform/webaddress.h"
 
 namespace sitenaming {
 
