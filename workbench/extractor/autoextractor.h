@@ -17,9 +17,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "formanalyser.h"
-#include "programsettings.h"
-#include "sitedatabase.h"
+#include "sites/formanalyser.h"
+#include "sites/programsettings.h"
+#include "sites/sitedatabase.h"
 
 class THttpCli;
 enum class THttpError;

@@ -1,13 +1,13 @@
-#include "batchfile.h"
+#include "workbench/formats/batchfile.h"
 
 #include <QRegularExpression>
 
-#include "categorymap.h"
-#include "errors.h"
-#include "packedlist.h"
-#include "requestbody.h"
-#include "sessionname.h"
-#include "sessionrecord.h"
+#include "platform/errors.h"
+#include "sites/categorymap.h"
+#include "sites/packedlist.h"
+#include "sites/sessionname.h"
+#include "sites/sessionrecord.h"
+#include "workbench/formats/requestbody.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "inifile.h"
+#include "platform/inifile.h"
 
 struct SessionRecord;
 

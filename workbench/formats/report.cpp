@@ -1,11 +1,11 @@
-#include "report.h"
+#include "workbench/formats/report.h"
 
 #include <QLocale>
 
-#include "atomicfile.h"
-#include "errors.h"
-#include "sessionname.h"
-#include "text.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "sites/sessionname.h"
 
 namespace report {
 

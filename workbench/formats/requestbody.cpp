@@ -1,6 +1,6 @@
-#include "requestbody.h"
+#include "workbench/formats/requestbody.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 namespace requestbody {
 

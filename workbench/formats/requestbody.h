@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "sessionrecord.h"
-#include "sitedefinition.h"
+#include "sites/sessionrecord.h"
+#include "sites/sitedefinition.h"
 
 struct SubmissionRequest {
   QString url;      // POST: the action URL; GET: the action URL followed by the body

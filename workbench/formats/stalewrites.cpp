@@ -1,6 +1,6 @@
-#include "stalewrites.h"
+#include "workbench/formats/stalewrites.h"
 
-#include "atomicfile.h"
+#include "platform/atomicfile.h"
 
 void sweepStaleWrites(const QString &appPath) {
   for (const char *folder : {"/data", "/data/session", "/data/custom", "/data/meta", "/data/html", "/reports"})

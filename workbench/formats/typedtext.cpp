@@ -1,6 +1,6 @@
-#include "typedtext.h"
+#include "workbench/formats/typedtext.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 namespace typedtext {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "inifile.h"
-#include "sitedatabase.h"
+#include "platform/inifile.h"
+#include "sites/sitedatabase.h"
 
 class WorkbenchState : public QObject {
   Q_OBJECT

@@ -1,9 +1,9 @@
-#include "sourcefetch.h"
+#include "workbench/pagesource/sourcefetch.h"
 
 #include <QBuffer>
 #include <QPointer>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 SourceFetch::SourceFetch(QObject *parent) : QObject(parent) {
   HttpGet = new THttpCli(this);

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "httpcli.h"
+#include "platform/httpcli.h"
 
 class SourceFetch : public QObject {
   Q_OBJECT

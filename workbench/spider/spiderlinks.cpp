@@ -1,10 +1,10 @@
-#include "spiderlinks.h"
+#include "workbench/spider/spiderlinks.h"
 
 #include <algorithm>
 
-#include "spidersite.h"
-#include "text.h"
-#include "webaddress.h"
+#include "platform/text.h"
+#include "platform/webaddress.h"
+#include "workbench/spider/spidersite.h"
 
 namespace {
 

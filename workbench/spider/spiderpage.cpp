@@ -1,7 +1,7 @@
-#include "spiderpage.h"
+#include "workbench/spider/spiderpage.h"
 
-#include "htmlreferences.h"
-#include "text.h"
+#include "platform/htmlreferences.h"
+#include "platform/text.h"
 
 namespace {
 

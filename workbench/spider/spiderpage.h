@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "htmltags.h"
+#include "platform/htmltags.h"
 
 struct SpiderPage {
   static constexpr int KeyCount = 16;

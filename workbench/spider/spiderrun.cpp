@@ -1,8 +1,8 @@
-#include "spiderrun.h"
+#include "workbench/spider/spiderrun.h"
 
-#include "catcherrors.h"
-#include "httpcli.h"
-#include "webaddress.h"
+#include "platform/catcherrors.h"
+#include "platform/httpcli.h"
+#include "platform/webaddress.h"
 
 namespace {
 

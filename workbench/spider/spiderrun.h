@@ -18,9 +18,9 @@
 
 #include <functional>
 
-#include "spiderlinks.h"
-#include "spiderpage.h"
-#include "spidersite.h"
+#include "workbench/spider/spiderlinks.h"
+#include "workbench/spider/spiderpage.h"
+#include "workbench/spider/spidersite.h"
 
 class THttpCli;
 enum class THttpError;

@@ -1,9 +1,9 @@
-#include "spidersite.h"
+#include "workbench/spider/spidersite.h"
 
 #include <QUrl>
 
-#include "text.h"
-#include "webaddress.h"
+#include "platform/text.h"
+#include "platform/webaddress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "databaseupdate.h"
+#include "workbench/update/databaseupdate.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +7,12 @@
 
 #include <climits>
 
-#include "errors.h"
-#include "httpcli.h"
-#include "libarchiverar.h"
-#include "stagedinstall.h"
-#include "trar.h"
-#include "updateentries.h"
+#include "platform/errors.h"
+#include "platform/httpcli.h"
+#include "workbench/update/rar/libarchiverar.h"
+#include "workbench/update/rar/trar.h"
+#include "workbench/update/stagedinstall.h"
+#include "workbench/update/updateentries.h"
 
 const QString DatabaseUpdate::UpdatePath = QStringLiteral("/morvane/ultrane.mvc");
 const QString DatabaseUpdate::ArchiveFile = QStringLiteral("/data/ultrane.mvc");

@@ -13,7 +13,7 @@
 #include <exception>
 #include <memory>
 
-#include "rarlibrary.h"
+#include "workbench/update/rar/rarlibrary.h"
 
 class THttpCli;
 class TRAR;

@@ -1,4 +1,4 @@
-#include "installjournal.h"
+#include "workbench/update/installjournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <cstdio>
 
-#include "atomicfile.h"
-#include "entryfile.h"
-#include "errors.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "workbench/update/rar/entryfile.h"
 
 const QString InstallJournal::FileName = QStringLiteral("/.install-journal");
 

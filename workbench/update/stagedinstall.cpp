@@ -1,4 +1,4 @@
-#include "stagedinstall.h"
+#include "workbench/update/stagedinstall.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "errors.h"
-#include "installjournal.h"
+#include "platform/errors.h"
+#include "workbench/update/installjournal.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "updateentries.h"
+#include "workbench/update/updateentries.h"
 
 #include <QFile>
 
-#include "databaseupdate.h"
-#include "entryfile.h"
+#include "workbench/update/databaseupdate.h"
+#include "workbench/update/rar/entryfile.h"
 
 const QString UpdateEntryRules::EntryFolder = QStringLiteral("data");
 

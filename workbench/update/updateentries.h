@@ -8,7 +8,7 @@
 // refused with Cancelled before a byte of it is read, which ends the walk; the reader makes sure no entry gives more
 // than it declares.
 
-#include "rarlibrary.h"
+#include "workbench/update/rar/rarlibrary.h"
 
 class UpdateEntryRules : public rar::RarLibrary {
  public:

@@ -1,12 +1,12 @@
-#include "updateleftovers.h"
+#include "workbench/update/updateleftovers.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "atomicfile.h"
-#include "databaseupdate.h"
-#include "errors.h"
-#include "installjournal.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "workbench/update/databaseupdate.h"
+#include "workbench/update/installjournal.h"
 
 void clearUpdateLeftovers(const QString &appPath) {
   QString kept;  // a staging folder still holding files an undo could not put back

@@ -1,11 +1,11 @@
-#include "aboutpage.h"
+#include "workbench/window/aboutpage.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "controls.h"
-#include "fieldroletable.h"
+#include "sites/fieldroletable.h"
+#include "workbench/window/controls.h"
 
 AboutPage::AboutPage(QWidget *parent) : QWidget(parent) {
   auto *layout = new QVBoxLayout(this);

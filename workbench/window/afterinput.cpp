@@ -1,4 +1,4 @@
-#include "afterinput.h"
+#include "workbench/window/afterinput.h"
 
 #include <QPointer>
 #include <QWidget>

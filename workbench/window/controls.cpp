@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "workbench/window/controls.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "sitedefinition.h"
+#include "sites/sitedefinition.h"
 
 class AutoExtractor;
 class AutoExtractorSheet;

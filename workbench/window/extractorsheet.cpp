@@ -1,4 +1,4 @@
-#include "extractorsheet.h"
+#include "workbench/window/extractorsheet.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,17 +9,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "categorymap.h"
-#include "controls.h"
-#include "databasepage.h"
-#include "errorsink.h"
-#include "formvariabletable.h"
-#include "lamp.h"
-#include "messages.h"
-#include "programsettings.h"
-#include "sitenames.h"
-#include "typinglimit.h"
-#include "workbenchstate.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/typinglimit.h"
+#include "sites/categorymap.h"
+#include "sites/formvariabletable.h"
+#include "sites/programsettings.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/window/controls.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/lamp.h"
+#include "workbench/window/sitenames.h"
 
 AutoExtractorSheet::AutoExtractorSheet(const WorkbenchState &state, DatabasePage &editor, AutoExtractor &extractor,
                                        QWidget *parent)

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "autoextractor.h"
+#include "workbench/extractor/autoextractor.h"
 
 class DatabasePage;
 class QLineEdit;

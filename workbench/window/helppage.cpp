@@ -1,11 +1,11 @@
-#include "helppage.h"
+#include "workbench/window/helppage.h"
 
 #include <QVBoxLayout>
 
-#include "controls.h"
-#include "errorsink.h"
-#include "htmllite.h"
-#include "workbenchstate.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/htmllite.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/window/controls.h"
 
 HelpPage::HelpPage(const WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
   auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,4 @@
-#include "lamp.h"
+#include "workbench/window/lamp.h"
 
 #include <QPalette>
 

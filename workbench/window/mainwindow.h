@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "workbenchlink.h"
+#include "workbench/workbenchlink.h"
 
 class AboutPage;
 class AutoExtractor;

@@ -2,11 +2,11 @@
 
 #include <QLineEdit>
 
-#include "databasepage.h"
-#include "mainwindow.h"
-#include "sessionpage.h"
-#include "submissionrun.h"
-#include "workbenchstate.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/submission/submissionrun.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/sessionpage.h"
 
 QString TOakhorn_FFA::appPath() const { return state->AppPath; }
 

@@ -1,4 +1,4 @@
-#include "resultspage.h"
+#include "workbench/window/resultspage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls.h"
-#include "errorsink.h"
-#include "htmllite.h"
-#include "messages.h"
-#include "workbenchstate.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/htmllite.h"
+#include "platform/gui/messages.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/window/controls.h"
 
 ResultsPage::ResultsPage(const WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
   auto *layout = new QVBoxLayout(this);

@@ -1,4 +1,4 @@
-#include "sessionpage.h"
+#include "workbench/window/sessionpage.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,13 +12,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "afterinput.h"
-#include "batchfile.h"
-#include "controls.h"
-#include "errorsink.h"
-#include "messages.h"
-#include "sitenames.h"
-#include "workbenchstate.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "workbench/formats/batchfile.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/window/afterinput.h"
+#include "workbench/window/controls.h"
+#include "workbench/window/sitenames.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <memory>
 
-#include "sessionindex.h"
-#include "sessionrecord.h"
+#include "sites/sessionindex.h"
+#include "sites/sessionrecord.h"
 
 class QComboBox;
 class QLineEdit;

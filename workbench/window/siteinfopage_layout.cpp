@@ -1,4 +1,4 @@
-#include "siteinfopage.h"
+#include "workbench/window/siteinfopage.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controls.h"
-#include "errorsink.h"
-#include "spidersheet.h"
-#include "typinglimit.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/typinglimit.h"
+#include "workbench/window/controls.h"
+#include "workbench/window/spidersheet.h"
 
 namespace {
 

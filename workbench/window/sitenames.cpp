@@ -1,9 +1,9 @@
-#include "sitenames.h"
+#include "workbench/window/sitenames.h"
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
 
-#include "workbenchstate.h"
+#include "workbench/formats/workbenchstate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sourceviewer.h"
+#include "workbench/window/sourceviewer.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,12 +9,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "colormemo.h"
-#include "errorsink.h"
-#include "onscreen.h"
-#include "sourcefetch.h"
-#include "text.h"
-#include "workbenchlink.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/onscreen.h"
+#include "platform/text.h"
+#include "workbench/pagesource/sourcefetch.h"
+#include "workbench/workbenchlink.h"
 
 namespace {
 

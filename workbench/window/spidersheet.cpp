@@ -1,4 +1,4 @@
-#include "spidersheet.h"
+#include "workbench/window/spidersheet.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,13 +11,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controls.h"
-#include "errorsink.h"
-#include "lamp.h"
-#include "messages.h"
-#include "siteinfopage.h"
-#include "spiderrun.h"
-#include "typinglimit.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/typinglimit.h"
+#include "workbench/spider/spiderrun.h"
+#include "workbench/window/controls.h"
+#include "workbench/window/lamp.h"
+#include "workbench/window/siteinfopage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "updatebox.h"
+#include "workbench/window/updatebox.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "databaseupdate.h"
-#include "errorsink.h"
-#include "messages.h"
-#include "onscreen.h"
-#include "programsettings.h"
-#include "workbenchlink.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/onscreen.h"
+#include "sites/programsettings.h"
+#include "workbench/update/databaseupdate.h"
+#include "workbench/workbenchlink.h"
 
 TUpdateBox::TUpdateBox(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Qt::Window), link_(link) {
   setObjectName(QStringLiteral("UpdateBox"));

@@ -1,4 +1,4 @@
-#include "entryfile.h"
+#include "workbench/update/rar/entryfile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "libarchiverar.h"
+#include "workbench/update/rar/libarchiverar.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "entryfile.h"
-#include "rarindex.h"
+#include "workbench/update/rar/entryfile.h"
+#include "workbench/update/rar/rarindex.h"
 
 namespace rar {
 

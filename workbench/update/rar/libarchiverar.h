@@ -17,7 +17,7 @@
 // through EntryFile (entryfile.h): a refused name, a link, a device or a FIFO
 // is CreateFailed and nothing is written for it.
 
-#include "rarlibrary.h"
+#include "workbench/update/rar/rarlibrary.h"
 
 namespace rar {
 

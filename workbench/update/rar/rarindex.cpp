@@ -1,10 +1,10 @@
-#include "rarindex.h"
+#include "workbench/update/rar/rarindex.h"
 
 #include <zlib.h>
 #include <QDateTime>
 #include <QIODevice>
 
-#include "rarlibrary.h"
+#include "workbench/update/rar/rarlibrary.h"
 
 namespace {
 

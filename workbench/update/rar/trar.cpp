@@ -1,9 +1,9 @@
-#include "trar.h"
+#include "workbench/update/rar/trar.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "libarchiverar.h"
+#include "workbench/update/rar/libarchiverar.h"
 
 TRAR *TRAR::ActiveArchive = nullptr;
 bool TRAR::running_ = false;

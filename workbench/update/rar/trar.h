@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-#include "rarlibrary.h"
+#include "workbench/update/rar/rarlibrary.h"
 
 // An archive comment as the library reports it.
 struct TComment {
