@@ -1,6 +1,6 @@
-#include "crawlclient.h"
+#include "crawler/core/crawlclient.h"
 
-#include "httpcli.h"
+#include "platform/httpcli.h"
 
 namespace {
 

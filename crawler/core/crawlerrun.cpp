@@ -1,13 +1,13 @@
-#include "crawlerrun.h"
+#include "crawler/core/crawlerrun.h"
 
 #include <limits>
 #include <optional>
 #include <utility>
 
-#include "catcherrors.h"
-#include "errors.h"
-#include "httpcli.h"
-#include "text.h"
+#include "platform/catcherrors.h"
+#include "platform/errors.h"
+#include "platform/httpcli.h"
+#include "platform/text.h"
 
 const QString CrawlerRun::DoneText = QStringLiteral("All Done crawling please try another custom search");
 

@@ -1,4 +1,4 @@
-#include "crawlersettings.h"
+#include "crawler/core/crawlersettings.h"
 
 std::optional<qint64> readThousands(const QString &text, qint64 limit) {
   qint64 value = 0;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "keywordquery.h"
+#include "crawler/core/keywordquery.h"
 
 struct CrawlerSettings {
   KeywordLists keywords;

@@ -1,11 +1,11 @@
-#include "crawlersitelist.h"
+#include "crawler/core/crawlersitelist.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "formrecord.h"
-#include "formvariabletable.h"
-#include "sitedatabase.h"
+#include "crawler/core/formrecord.h"
+#include "sites/formvariabletable.h"
+#include "sites/sitedatabase.h"
 
 const QString CrawlerSiteList::InUseText = QStringLiteral("The database you have selected is in use by the oakhorn.");
 const QString CrawlerSiteList::InUseCaption = QStringLiteral("Database in use");

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "linkextractor.h"
+#include "crawler/core/linkextractor.h"
 
 struct CrawlPage {
   QString url;         // as the request was started for it

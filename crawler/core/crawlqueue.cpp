@@ -1,6 +1,6 @@
-#include "crawlqueue.h"
+#include "crawler/core/crawlqueue.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 namespace {
 

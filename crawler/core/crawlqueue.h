@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "urlindex.h"
+#include "crawler/core/urlindex.h"
 
 class CrawlQueue {
  public:

@@ -1,7 +1,7 @@
-#include "engineanswer.h"
+#include "crawler/core/engineanswer.h"
 
-#include "text.h"
-#include "webaddress.h"
+#include "platform/text.h"
+#include "platform/webaddress.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "crawlqueue.h"
-#include "htmltags.h"
+#include "crawler/core/crawlqueue.h"
+#include "platform/htmltags.h"
 
 // The further result pages of the current query.
 struct ResultPages {

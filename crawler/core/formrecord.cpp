@@ -1,9 +1,9 @@
-#include "formrecord.h"
+#include "crawler/core/formrecord.h"
 
 #include <array>
 
-#include "formvariabletable.h"
-#include "sitedefinition.h"
+#include "sites/formvariabletable.h"
+#include "sites/sitedefinition.h"
 
 namespace formrecord {
 

@@ -1,8 +1,8 @@
-#include "keywordquery.h"
+#include "crawler/core/keywordquery.h"
 
 #include <limits>
 
-#include "text.h"
+#include "platform/text.h"
 
 qint64 searchStringCount(const KeywordLists &lists) {
   qint64 count = 1;

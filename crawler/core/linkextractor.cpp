@@ -1,7 +1,7 @@
-#include "linkextractor.h"
+#include "crawler/core/linkextractor.h"
 
-#include "text.h"
-#include "webaddress.h"
+#include "platform/text.h"
+#include "platform/webaddress.h"
 
 namespace {
 

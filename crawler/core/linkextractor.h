@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "crawlqueue.h"
-#include "htmltags.h"
+#include "crawler/core/crawlqueue.h"
+#include "platform/htmltags.h"
 
 class LinkExtractor {
  public:

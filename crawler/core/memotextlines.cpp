@@ -1,6 +1,6 @@
-#include "memotextlines.h"
+#include "crawler/core/memotextlines.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 QStringList memoTextLines(const QString &memoText) { return text::splitLines(memoText); }
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "keywordquery.h"
+#include "crawler/core/keywordquery.h"
 
 QStringList memoTextLines(const QString &memoText);
 

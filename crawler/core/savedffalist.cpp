@@ -1,9 +1,9 @@
-#include "savedffalist.h"
+#include "crawler/core/savedffalist.h"
 
 #include <QFile>
 
-#include "customdatabase.h"
-#include "errors.h"
+#include "platform/errors.h"
+#include "sites/customdatabase.h"
 
 void SavedFfaList::load(const QString &fileName) {
   SiteDatabase read;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "sitedatabase.h"
+#include "sites/sitedatabase.h"
 
 class SavedFfaList {
  public:

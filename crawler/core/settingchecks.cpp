@@ -1,8 +1,8 @@
-#include "settingchecks.h"
+#include "crawler/core/settingchecks.h"
 
 #include <limits>
 
-#include "crawlersettings.h"
+#include "crawler/core/crawlersettings.h"
 
 namespace {
 

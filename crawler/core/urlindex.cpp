@@ -1,4 +1,4 @@
-#include "urlindex.h"
+#include "crawler/core/urlindex.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "crawlersettings.h"
+#include "crawler/core/crawlersettings.h"
 
 // What the crawler asks of its settings window.
 class SettingsWindowLink {

@@ -1,4 +1,4 @@
-#include "crawlerwindow.h"
+#include "crawler/window/crawlerwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "errorsink.h"
-#include "messages.h"
-#include "onscreen.h"
-#include "programsettings.h"
-#include "settingchecks.h"
-#include "statuspanels.h"
-#include "workbenchlink.h"
+#include "crawler/core/settingchecks.h"
+#include "crawler/window/statuspanels.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/onscreen.h"
+#include "sites/programsettings.h"
+#include "workbench/workbenchlink.h"
 
 namespace {
 

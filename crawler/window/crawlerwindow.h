@@ -8,11 +8,11 @@
 
 #include <QWidget>
 
-#include "crawlerlinks.h"
-#include "crawlerrun.h"
-#include "crawlersitelist.h"
-#include "ffaformrecognition.h"
-#include "pathlabel.h"
+#include "crawler/core/crawlerrun.h"
+#include "crawler/core/crawlersitelist.h"
+#include "crawler/core/ffaformrecognition.h"
+#include "crawler/window/crawlerlinks.h"
+#include "platform/gui/pathlabel.h"
 
 class QCheckBox;
 class QLabel;

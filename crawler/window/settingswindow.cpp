@@ -1,4 +1,4 @@
-#include "settingswindow.h"
+#include "crawler/window/settingswindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -7,14 +7,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "errorsink.h"
-#include "memotext.h"
-#include "memotextlines.h"
-#include "messages.h"
-#include "onscreen.h"
-#include "rdbview.h"
-#include "text.h"
-#include "workbenchlink.h"
+#include "crawler/core/memotextlines.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/onscreen.h"
+#include "platform/text.h"
+#include "recorddb/view/memotext.h"
+#include "recorddb/view/rdbview.h"
+#include "workbench/workbenchlink.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <QWidget>
 
-#include "crawlerlinks.h"
-#include "rdb.h"
+#include "crawler/window/crawlerlinks.h"
+#include "recorddb/engine/include/rdb.h"
 
 class QComboBox;
 class QLabel;

@@ -13,9 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "memotext.h"
-#include "settingswindow.h"
-#include "typinglimit.h"
+#include "crawler/window/settingswindow.h"
+#include "platform/gui/typinglimit.h"
+#include "recorddb/view/memotext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "statuspanels.h"
+#include "crawler/window/statuspanels.h"
 
 #include <QLabel>
 
