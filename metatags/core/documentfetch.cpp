@@ -1,6 +1,6 @@
-#include "documentfetch.h"
+#include "metatags/core/documentfetch.h"
 
-#include "catcherrors.h"
+#include "platform/catcherrors.h"
 
 DocumentFetch::DocumentFetch(QObject *parent) : QObject(parent), Httpget(new THttpCli(this)) {
   Httpget->setObjectName(QStringLiteral("Httpget"));

@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "httpcli.h"
+#include "platform/httpcli.h"
 
 class DocumentFetch : public QObject {
   Q_OBJECT

@@ -1,7 +1,7 @@
-#include "injection.h"
+#include "metatags/core/injection.h"
 
-#include "htmltags.h"
-#include "text.h"
+#include "platform/htmltags.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sessionimport.h"
+#include "metatags/core/sessionimport.h"
 
 #include <QFileInfo>
 
-#include "sessionrecord.h"
+#include "sites/sessionrecord.h"
 
 QString sessionNameOfFile(const QString &path) {
   QString name = QFileInfo(path).fileName();

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "tagset.h"
+#include "metatags/core/tagset.h"
 
 struct SessionRecord;
 

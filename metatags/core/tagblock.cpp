@@ -1,4 +1,4 @@
-#include "tagblock.h"
+#include "metatags/core/tagblock.h"
 
 #include <QRegularExpression>
 

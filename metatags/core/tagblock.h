@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "tagset.h"
+#include "metatags/core/tagset.h"
 
 // Which of the optional lines to write; none at first.
 struct TagChoice {

@@ -1,6 +1,6 @@
-#include "tagchecks.h"
+#include "metatags/core/tagchecks.h"
 
-#include "text.h"
+#include "platform/text.h"
 
 QString unstorableText(const QString &label, const QString &value) {
   if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0')))

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "sessionname.h"
+#include "sites/sessionname.h"
 
 // Checked like a session name: that check already refuses a name starting
 // with ".", whose file would be hidden (and ".." names no tag).

@@ -1,7 +1,7 @@
-#include "tagset.h"
+#include "metatags/core/tagset.h"
 
-#include "errors.h"
-#include "inifile.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "memolines.h"
+#include "metatags/window/memolines.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -3,7 +3,7 @@
 // tagset.h and sessionindex.h; these handlers move texts between them and
 // the controls.
 
-#include "metacreator.h"
+#include "metatags/window/metacreator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,20 +19,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "colormemo.h"
-#include "documentfetch.h"
-#include "errors.h"
-#include "errorsink.h"
-#include "htmllite.h"
-#include "inifile.h"
-#include "memolines.h"
-#include "messages.h"
-#include "onscreen.h"
-#include "sessionimport.h"
-#include "sessionindex.h"
-#include "sessionrecord.h"
-#include "tagchecks.h"
-#include "workbenchlink.h"
+#include "metatags/core/documentfetch.h"
+#include "metatags/core/sessionimport.h"
+#include "metatags/core/tagchecks.h"
+#include "metatags/window/memolines.h"
+#include "platform/errors.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/errorsink.h"
+#include "platform/gui/htmllite.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/onscreen.h"
+#include "platform/inifile.h"
+#include "sites/sessionindex.h"
+#include "sites/sessionrecord.h"
+#include "workbench/workbenchlink.h"
 
 namespace {
 

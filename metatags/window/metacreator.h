@@ -12,8 +12,8 @@
 
 #include <array>
 
-#include "tagblock.h"
-#include "tagset.h"
+#include "metatags/core/tagblock.h"
+#include "metatags/core/tagset.h"
 
 class DocumentFetch;
 class QCheckBox;

@@ -11,15 +11,15 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "atomicfile.h"
-#include "colormemo.h"
-#include "documentfetch.h"
-#include "injection.h"
-#include "linefile.h"
-#include "memolines.h"
-#include "messages.h"
-#include "metacreator.h"
-#include "text.h"
+#include "metatags/core/documentfetch.h"
+#include "metatags/core/injection.h"
+#include "metatags/window/memolines.h"
+#include "metatags/window/metacreator.h"
+#include "platform/atomicfile.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/messages.h"
+#include "platform/text.h"
+#include "sites/linefile.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "colormemo.h"
-#include "htmllite.h"
-#include "metacreator.h"
-#include "typinglimit.h"
+#include "metatags/window/metacreator.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/htmllite.h"
+#include "platform/gui/typinglimit.h"
 
 namespace {
 
