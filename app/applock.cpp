@@ -1,6 +1,6 @@
-#include "applock.h"
+#include "app/applock.h"
 
-#include "messages.h"
+#include "platform/gui/messages.h"
 
 std::unique_ptr<QLockFile> lockApplicationDirectory(const QString &appPath) {
   auto lock = std::make_unique<QLockFile>(appPath + QStringLiteral("/corvanti.lock"));

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "windows.h"
+#include "app/windows.h"
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);

@@ -1,20 +1,20 @@
-#include "windows.h"
+#include "app/windows.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
 
-#include "applock.h"
+#include "app/applock.h"
 
-#include "crawlerwindow.h"
-#include "databasepage.h"
-#include "errorsink.h"
-#include "mainwindow.h"
-#include "metacreator.h"
-#include "settingswindow.h"
-#include "siteinfopage.h"
-#include "sourceviewer.h"
-#include "updatebox.h"
+#include "crawler/window/crawlerwindow.h"
+#include "crawler/window/settingswindow.h"
+#include "metatags/window/metacreator.h"
+#include "platform/gui/errorsink.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/siteinfopage.h"
+#include "workbench/window/sourceviewer.h"
+#include "workbench/window/updatebox.h"
 
 // The main window is the other windows' WorkbenchLink; its page buttons open
 // them.
