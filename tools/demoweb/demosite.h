@@ -24,7 +24,7 @@
 #include <QPair>
 #include <QSet>
 
-#include "fakeserver.h"
+#include "tests/support/fakeserver.h"
 
 class DemoSite {
  public:

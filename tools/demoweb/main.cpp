@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "demosite.h"
-#include "fakeserver.h"
+#include "tests/support/fakeserver.h"
+#include "tools/demoweb/demosite.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "rarbuilder.h"
+#include "tests/support/rarbuilder.h"
 
 int main(int argc, char **argv) {
   if (argc < 3) {

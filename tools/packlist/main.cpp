@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "atomicfile.h"
-#include "errors.h"
-#include "linefile.h"
-#include "packedlist.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "sites/linefile.h"
+#include "sites/packedlist.h"
 
 int main(int argc, char **argv) {
   const bool pack = argc == 4 && std::strcmp(argv[1], "pack") == 0;
