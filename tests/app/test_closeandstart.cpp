@@ -14,22 +14,22 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "crawlerwindow.h"
-#include "databasepage.h"
-#include "fakeserver.h"
-#include "mainwindow.h"
-#include "memotext.h"
-#include "metacreator.h"
-#include "pathlabel.h"
-#include "scriptedanswerer.h"
-#include "settingswindow.h"
-#include "siteinfopage.h"
-#include "sitenames.h"
-#include "sourceviewer.h"
-#include "spiderrun.h"
-#include "tempappdir.h"
-#include "windowof.h"
-#include "windows.h"
+#include "app/windows.h"
+#include "crawler/window/crawlerwindow.h"
+#include "crawler/window/settingswindow.h"
+#include "metatags/window/metacreator.h"
+#include "platform/gui/pathlabel.h"
+#include "recorddb/view/memotext.h"
+#include "tests/app/windowof.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/spider/spiderrun.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/siteinfopage.h"
+#include "workbench/window/sitenames.h"
+#include "workbench/window/sourceviewer.h"
 
 namespace {
 

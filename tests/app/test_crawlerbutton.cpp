@@ -11,18 +11,18 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "crawlerwindow.h"
-#include "databasepage.h"
-#include "helppage.h"
-#include "htmllite.h"
-#include "mainwindow.h"
-#include "rdbview.h"
-#include "scriptedanswerer.h"
-#include "settingswindow.h"
-#include "tempappdir.h"
-#include "windowof.h"
-#include "windows.h"
-#include "workbenchstate.h"
+#include "app/windows.h"
+#include "crawler/window/crawlerwindow.h"
+#include "crawler/window/settingswindow.h"
+#include "platform/gui/htmllite.h"
+#include "recorddb/view/rdbview.h"
+#include "tests/app/windowof.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/helppage.h"
+#include "workbench/window/mainwindow.h"
 
 class TestCrawlerButton : public QObject {
   Q_OBJECT

@@ -6,20 +6,20 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "databasepage.h"
-#include "databaseupdate.h"
-#include "fakeserver.h"
-#include "mainwindow.h"
-#include "packedlist.h"
-#include "rarbuilder.h"
-#include "scriptedanswerer.h"
-#include "sessionpage.h"
-#include "sitedefinition.h"
-#include "sitenames.h"
-#include "tempappdir.h"
-#include "updatebox.h"
-#include "windowof.h"
-#include "windows.h"
+#include "app/windows.h"
+#include "sites/packedlist.h"
+#include "sites/sitedefinition.h"
+#include "tests/app/windowof.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/rarbuilder.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/update/databaseupdate.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/sessionpage.h"
+#include "workbench/window/sitenames.h"
+#include "workbench/window/updatebox.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "errors.h"
-#include "htmllite.h"
-#include "scriptedanswerer.h"
+#include "platform/errors.h"
+#include "platform/gui/htmllite.h"
+#include "tests/support/scriptedanswerer.h"
 
 class TestHelpPages : public QObject {
   Q_OBJECT

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "inifile.h"
-#include "sessionrecord.h"
-#include "submissionqueue.h"
-#include "submissionrun.h"
-#include "tempappdir.h"
-#include "workbenchstate.h"
+#include "platform/inifile.h"
+#include "sites/sessionrecord.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/submission/submissionqueue.h"
+#include "workbench/submission/submissionrun.h"
 
 class ListSubmission {
  public:

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <utility>
 
-#include "crawlclient.h"
-#include "httpcli.h"
+#include "crawler/core/crawlclient.h"
+#include "platform/httpcli.h"
 
 class ScriptedClient : public CrawlClient {
  public:

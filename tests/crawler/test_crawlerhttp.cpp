@@ -1,15 +1,15 @@
 #include <QTest>
 
-#include "categorysets.h"
-#include "crawlerrun.h"
-#include "crawlersitelist.h"
-#include "customdatabase.h"
-#include "demosite.h"
-#include "fakeserver.h"
-#include "ffaformrecognition.h"
-#include "httpcli.h"
-#include "listsubmission.h"
-#include "tempappdir.h"
+#include "crawler/core/crawlerrun.h"
+#include "crawler/core/crawlersitelist.h"
+#include "crawler/core/ffaformrecognition.h"
+#include "platform/httpcli.h"
+#include "sites/categorysets.h"
+#include "sites/customdatabase.h"
+#include "tests/crawler/listsubmission.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/tempappdir.h"
+#include "tools/demoweb/demosite.h"
 
 namespace {
 

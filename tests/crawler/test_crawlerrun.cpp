@@ -2,9 +2,9 @@
 #include <QTest>
 #include <memory>
 
-#include "crawlerrun.h"
-#include "errors.h"
-#include "scriptedclient.h"
+#include "crawler/core/crawlerrun.h"
+#include "platform/errors.h"
+#include "tests/crawler/scriptedclient.h"
 
 Q_DECLARE_METATYPE(CrawlerRun::StartResult)
 Q_DECLARE_METATYPE(ScriptedClient::Failure)

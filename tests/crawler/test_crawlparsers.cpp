@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "crawlqueue.h"
-#include "engineanswer.h"
-#include "linkextractor.h"
+#include "crawler/core/crawlqueue.h"
+#include "crawler/core/engineanswer.h"
+#include "crawler/core/linkextractor.h"
 
 namespace {
 

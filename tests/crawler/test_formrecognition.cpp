@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "crawlersitelist.h"
-#include "crawlpage.h"
-#include "ffaformrecognition.h"
+#include "crawler/core/crawlersitelist.h"
+#include "crawler/core/crawlpage.h"
+#include "crawler/core/ffaformrecognition.h"
 
 namespace {
 

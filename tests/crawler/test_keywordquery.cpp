@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "crawlersettings.h"
-#include "keywordquery.h"
+#include "crawler/core/crawlersettings.h"
+#include "crawler/core/keywordquery.h"
 
 Q_DECLARE_METATYPE(KeywordLists)
 

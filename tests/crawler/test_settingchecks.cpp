@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "memotextlines.h"
-#include "settingchecks.h"
+#include "crawler/core/memotextlines.h"
+#include "crawler/core/settingchecks.h"
 
 class TestSettingChecks : public QObject {
   Q_OBJECT

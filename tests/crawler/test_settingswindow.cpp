@@ -11,15 +11,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "crawlerwindow.h"
-#include "errorsink.h"
-#include "fakeworkbenchlink.h"
-#include "memotext.h"
-#include "rdb_fixture.h"
-#include "rdbview.h"
-#include "scriptedanswerer.h"
-#include "settingswindow.h"
-#include "tempappdir.h"
+#include "crawler/window/crawlerwindow.h"
+#include "crawler/window/settingswindow.h"
+#include "platform/gui/errorsink.h"
+#include "recorddb/view/memotext.h"
+#include "recorddb/view/rdbview.h"
+#include "tests/recorddb/rdb_fixture.h"
+#include "tests/support/fakeworkbenchlink.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
 
 using fixture::Le32;
 

@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "documentfetch.h"
-#include "errors.h"
-#include "fakeserver.h"
+#include "metatags/core/documentfetch.h"
+#include "platform/errors.h"
+#include "tests/support/fakeserver.h"
 
 using fake::FakeServer;
 using fake::Reply;

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "htmltags.h"
-#include "injection.h"
-#include "tagblock.h"
+#include "metatags/core/injection.h"
+#include "metatags/core/tagblock.h"
+#include "platform/htmltags.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "colormemo.h"
-#include "fakeserver.h"
-#include "fakeworkbenchlink.h"
-#include "htmllite.h"
-#include "inifile.h"
-#include "metacreator.h"
-#include "scriptedanswerer.h"
-#include "sessionindex.h"
-#include "sessionrecord.h"
-#include "tempappdir.h"
+#include "metatags/window/metacreator.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/htmllite.h"
+#include "platform/inifile.h"
+#include "sites/sessionindex.h"
+#include "sites/sessionrecord.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/fakeworkbenchlink.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
 
 using fake::FakeServer;
 using fake::Reply;

@@ -3,13 +3,13 @@
 
 #include <QTest>
 
-#include "errors.h"
-#include "inifile.h"
-#include "sessionimport.h"
-#include "sessionrecord.h"
-#include "tagchecks.h"
-#include "tagset.h"
-#include "tempappdir.h"
+#include "metatags/core/sessionimport.h"
+#include "metatags/core/tagchecks.h"
+#include "metatags/core/tagset.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "sites/sessionrecord.h"
+#include "tests/support/tempappdir.h"
 
 namespace {
 

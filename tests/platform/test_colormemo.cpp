@@ -2,7 +2,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "colormemo.h"
+#include "platform/gui/colormemo.h"
 
 namespace {
 

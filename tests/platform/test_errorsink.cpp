@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "errorsink.h"
-#include "scriptedanswerer.h"
+#include "platform/gui/errorsink.h"
+#include "tests/support/scriptedanswerer.h"
 
 namespace {
 

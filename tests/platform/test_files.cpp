@@ -10,9 +10,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "apperror.h"
-#include "atomicfile.h"
-#include "regularfile.h"
+#include "platform/atomicfile.h"
+#include "platform/regularfile.h"
+#include "tests/support/apperror.h"
 
 namespace {
 

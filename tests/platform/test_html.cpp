@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "htmlreferences.h"
-#include "htmltags.h"
-#include "webaddress.h"
+#include "platform/htmlreferences.h"
+#include "platform/htmltags.h"
+#include "platform/webaddress.h"
 
 namespace {
 

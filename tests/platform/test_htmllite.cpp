@@ -5,10 +5,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "errors.h"
-#include "htmllite.h"
-#include "scriptedanswerer.h"
-#include "tempappdir.h"
+#include "platform/errors.h"
+#include "platform/gui/htmllite.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
 
 namespace {
 

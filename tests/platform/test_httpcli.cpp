@@ -10,9 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "fakeserver.h"
-#include "httpcli.h"
-#include "text.h"
+#include "platform/httpcli.h"
+#include "platform/text.h"
+#include "tests/support/fakeserver.h"
 
 using fake::FakeServer;
 using fake::Reply;

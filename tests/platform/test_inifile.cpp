@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include "apperror.h"
-#include "errors.h"
-#include "filesizelimit.h"
-#include "inifile.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "tests/support/apperror.h"
+#include "tests/support/filesizelimit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "messages.h"
-#include "scriptedanswerer.h"
+#include "platform/gui/messages.h"
+#include "tests/support/scriptedanswerer.h"
 
 using messages::BoxKind;
 

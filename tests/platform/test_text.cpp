@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "text.h"
+#include "platform/text.h"
 
 class TestText : public QObject {
   Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "typinglimit.h"
+#include "platform/gui/typinglimit.h"
 
 class TestTypingLimit : public QObject {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "allocation_limit.h"
+#include "tests/recorddb/allocation_limit.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "rdb.h"
+#include "recorddb/engine/include/rdb.h"
 
 // Every event into log: "Navigate <key>" for OnNavigate, the event's name
 // without "On" for the other notifications, the full name for Before and

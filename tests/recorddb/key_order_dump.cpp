@@ -9,8 +9,8 @@
 
 #include <unicode/uloc.h>
 
-#include "key_compare.h"
-#include "key_order_keys.h"
+#include "recorddb/engine/key_compare.h"
+#include "tests/recorddb/key_order_keys.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "temp_files.h"
+#include "recorddb/engine/temp_files.h"
 
 namespace fixture {
 

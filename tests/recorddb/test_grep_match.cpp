@@ -3,8 +3,8 @@
 #include <random>
 #include <string>
 
-#include "rdb.h"
-#include "rdb_fuzz_checks.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 using rdb::GrepMatchText;
 

@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "expect_error.h"
-#include "index_list.h"
-#include "item_cache.h"
-#include "key_compare.h"
-#include "key_lists.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/item_cache.h"
+#include "recorddb/engine/key_compare.h"
+#include "recorddb/engine/key_lists.h"
+#include "recorddb/engine/rdb_errors.h"
+#include "tests/recorddb/expect_error.h"
 
 using namespace rdb;
 

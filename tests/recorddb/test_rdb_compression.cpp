@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "allocation_limit.h"
-#include "compress_stream.h"
-#include "lzrw1kh.h"
-#include "rdb_errors.h"
+#include "recorddb/engine/compress_stream.h"
+#include "recorddb/engine/lzrw1kh.h"
+#include "recorddb/engine/rdb_errors.h"
+#include "tests/recorddb/allocation_limit.h"
 
 using namespace rdb;
 

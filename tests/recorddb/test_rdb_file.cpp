@@ -12,13 +12,13 @@
 #include <csignal>
 #include <utility>
 
-#include "expect_error.h"
-#include "file_stream.h"
-#include "index_list.h"
-#include "rdb.h"
-#include "rdb_fixture.h"
-#include "rdb_internals.h"
-#include "temp_files.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/index_list.h"
+#include "recorddb/engine/rdb_internals.h"
+#include "recorddb/engine/temp_files.h"
+#include "tests/recorddb/expect_error.h"
+#include "tests/recorddb/rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "rdb_fuzz_checks.h"
+#include "recorddb/fuzz/rdb_fuzz_checks.h"
 
 // Replays the fuzz targets' seed corpora, so the properties they check hold in
 // every ordinary test run, not only in a fuzzing session.

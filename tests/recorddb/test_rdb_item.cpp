@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "event_log.h"
-#include "expect_error.h"
-#include "file_stream.h"
-#include "rdb.h"
-#include "rdb_fixture.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/include/rdb.h"
+#include "tests/recorddb/event_log.h"
+#include "tests/recorddb/expect_error.h"
+#include "tests/recorddb/rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;

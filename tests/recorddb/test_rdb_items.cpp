@@ -7,14 +7,14 @@
 #include <csignal>
 #include <functional>
 
-#include "allocation_limit.h"
-#include "event_log.h"
-#include "expect_error.h"
-#include "file_stream.h"
-#include "rdb.h"
-#include "rdb_fixture.h"
-#include "rdb_internals.h"
-#include "temp_files.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/rdb_internals.h"
+#include "recorddb/engine/temp_files.h"
+#include "tests/recorddb/allocation_limit.h"
+#include "tests/recorddb/event_log.h"
+#include "tests/recorddb/expect_error.h"
+#include "tests/recorddb/rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rdb.h"
-#include "temp_files.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/temp_files.h"
 
 using namespace rdb;
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "allocation_limit.h"
-#include "scramble.h"
-#include "sha1.h"
+#include "recorddb/engine/scramble.h"
+#include "recorddb/engine/sha1.h"
+#include "tests/recorddb/allocation_limit.h"
 
 using namespace rdb;
 

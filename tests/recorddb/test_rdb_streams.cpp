@@ -9,12 +9,12 @@
 
 #include <random>
 
-#include "bf_stream.h"
-#include "data_file.h"
-#include "file_stream.h"
-#include "rdb_errors.h"
-#include "rdb_fixture.h"
-#include "temp_files.h"
+#include "recorddb/engine/bf_stream.h"
+#include "recorddb/engine/data_file.h"
+#include "recorddb/engine/file_stream.h"
+#include "recorddb/engine/rdb_errors.h"
+#include "recorddb/engine/temp_files.h"
+#include "tests/recorddb/rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;

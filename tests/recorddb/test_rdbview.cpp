@@ -16,12 +16,12 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "expect_error.h"
-#include "imagecontrol.h"
-#include "memotext.h"
-#include "radiogroup.h"
-#include "rdb_fixture.h"
-#include "rdbview.h"
+#include "recorddb/view/imagecontrol.h"
+#include "recorddb/view/memotext.h"
+#include "recorddb/view/radiogroup.h"
+#include "recorddb/view/rdbview.h"
+#include "tests/recorddb/expect_error.h"
+#include "tests/recorddb/rdb_fixture.h"
 
 using namespace rdb;
 using namespace fixture;

@@ -1,13 +1,13 @@
 #include <QFile>
 #include <QTest>
 
-#include "categorysets.h"
-#include "fieldroletable.h"
-#include "formaction.h"
-#include "formanalyser.h"
-#include "formvariabletable.h"
-#include "programsettings.h"
-#include "sitenaming.h"
+#include "sites/categorysets.h"
+#include "sites/fieldroletable.h"
+#include "sites/formaction.h"
+#include "sites/formanalyser.h"
+#include "sites/formvariabletable.h"
+#include "sites/programsettings.h"
+#include "sites/sitenaming.h"
 
 using namespace formanalyser;
 

@@ -8,16 +8,16 @@
 
 #include <sys/stat.h>
 
-#include "apperror.h"
-#include "customdatabase.h"
-#include "errors.h"
-#include "filebytes.h"
-#include "filesizelimit.h"
-#include "linefile.h"
-#include "packedlist.h"
-#include "sitedatabase.h"
-#include "sitedefinition.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "sites/customdatabase.h"
+#include "sites/linefile.h"
+#include "sites/packedlist.h"
+#include "sites/sitedatabase.h"
+#include "sites/sitedefinition.h"
+#include "tests/support/apperror.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 namespace {
 

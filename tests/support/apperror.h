@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 inline QString appErrorOf(const std::function<void()> &work) {
   try {

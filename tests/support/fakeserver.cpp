@@ -1,4 +1,4 @@
-#include "fakeserver.h"
+#include "tests/support/fakeserver.h"
 
 #include <QHostAddress>
 #include <QPointer>

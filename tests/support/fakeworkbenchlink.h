@@ -9,7 +9,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "workbenchlink.h"
+#include "workbench/workbenchlink.h"
 
 class FakeWorkbenchLink : public WorkbenchLink {
  public:

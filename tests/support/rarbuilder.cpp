@@ -1,4 +1,4 @@
-#include "rarbuilder.h"
+#include "tests/support/rarbuilder.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "scriptedanswerer.h"
+#include "tests/support/scriptedanswerer.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <deque>
 
-#include "messages.h"
+#include "platform/gui/messages.h"
 
 class ScriptedAnswerer : public messages::BoxHook {
  public:

@@ -1,4 +1,4 @@
-#include "tempappdir.h"
+#include "tests/support/tempappdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,11 +8,11 @@
 
 #include <csignal>
 
-#include "demosite.h"
-#include "fakeserver.h"
-#include "httpcli.h"
-#include "packedlist.h"
-#include "trar.h"
+#include "platform/httpcli.h"
+#include "sites/packedlist.h"
+#include "tests/support/fakeserver.h"
+#include "tools/demoweb/demosite.h"
+#include "workbench/update/rar/trar.h"
 
 // The demo web as the program meets it: through THttpCli, with form bodies as
 // the submission engine builds them.

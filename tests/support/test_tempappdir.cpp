@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QTest>
 
-#include "tempappdir.h"
+#include "tests/support/tempappdir.h"
 
 class TestTempAppDir : public QObject {
   Q_OBJECT

@@ -13,17 +13,17 @@
 
 #include <memory>
 
-#include "batchstep.h"
-#include "fakeserver.h"
-#include "inifile.h"
-#include "packedlist.h"
-#include "sessionrecord.h"
-#include "sitedefinition.h"
-#include "submissionqueue.h"
-#include "submissionrun.h"
-#include "tempappdir.h"
-#include "text.h"
-#include "workbenchstate.h"
+#include "platform/inifile.h"
+#include "platform/text.h"
+#include "sites/packedlist.h"
+#include "sites/sessionrecord.h"
+#include "sites/sitedefinition.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/submission/batchstep.h"
+#include "workbench/submission/submissionqueue.h"
+#include "workbench/submission/submissionrun.h"
 
 class RunBench {
  public:

@@ -2,9 +2,9 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "autoextractor.h"
-#include "fakeserver.h"
-#include "httpcli.h"
+#include "platform/httpcli.h"
+#include "tests/support/fakeserver.h"
+#include "workbench/extractor/autoextractor.h"
 
 namespace {
 

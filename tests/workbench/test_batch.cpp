@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
-#include "apperror.h"
-#include "batchfile.h"
-#include "errors.h"
-#include "httpcli.h"
-#include "inifile.h"
-#include "packedlist.h"
-#include "runbench.h"
-#include "sessionrecord.h"
+#include "platform/errors.h"
+#include "platform/httpcli.h"
+#include "platform/inifile.h"
+#include "sites/packedlist.h"
+#include "sites/sessionrecord.h"
+#include "tests/support/apperror.h"
+#include "tests/workbench/runbench.h"
+#include "workbench/formats/batchfile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "rarbuilder.h"
-#include "trar.h"
+#include "tests/support/rarbuilder.h"
+#include "workbench/update/rar/trar.h"
 
 using rarbuild::Entry;
 using rarbuild::Options;

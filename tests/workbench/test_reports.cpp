@@ -6,9 +6,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "errors.h"
-#include "report.h"
-#include "runbench.h"
+#include "platform/errors.h"
+#include "tests/workbench/runbench.h"
+#include "workbench/formats/report.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "requestbody.h"
+#include "workbench/formats/requestbody.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <sys/time.h>
 #include <algorithm>
 
-#include "atomicfile.h"
-#include "categorymap.h"
-#include "errors.h"
-#include "filebytes.h"
-#include "inifile.h"
-#include "sessionindex.h"
-#include "sessionname.h"
-#include "sessionrecord.h"
-#include "stalewrites.h"
-#include "tempappdir.h"
+#include "platform/atomicfile.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "sites/categorymap.h"
+#include "sites/sessionindex.h"
+#include "sites/sessionname.h"
+#include "sites/sessionrecord.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/formats/stalewrites.h"
 
 class TestSessions : public QObject {
   Q_OBJECT

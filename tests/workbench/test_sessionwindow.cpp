@@ -17,9 +17,9 @@
 #include <unistd.h>
 #include <memory>
 
-#include "inifile.h"
-#include "sessionindex.h"
-#include "workbenchwindow.h"
+#include "platform/inifile.h"
+#include "sites/sessionindex.h"
+#include "tests/workbench/workbenchwindow.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 #include <functional>
 
-#include "colormemo.h"
-#include "errorsink.h"
-#include "fakeserver.h"
-#include "fakeworkbenchlink.h"
-#include "scriptedanswerer.h"
-#include "sourcefetch.h"
-#include "sourceviewer.h"
+#include "platform/gui/colormemo.h"
+#include "platform/gui/errorsink.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/fakeworkbenchlink.h"
+#include "tests/support/scriptedanswerer.h"
+#include "workbench/pagesource/sourcefetch.h"
+#include "workbench/window/sourceviewer.h"
 
 namespace {
 

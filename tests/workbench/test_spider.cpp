@@ -3,10 +3,10 @@
 
 #include <QTest>
 
-#include "spiderlinks.h"
-#include "spiderpage.h"
-#include "spiderrun.h"
-#include "spidersite.h"
+#include "workbench/spider/spiderlinks.h"
+#include "workbench/spider/spiderpage.h"
+#include "workbench/spider/spiderrun.h"
+#include "workbench/spider/spidersite.h"
 
 namespace {
 

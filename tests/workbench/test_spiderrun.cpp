@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "errors.h"
-#include "fakeserver.h"
-#include "httpcli.h"
-#include "spiderrun.h"
+#include "platform/errors.h"
+#include "platform/httpcli.h"
+#include "tests/support/fakeserver.h"
+#include "workbench/spider/spiderrun.h"
 
 class TestSpiderRun : public QObject {
   Q_OBJECT

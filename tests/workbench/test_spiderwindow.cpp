@@ -11,11 +11,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "demosite.h"
-#include "inifile.h"
-#include "lamp.h"
-#include "sessionindex.h"
-#include "workbenchwindow.h"
+#include "platform/inifile.h"
+#include "sites/sessionindex.h"
+#include "tests/workbench/workbenchwindow.h"
+#include "tools/demoweb/demosite.h"
+#include "workbench/window/lamp.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "batchstep.h"
-#include "htmllite.h"
-#include "httpcli.h"
-#include "lamp.h"
-#include "sitenames.h"
-#include "workbenchwindow.h"
+#include "platform/gui/htmllite.h"
+#include "platform/httpcli.h"
+#include "tests/workbench/workbenchwindow.h"
+#include "workbench/submission/batchstep.h"
+#include "workbench/window/lamp.h"
+#include "workbench/window/sitenames.h"
 
 namespace {
 

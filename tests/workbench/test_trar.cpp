@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "trar.h"
+#include "workbench/update/rar/trar.h"
 
 namespace {
 

@@ -14,17 +14,17 @@
 #include <functional>
 #include <memory>
 
-#include "databaseupdate.h"
-#include "errorsink.h"
-#include "fakeserver.h"
-#include "fakeworkbenchlink.h"
-#include "filesizelimit.h"
-#include "httpcli.h"
-#include "rarbuilder.h"
-#include "scriptedanswerer.h"
-#include "tempappdir.h"
-#include "trar.h"
-#include "updatebox.h"
+#include "platform/gui/errorsink.h"
+#include "platform/httpcli.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/fakeworkbenchlink.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/rarbuilder.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/update/databaseupdate.h"
+#include "workbench/update/rar/trar.h"
+#include "workbench/window/updatebox.h"
 
 using rarbuild::Entry;
 

@@ -12,11 +12,11 @@
 
 #include <csignal>
 
-#include "errors.h"
-#include "installjournal.h"
-#include "stagedinstall.h"
-#include "tempappdir.h"
-#include "updateleftovers.h"
+#include "platform/errors.h"
+#include "tests/support/tempappdir.h"
+#include "workbench/update/installjournal.h"
+#include "workbench/update/stagedinstall.h"
+#include "workbench/update/updateleftovers.h"
 
 namespace {
 
