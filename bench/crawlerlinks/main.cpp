@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "crawlqueue.h"
+#include "crawler/core/crawlqueue.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "key_lists.h"
-#include "rdb.h"
-#include "workload.h"
+#include "bench/recorddb/workload.h"
+#include "recorddb/engine/include/rdb.h"
+#include "recorddb/engine/key_lists.h"
 
 namespace {
 

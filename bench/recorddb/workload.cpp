@@ -1,4 +1,4 @@
-#include "workload.h"
+#include "bench/recorddb/workload.h"
 
 #include <algorithm>
 #include <cmath>

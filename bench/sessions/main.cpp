@@ -30,13 +30,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "mainwindow.h"
-#include "messages.h"
-#include "packedlist.h"
-#include "sessionpage.h"
-#include "sessionrecord.h"
-#include "siteinfopage.h"
-#include "text.h"
+#include "platform/gui/messages.h"
+#include "platform/text.h"
+#include "sites/packedlist.h"
+#include "sites/sessionrecord.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/sessionpage.h"
+#include "workbench/window/siteinfopage.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "fakeserver.h"
-#include "spiderpage.h"
-#include "spiderrun.h"
-#include "spidersite.h"
+#include "tests/support/fakeserver.h"
+#include "workbench/spider/spiderpage.h"
+#include "workbench/spider/spiderrun.h"
+#include "workbench/spider/spidersite.h"
 
 namespace {
 

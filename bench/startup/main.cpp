@@ -25,11 +25,11 @@
 #include <random>
 #include <vector>
 
-#include "messages.h"
-#include "packedlist.h"
-#include "sitedefinition.h"
-#include "text.h"
-#include "windows.h"
+#include "app/windows.h"
+#include "platform/gui/messages.h"
+#include "platform/text.h"
+#include "sites/packedlist.h"
+#include "sites/sitedefinition.h"
 
 namespace {
 

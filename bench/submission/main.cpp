@@ -33,18 +33,18 @@
 #include <functional>
 #include <memory>
 
-#include "fakeserver.h"
-#include "inifile.h"
-#include "mainwindow.h"
-#include "messages.h"
-#include "packedlist.h"
-#include "sessionpage.h"
-#include "sitedefinition.h"
-#include "submissionqueue.h"
-#include "submissionrun.h"
-#include "submitpage.h"
-#include "text.h"
-#include "workbenchstate.h"
+#include "platform/gui/messages.h"
+#include "platform/inifile.h"
+#include "platform/text.h"
+#include "sites/packedlist.h"
+#include "sites/sitedefinition.h"
+#include "tests/support/fakeserver.h"
+#include "workbench/formats/workbenchstate.h"
+#include "workbench/submission/submissionqueue.h"
+#include "workbench/submission/submissionrun.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/sessionpage.h"
+#include "workbench/window/submitpage.h"
 
 namespace {
 
