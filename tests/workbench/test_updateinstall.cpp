@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 
 #include "platform/errors.h"
 #include "tests/support/tempappdir.h"
@@ -73,7 +74,12 @@ int installAndDie(const QString &appPath, int dieAfter) {
   return installed ? 0 : 1;
 }
 
+// Makes the journal unreadable.
+using Damage = std::function<void(const TempAppDir &)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class TestUpdateInstall : public QObject {
   Q_OBJECT
@@ -153,7 +159,7 @@ class TestUpdateInstall : public QObject {
     }
     QCOMPARE(told, "A database update was cut short and could not be undone: " + app.filePath("data/data.mvc") +
                        ": Is a directory. The files it replaced are kept in " + app.filePath(kStaging) +
-                       ", and the next start tries again.");
+                       " (data/data.mvc), and the next start tries again.");
     QVERIFY(QFile::exists(app.path() + InstallJournal::FileName));
     QCOMPARE(app.readFile(kStaging + "/old/data/data.mvc"), QByteArray("old sites"));
     QCOMPARE(app.readFile("data/engines.mvc"), QByteArray("old engines"));
@@ -164,6 +170,62 @@ class TestUpdateInstall : public QObject {
     QCOMPARE(app.readFile("data/engines.mvc"), QByteArray("old engines"));
     QVERIFY(!QFile::exists(app.path() + InstallJournal::FileName));
     QVERIFY(!QFileInfo::exists(app.filePath(kStaging)));
+  }
+
+  // A journal that cannot be read may belong to any staging folder, and
+  // its folder holds the only copies of the files already replaced: start
+  // after start, everything stays as it is and the user is told where those
+  // files are. Once the journal can be read, the next start undoes the
+  // install.
+  void aJournalThatCannotBeReadKeepsTheReplacedFiles_data() {
+    QTest::addColumn<Damage>("damage");
+    const auto write = [](const QByteArray &text) {
+      return Damage([text](const TempAppDir &app) { app.writeFile(InstallJournal::FileName.mid(1), text); });
+    };
+    QTest::newRow("junk") << write("\x01\x02 not a journal\n");
+    QTest::newRow("empty") << write({});
+    QTest::newRow("a path outside") << write("staging " + kStaging.toLatin1() + "\nreplace ../data.mvc\n");
+    QTest::newRow("a folder in its place") << Damage([](const TempAppDir &app) {
+      QVERIFY(QDir(app.path()).mkdir(InstallJournal::FileName.mid(1)));
+    });
+  }
+  void aJournalThatCannotBeReadKeepsTheReplacedFiles() {
+    QFETCH(Damage, damage);
+    TempAppDir app;
+    // Cut short after the new FFA database went in.
+    app.writeFile("data/data.mvc", "new sites");
+    app.writeFile(kStaging + "/old/data/data.mvc", "old sites");
+    app.writeFile("data/engines.mvc", "old engines");
+    app.writeFile(kStaging + "/new/data/engines.mvc", "new engines");
+    app.writeFile(".update-b0ther/new/data/data.mvc", "a download that was killed");
+    damage(app);
+    const Tree before = tree(app);
+    for (int start = 1; start <= 2; ++start) {
+      QString told;
+      try {
+        clearUpdateLeftovers(app.path());
+      } catch (const AppError &e) {
+        told = e.message();
+      }
+      QCOMPARE(told, "A database update was cut short and could not be undone: its journal " + app.path() +
+                         InstallJournal::FileName + " cannot be read. The files it replaced are kept in " +
+                         app.filePath(".update-b0ther") + ", " + app.filePath(kStaging) +
+                         " (data/data.mvc), and the next start tries again.");
+      QCOMPARE(tree(app), before);
+    }
+
+    const QString journalPath = app.path() + InstallJournal::FileName;
+    QFile::remove(journalPath);
+    QDir(journalPath).removeRecursively();
+    QVERIFY(!QFileInfo::exists(journalPath));
+    InstallJournal journal;
+    journal.staging = kStaging;
+    journal.files = {{"data/data.mvc", true}, {"data/engines.mvc", true}};
+    journal.write(app.path());
+    clearUpdateLeftovers(app.path());
+    QCOMPARE(app.readFile("data/data.mvc"), QByteArray("old sites"));
+    QCOMPARE(app.readFile("data/engines.mvc"), QByteArray("old engines"));
+    QCOMPARE(app.entries(), (QStringList{"data", "help", "reports"}));
   }
 
   // Staging folders and the downloaded archive go at start-up; other hidden

@@ -8,5 +8,7 @@
 // databases are all old or all new; then removes staging folders and the
 // downloaded archive. Meant for start-up, before any database is read.
 // Raises AppError, after the sweep, when a replaced file could not be put
-// back: its staging folder and the journal are kept for the next start.
+// back, or when the journal cannot be read while staging folders are left:
+// the journal and those folders are kept for the next start, and the message
+// names each folder with the replaced files it keeps.
 void clearUpdateLeftovers(const QString &appPath);
