@@ -220,6 +220,7 @@ namespace {
 
 int defaultIdleTimeout = THttpCli::DefaultIdleTimeout;
 int defaultDeadline = THttpCli::DefaultDeadline;
+constexpr int kLowSpeedSteps = 12;
 
 }  // namespace
 
@@ -233,13 +234,15 @@ THttpCli::THttpCli(QObject *owner)
       IdleTimeout(defaultIdleTimeout),
       Deadline(defaultDeadline),
       idle_(new QTimer(this)),
-      deadline_(new QTimer(this)) {
+      deadline_(new QTimer(this)),
+      lowSpeed_(new QTimer(this)) {
   for (QTimer *timer : {idle_, deadline_}) {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this] {
       if (state_ == State::Running) endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
     });
   }
+  connect(lowSpeed_, &QTimer::timeout, this, &THttpCli::lowSpeedStep);
 }
 
 THttpCli::~THttpCli() {
@@ -259,6 +262,9 @@ void THttpCli::start(THttpRequest type) {
   rqType_ = type;
   if (IdleTimeout > 0) idle_->start(IdleTimeout);
   if (Deadline > 0) deadline_->start(Deadline);
+  lowSpeedSteps_.clear();
+  stepBytes_ = 0;
+  if (LowSpeedBytes > 0 && LowSpeedTime > 0) lowSpeed_->start(qMax(1, LowSpeedTime / kLowSpeedSteps));
   code_ = 0;
   text_.clear();
   received_ = 0;
@@ -341,7 +347,9 @@ void THttpCli::socketReadable() {
   const quint64 serial = serial_;
   sendCommand(serial);
   if (!running(self, serial)) return;
-  in_ += socket_->readAll();
+  const QByteArray arrived = socket_->readAll();
+  stepBytes_ += arrived.size();
+  in_ += arrived;
   qsizetype at = 0;
   for (;;) {
     if (phase_ == Phase::Body || phase_ == Phase::ChunkData) {
@@ -533,6 +541,7 @@ void THttpCli::endRequest(THttpError error, int code, const QString &text) {
   releaseSocket();
   idle_->stop();
   deadline_->stop();
+  lowSpeed_->stop();
   error_ = error;
   code_ = code;
   text_ = text;
@@ -552,6 +561,19 @@ void THttpCli::releaseSocket() {
   disconnect(socket, nullptr, this, nullptr);
   socket->abort();
   socket->deleteLater();
+}
+
+// The window is judged only once it has run whole, so a request is never
+// ended for its first moments.
+void THttpCli::lowSpeedStep() {
+  if (state_ != State::Running) return;
+  lowSpeedSteps_.append(stepBytes_);
+  stepBytes_ = 0;
+  if (lowSpeedSteps_.size() < kLowSpeedSteps) return;
+  if (lowSpeedSteps_.size() > kLowSpeedSteps) lowSpeedSteps_.removeFirst();
+  qint64 inWindow = 0;
+  for (qint64 bytes : lowSpeedSteps_) inWindow += bytes;
+  if (inWindow < LowSpeedBytes) endRequest(THttpError::Timeout, 0, QStringLiteral("Connection timed out"));
 }
 
 void THttpCli::CancelRequest() {

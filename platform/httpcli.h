@@ -41,7 +41,7 @@
 //   ConnectionClosed     0 "Connection closed by server" (before the answer
 //                        was complete)
 //   Timeout              0 "Connection timed out" (IdleTimeout or Deadline
-//                        passed)
+//                        passed, or the line fell below the low-speed limit)
 //   TlsFailed            0 "SSL handshake failed"
 //   InvalidResponse      0 "Invalid response from server" (not HTTP, a
 //                        head and chunked trailers over 64 KiB together, a
@@ -51,6 +51,7 @@
 //   NetworkError         0 "Network error"
 // A failure that strikes after the status line replaces the server's status.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -144,6 +145,12 @@ class THttpCli : public QObject {
   int Deadline;
   // The time-outs clients made from now on start with; tests shorten them.
   static void SetDefaultTimeouts(int idleTimeout, int deadline);
+  // A low-speed limit for a download too large for any deadline: it fails
+  // with Timeout once fewer than LowSpeedBytes arrived within the last
+  // LowSpeedTime, looked at in steps of a twelfth of that time. 0 in either
+  // turns it off (the default). Read at the start.
+  qint64 LowSpeedBytes = 0;
+  int LowSpeedTime = 0;  // milliseconds
 
   // Events. Handlers must not throw (run them inside the program's guard).
   // A handler may call CancelRequest, and OnRequestDone may delete the client.
@@ -190,6 +197,7 @@ class THttpCli : public QObject {
   void socketReadable();
   void socketClosed();
   void socketFailed(int error);
+  void lowSpeedStep();
   bool statusLine(const QByteArray &line);
   bool headerLine(const QByteArray &line);
   bool headEnded();
@@ -212,6 +220,9 @@ class THttpCli : public QObject {
   qsizetype headBytes_ = 0;
   QTimer *idle_;          // restarted by every arrival
   QTimer *deadline_;      // from the start
+  QTimer *lowSpeed_;      // one step of the low-speed window
+  QList<qint64> lowSpeedSteps_;  // bytes that arrived in each step of the window, the latest last
+  qint64 stepBytes_ = 0;         // bytes that arrived in the running step
   bool interim_ = false;  // inside a 1xx answer that a final one follows
   bool chunked_ = false;
   qint64 length_ = -1;  // body bytes announced; -1: up to the close

@@ -25,8 +25,10 @@ class WorkbenchLink {
   virtual QString loadedDatabasePath() const = 0;
   // Opens a custom site database file as the workbench's loaded database.
   virtual void openCustomDatabase(const QString &path) = 0;
-  // Loads "All Engines" (FFA pages, classifieds and search engines), as the
-  // choice on "Step2 Session" does, also when it is already chosen.
+  // Loads what a database update installed: "All Engines" (FFA pages,
+  // classifieds and search engines), as the choice on "Step2 Session" does,
+  // also when it is already chosen. As the update replaced those files, the
+  // page "Engine Database" then names them and shows the first site.
   virtual void loadAllEngines() = 0;
   // A submission run is going: running, in its batch step or stopping (not
   // paused), as long as "Start" is off.

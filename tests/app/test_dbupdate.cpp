@@ -1,7 +1,10 @@
 // "DB Update" on the main window, as the program wires it: the update box
 // fetches the archive from the update server named in the settings file,
-// and Yes loads the updated databases into the workbench.
+// and Yes loads the updated databases into the workbench, whose page
+// "Engine Database" then shows them.
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -52,7 +55,8 @@ class TestDbUpdate : public QObject {
   Q_OBJECT
 
  private slots:
-  // Yes loads "All Engines" whether or not it was the choice already.
+  // Yes loads "All Engines" whether or not it was the choice already;
+  // "Loaded" and the editor follow, as the site shown before is gone.
   void updateAndLoad_data() {
     QTest::addColumn<bool>("allEnginesChosen");
     QTest::newRow("FFA database loaded") << false;
@@ -85,6 +89,8 @@ class TestDbUpdate : public QObject {
     if (allEnginesChosen) w->sessions->RadioButton1->click();
     QCOMPARE(listed(w->database->KeyList),
              allEnginesChosen ? QStringList({"Old Engine", "Old FFA"}) : QStringList{"Old FFA"});
+    QCOMPARE(w->database->Loaded->text(), app.filePath("data/data.mvc"));
+    QCOMPARE(w->database->Site_Name->text(), "Old FFA");
 
     QList<bool> buttonWhileLoading;
     QObject::connect(updateBox->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) {
@@ -94,6 +100,7 @@ class TestDbUpdate : public QObject {
     answers.answerYes();
     w->database->UpdateButton->click();
     QDir::setCurrent(startDir);
+    QTRY_VERIFY_WITH_TIMEOUT(!updateBox->Update->running(), 30000);
 
     QCOMPARE(buttonWhileLoading, (QList<bool>{false, true}));
     QCOMPARE(answers.shown(),
@@ -102,6 +109,10 @@ class TestDbUpdate : public QObject {
     QVERIFY(updateBox->isHidden());
     QVERIFY(w->sessions->RadioButton1->isChecked());
     QCOMPARE(listed(w->database->KeyList), (QStringList{"New Engine", "New FFA 1", "New FFA 2"}));
+    QCOMPARE(w->database->Loaded->text(), app.filePath("data/engines.mvc") + ", " + app.filePath("data/data.mvc"));
+    QCOMPARE(w->database->KeyList->selectedRow(), 0);
+    QCOMPARE(w->database->Site_Name->text(), "New Engine");
+    QCOMPARE(w->database->Site_Url->text(), "http://127.0.0.1/New Engine");
     QCOMPARE(server.requests().size(), 1);
   }
 

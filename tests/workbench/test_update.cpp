@@ -1,18 +1,21 @@
 // The database update against the fake web server: the update box's texts
 // and boxes, what lands in the application directory and what stays as it
-// was, the progress bar, and the load offered at the end.
+// was, the progress bar, Cancel while the archive downloads or unpacks, and
+// the load offered at the end.
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/gui/errorsink.h"
 #include "platform/httpcli.h"
@@ -24,6 +27,7 @@
 #include "tests/support/tempappdir.h"
 #include "workbench/update/databaseupdate.h"
 #include "workbench/update/rar/trar.h"
+#include "workbench/update/updateunpack.h"
 #include "workbench/window/updatebox.h"
 
 using rarbuild::Entry;
@@ -76,9 +80,11 @@ struct Bench {
     fake::Reply reply = fake::Reply::text(200, "OK", archive, "application/octet-stream");
     serve(reply);
   }
-  // "DB Update" pressed: the click runs inside the program's guard.
+  // "DB Update" pressed, as the program does it (inside its guard), and the
+  // update left to run to its end.
   void click() {
     guard([this] { box->UpdateButtonClick(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!box->Update->running(), 30000);
   }
 
   // What every way out leaves: no archive, no staging folder, no journal,
@@ -196,10 +202,14 @@ class TestUpdate : public QObject {
            return rarbuild::rar5({}, cut);
          }()},
         {"folders only", rarbuild::rar4({Entry::directory("data"), Entry::directory("data/new")})},
+        {"no site database", rarbuild::rar4({Entry::directory("data"), Entry::file("data/notes.txt", "notes")})},
     };
-    for (const auto &[what, archive] : refused)
-      QTest::addRow("200, %s", what) << Setup([archive](Bench &b) { b.serveArchive(archive); }) << "Status: Extracting"
-                                     << QStringList{corrupted()} << QByteArray("old sites") << 0;
+    for (const auto &row : refused) {
+      const QByteArray archive = row.second;
+      QTest::addRow("200, %s", row.first) << Setup([archive](Bench &b) { b.serveArchive(archive); })
+                                          << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites")
+                                          << 0;
+    }
     QTest::newRow("200, Yes") << Setup([](Bench &b) {
       b.serveArchive(updateArchive());
       b.answers.answerYes();
@@ -258,31 +268,93 @@ class TestUpdate : public QObject {
       if (text == "Status: 100") b.box->UpdateAbort->click();
     });
     b.click();
-    QCOMPARE(statuses,
-             (QStringList{"Status: Loading", "Status: 100", "Status: Failed : 404 Connection aborted on request"}));
+    QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: 100", "Status: Download cancelled"}));
     QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
     b.verifyCleanEnd();
   }
 
-  // A large archive on a slow line may take longer than the client's overall
-  // limit and still arrives; a server that stops sending ends the download
-  // after the idle time-out, and nothing is installed.
-  void slowDownloadsArriveAndStalledOnesEnd() {
+  // "Cancel" works while the archive is unpacked: the unpacking runs beside
+  // the window, which takes the click in the middle of an entry, and nothing
+  // is installed. The unpacking waits for the click, so an unpacking that
+  // held the window would fail here, not hang.
+  void cancelDuringTheExtraction() {
+    Bench b;
+    b.serveArchive(rarbuild::rar5(
+        {Entry::file("data/data.mvc", "new sites"), Entry::file("data/engines.mvc", QByteArray(300000, 'e'))}));
+    TRAR *rar = b.box->Update->Unpack->RAR1.get();
+    const auto unpackBlock = rar->OnProcessData;
+    QSemaphore clicked;
+    bool clickedInTime = false;
+    int blocks = 0;
+    rar->OnProcessData = [&](TRAR *sender, const char *addr, int size, qint64 position) {
+      if (++blocks == 2) {
+        QMetaObject::invokeMethod(
+            b.box.get(),
+            [&] {
+              b.box->UpdateAbort->click();
+              clicked.release();
+            },
+            Qt::QueuedConnection);
+        clickedInTime = clicked.tryAcquire(1, 10000);
+      }
+      return unpackBlock(sender, addr, size, position);
+    };
+    QStringList statuses;
+    QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
+    b.click();
+    QVERIFY(clickedInTime);
+    QCOMPARE(blocks, 2);
+    QCOMPARE(statuses.mid(statuses.size() - 2), (QStringList{"Status: Extracting", "Status: Update cancelled"}));
+    QCOMPARE(b.answers.shown(), QStringList{});
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    QCOMPARE(b.app.readFile("data/engines.mvc"), QByteArray("old engines"));
+    QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
+    b.verifyCleanEnd();
+  }
+
+  // A large archive on a slow line arrives, however long it takes; a server
+  // that sends too little ends the download by the low-speed limit (here
+  // 1 KiB in 1 s), one that stops sending by the idle time-out, and nothing
+  // is installed.
+  void slowDownloadsArriveAndTricklingOnesEnd_data() {
+    QTest::addColumn<qsizetype>("chunk");  // bytes sent every 50 ms
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("40 KB/s, for longer than the window") << qsizetype(2000) << true;
+    QTest::newRow("20 bytes/s") << qsizetype(1) << false;
+  }
+  void slowDownloadsArriveAndTricklingOnesEnd() {
+    QFETCH(qsizetype, chunk);
+    QFETCH(bool, arrives);
+    const struct Restore {
+      ~Restore() { THttpCli::SetDefaultTimeouts(THttpCli::DefaultIdleTimeout, THttpCli::DefaultDeadline); }
+    } restore;
+    THttpCli::SetDefaultTimeouts(THttpCli::DefaultIdleTimeout, 300);
+    const QByteArray archive =
+        chunk > 1 ? rarbuild::rar4({Entry::file("data/data.mvc", QByteArray(50000, 's'))}) : updateArchive();
+    Bench b;
+    b.box->Update->HttpCli2->LowSpeedTime = 1000;
+    fake::Reply slow = fake::Reply::text(200, "OK", archive, "application/octet-stream");
+    slow.chunks = QList<qsizetype>(archive.size() / chunk + 1, chunk);
+    slow.chunkDelayMs = 50;
+    b.serve(slow);
+    b.click();
+    if (arrives) {
+      QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray(50000, 's'));
+      QCOMPARE(b.answers.shown(), QStringList{kQuestion});
+    } else {
+      QCOMPARE(b.box->InfoLabel->text(), QStringLiteral("Status: Failed : Connection timed out"));
+      QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+      QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    }
+    b.verifyCleanEnd();
+  }
+
+  void stalledDownloadsEnd() {
     const struct Restore {
       ~Restore() { THttpCli::SetDefaultTimeouts(THttpCli::DefaultIdleTimeout, THttpCli::DefaultDeadline); }
     } restore;
     THttpCli::SetDefaultTimeouts(1000, 300);
     const QByteArray archive = updateArchive();
-    {
-      Bench b;
-      fake::Reply slow = fake::Reply::text(200, "OK", archive, "application/octet-stream");
-      slow.chunks = QList<qsizetype>(archive.size() / 16, 16);
-      slow.chunkDelayMs = 60;
-      b.serve(slow);
-      b.click();
-      QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("new sites"));
-      QCOMPARE(b.app.readFile("data/engines.mvc"), QByteArray("new engines"));
-    }
     Bench b;
     fake::Reply stalled = fake::Reply::text(200, "OK", archive, "application/octet-stream");
     stalled.chunks = {16};
@@ -290,12 +362,13 @@ class TestUpdate : public QObject {
     b.serve(stalled);
     b.click();
     QCOMPARE(b.box->InfoLabel->text(), QStringLiteral("Status: Failed : Connection timed out"));
+    QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     b.verifyCleanEnd();
   }
 
-  // No answer at all: the box and the message name the connection's
-  // failure; there is no talk of an update not being available.
+  // No answer at all: the status line names the connection's failure, and
+  // the box says what every failed download ends with.
   void noServer() {
     Bench b;
     auto gone = std::make_unique<fake::FakeServer>();
@@ -306,8 +379,7 @@ class TestUpdate : public QObject {
     QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
     b.click();
     QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: Failed : Connection refused"}));
-    QCOMPARE(b.answers.shown(),
-             QStringList{"No Update: The connection to the update server failed: Connection refused"});
+    QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }
@@ -337,13 +409,14 @@ class TestUpdate : public QObject {
     b.serveArchive(rarbuild::rar5({Entry::file("data/data.mvc", QByteArray(60, 's')),
                                    Entry::file("data/engines.mvc", QByteArray(60, 'e')), damaged}));
     QStringList tested;
-    b.box->Update->RAR1->OnTested = [&](TRAR *, const rar::RARHeaderData &h, bool ok) {
+    b.box->Update->Unpack->RAR1->OnTested = [&](TRAR *, const rar::RARHeaderData &h, bool ok) {
       tested << QStringLiteral("%1 %2").arg(h.FileName).arg(ok);
     };
-    QSignalSpy unpacked(b.box->Update, &DatabaseUpdate::barRangeChanged);
+    int unpacked = 0;
+    QObject::connect(b.box->Update, &DatabaseUpdate::barRangeChanged, [&] { ++unpacked; });
     b.click();
     QCOMPARE(tested, (QStringList{"data/data.mvc 1", "data/engines.mvc 0"}));
-    QCOMPARE(unpacked.size(), 0);
+    QCOMPARE(unpacked, 0);
     QCOMPARE(b.answers.shown(), QStringList{corrupted()});
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     b.verifyCleanEnd();
@@ -361,6 +434,23 @@ class TestUpdate : public QObject {
     QCOMPARE(b.answers.shown(), (QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
                                              b.app.filePath("data/ultrane.mvc") + ": File too large"}));
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    b.verifyCleanEnd();
+  }
+
+  // The same while the archive is unpacked: the disk is named with the
+  // system's reason, and the archive is not called corrupted.
+  void unpackingThatCannotBeWritten() {
+    Bench b;
+    b.serveArchive(rarbuild::rar5(
+        {Entry::file("data/engines.mvc", "new engines"), Entry::file("data/data.mvc", QByteArray(20000, 's'))}));
+    std::optional<FileSizeLimit> limit;
+    QObject::connect(b.box->Update, &DatabaseUpdate::extractingStarted, [&] { limit.emplace(4096); });
+    b.click();
+    limit.reset();
+    QCOMPARE(b.answers.shown(), (QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
+                                             b.app.path() + ": File too large"}));
+    QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
+    QCOMPARE(b.app.readFile("data/engines.mvc"), QByteArray("old engines"));
     b.verifyCleanEnd();
   }
 
@@ -386,19 +476,20 @@ class TestUpdate : public QObject {
   // Entries past 2 GiB are shown scaled, ending at the bar's maximum.
   void barScalesPastTwoGigabytes() {
     TempAppDir app;
-    DatabaseUpdate update(app.path());
-    QSignalSpy range(&update, &DatabaseUpdate::barRangeChanged);
-    QSignalSpy position(&update, &DatabaseUpdate::barPositionChanged);
+    const std::atomic<bool> cancelled{false};
+    UpdateUnpack unpack(app.path(), cancelled);
+    unpack.UnpackedCap = DatabaseUpdate::MaxUnpackedBytes;
+    QList<int> range, position;
+    unpack.barRangeChanged = [&](int maximum) { range << maximum; };
+    unpack.barPositionChanged = [&](int at) { position << at; };
     rar::RARHeaderData header;
     header.UnpSize = qint64(5) << 30;
-    update.RAR1Extracting(update.RAR1, header);
-    QVERIFY(update.RAR1ProcessData(update.RAR1, "", 1, header.UnpSize / 2) > 0);
-    QVERIFY(update.RAR1ProcessData(update.RAR1, "", 1, header.UnpSize) > 0);
+    unpack.RAR1Extracting(unpack.RAR1.get(), header);
+    QVERIFY(unpack.RAR1ProcessData(unpack.RAR1.get(), "", 1, header.UnpSize / 2) > 0);
+    QVERIFY(unpack.RAR1ProcessData(unpack.RAR1.get(), "", 1, header.UnpSize) > 0);
     QCOMPARE(range.size(), 1);
-    const int maximum = range[0][0].toInt();
-    QVERIFY(maximum > INT_MAX / 2);
-    QCOMPARE(position[0][0].toInt(), maximum / 2);
-    QCOMPARE(position[1][0].toInt(), maximum);
+    QVERIFY(range[0] > INT_MAX / 2);
+    QCOMPARE(position, (QList<int>{range[0] / 2, range[0]}));
   }
 };
 

@@ -46,6 +46,8 @@ class WorkbenchState : public QObject {
 
   static QString ffaDatabasePath(const QString &appPath);
   static QString engineDatabasePath(const QString &appPath);
+  // The files the load of "All Engines" reads, in the order it reads them.
+  static QStringList allEnginesFiles(const QString &appPath);
 
   // The database, its path and its kind change together and only once the
   // file was read whole, so "Save" never writes to a file other than the one

@@ -2,10 +2,21 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include "workbench/update/databaseupdate.h"
 #include "workbench/update/rar/entryfile.h"
 
 const QString UpdateEntryRules::EntryFolder = QStringLiteral("data");
+
+namespace {
+
+// The reasons a write fails that lie with the disk, not with the archive.
+bool isDiskError(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS;
+}
+
+}  // namespace
 
 bool UpdateEntryRules::allowed(const QString &name, bool directory) {
   const auto parts = entryPathParts(name);
@@ -19,6 +30,7 @@ bool UpdateEntryRules::allowed(const QString &name, bool directory) {
 
 rar::Handle UpdateEntryRules::RAROpenArchive(rar::RAROpenArchiveData &ArchiveData) {
   declared_ = 0;
+  diskError_ = 0;
   return library_.RAROpenArchive(ArchiveData);
 }
 
@@ -42,6 +54,10 @@ void UpdateEntryRules::RARSetPassword(rar::Handle hArcData, const QString &Passw
 
 int UpdateEntryRules::RARProcessFile(rar::Handle hArcData, int Operation, const QString &DestPath) {
   if (Operation == rar::Skip) return library_.RARProcessFile(hArcData, Operation, DestPath);
+  if (Cancelled && Cancelled->load()) {
+    library_.RARProcessFile(hArcData, rar::Skip, DestPath);
+    return rar::Cancelled;
+  }
   const bool directory = (current_.Flags & rar::EntryDirectory) == rar::EntryDirectory;
   if (!allowed(current_.FileName, directory)) {
     library_.RARProcessFile(hArcData, rar::Skip, DestPath);
@@ -49,7 +65,12 @@ int UpdateEntryRules::RARProcessFile(rar::Handle hArcData, int Operation, const 
   }
   declared_ += current_.UnpSize;
   if (declared_ > UnpackedCap) return rar::Cancelled;
-  return library_.RARProcessFile(hArcData, Operation, DestPath);
+  // The library leaves errno as the failed call set it; a refusal of its own
+  // sets none.
+  errno = 0;
+  const int code = library_.RARProcessFile(hArcData, Operation, DestPath);
+  if ((code == rar::WriteFailed || code == rar::CreateFailed) && isDiskError(errno) && !diskError_) diskError_ = errno;
+  return code;
 }
 
 int UpdateEntryRules::RARCloseArchive(rar::Handle hArcData) { return library_.RARCloseArchive(hArcData); }

@@ -7,6 +7,12 @@
 // as in an unpacking, and the walk goes on. Once the unpacked sizes the headers declare pass UnpackedCap, the entry is
 // refused with Cancelled before a byte of it is read, which ends the walk; the reader makes sure no entry gives more
 // than it declares.
+//
+// It also tells a full disk from a bad archive: an entry the library could
+// not write for lack of room or a failing disk leaves the system's reason in
+// diskError().
+
+#include <atomic>
 
 #include "workbench/update/rar/rarlibrary.h"
 
@@ -21,6 +27,13 @@ class UpdateEntryRules : public rar::RarLibrary {
   explicit UpdateEntryRules(rar::RarLibrary &library) : library_(library) {}
 
   qint64 UnpackedCap = 0;
+  // Once it holds true (it may be set from another thread), the next entry
+  // is refused with Cancelled, which ends the walk.
+  const std::atomic<bool> *Cancelled = nullptr;
+
+  // The errno value of the first entry that could not be written for lack
+  // of room or a failing disk since the archive was opened; 0 when none.
+  int diskError() const { return diskError_; }
 
   // True when an entry of this name may be installed.
   static bool allowed(const QString &name, bool directory);
@@ -37,4 +50,5 @@ class UpdateEntryRules : public rar::RarLibrary {
   rar::RarLibrary &library_;
   rar::RARHeaderData current_;
   qint64 declared_ = 0;  // unpacked bytes declared by the entries processed so far
+  int diskError_ = 0;
 };

@@ -97,6 +97,10 @@ class DatabasePage : public QWidget {
 
   // A newly chosen database: the editor shows its first site.
   void showFirstSite();
+  // "All Engines" was loaded after an update replaced its files: "Loaded"
+  // names those files and the editor shows the first site, as no site shown
+  // before may be left.
+  void showUpdatedDatabases();
   // The category types of the category map, and the categories of the type
   // shown.
   void refreshCategoryLists();

@@ -25,7 +25,12 @@ QString TOakhorn_FFA::loadedDatabasePath() const {
 
 void TOakhorn_FFA::openCustomDatabase(const QString &path) { sessions->openCustomDatabase(path); }
 
-void TOakhorn_FFA::loadAllEngines() { sessions->chooseAllEngines(); }
+// A failed load is told by the choice's own handler and leaves the page as
+// it was.
+void TOakhorn_FFA::loadAllEngines() {
+  sessions->chooseAllEngines();
+  if (state->allEnginesLoaded()) database->showUpdatedDatabases();
+}
 
 bool TOakhorn_FFA::submissionActive() const { return submission->active(); }
 

@@ -34,9 +34,9 @@ TUpdateBox::TUpdateBox(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Q
 
   Update = new DatabaseUpdate(link_.appPath(), this);
   connect(Update, &DatabaseUpdate::statusChanged, InfoLabel, &QLabel::setText);
-  connect(Update, &DatabaseUpdate::downloadingChanged, this, [this](bool downloading) {
-    emit updateButtonEnabled(!downloading);
-    UpdateAbort->setEnabled(downloading);
+  connect(Update, &DatabaseUpdate::runningChanged, this, [this](bool running) {
+    emit updateButtonEnabled(!running);
+    UpdateAbort->setEnabled(running);
   });
   connect(Update, &DatabaseUpdate::extractingStarted, UpdateBar1, &QWidget::show);
   connect(Update, &DatabaseUpdate::barRangeChanged, this, [this](int maximum) {
@@ -44,6 +44,7 @@ TUpdateBox::TUpdateBox(WorkbenchLink &link, QWidget *parent) : QWidget(parent, Q
     UpdateBar1->setValue(0);
   });
   connect(Update, &DatabaseUpdate::barPositionChanged, UpdateBar1, &QProgressBar::setValue);
+  connectGuarded(Update, &DatabaseUpdate::finished, this, &TUpdateBox::updateFinished);
   connectGuarded(UpdateAbort, &QPushButton::clicked, this, &TUpdateBox::UpdateAbortClick);
   FormCreate();
 }
@@ -54,7 +55,11 @@ void TUpdateBox::UpdateButtonClick() {
   if (Update->running()) return;
   showOnScreen(this, QSize(360, 140));
   // Raises, leaving the box shown, when the archive file cannot be created.
-  const DatabaseUpdate::Result result = Update->run(readProgramSettings(link_.appPath()).UpdateServer);
+  Update->start(readProgramSettings(link_.appPath()).UpdateServer);
+}
+
+void TUpdateBox::updateFinished() {
+  const DatabaseUpdate::Result &result = Update->result();
   switch (result.outcome) {
     case DatabaseUpdate::Outcome::Complete:
       if (messages::question(QStringLiteral("Update Complete.\n Do you wish to Load the updated database  ?"),
@@ -68,10 +73,7 @@ void TUpdateBox::UpdateButtonClick() {
       messages::warning(QStringLiteral("No Update Available at this time... Please try again later."),
                         QStringLiteral("No Update"));
       break;
-    case DatabaseUpdate::Outcome::NoConnection:
-      messages::warning(QStringLiteral("The connection to the update server failed: ") + result.reason,
-                        QStringLiteral("No Update"));
-      break;
+    case DatabaseUpdate::Outcome::Cancelled:
     case DatabaseUpdate::Outcome::Failed:
       break;
   }

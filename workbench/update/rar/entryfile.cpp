@@ -99,7 +99,9 @@ bool EntryFile::commit() {
   return ok;
 }
 
+// The reason a write or the open failed outlives the clean-up.
 void EntryFile::discard() {
+  const int reason = errno;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (dir_ >= 0) {
@@ -108,4 +110,5 @@ void EntryFile::discard() {
   }
   dir_ = -1;
   tempName_.clear();
+  errno = reason;
 }

@@ -23,12 +23,13 @@ bool makeEntryFolders(const QString &targetDir, const QStringList &parts);
 class EntryFile {
  public:
   EntryFile() = default;
-  ~EntryFile();  // an entry not committed leaves nothing behind
+  ~EntryFile();  // an entry not committed leaves nothing behind, errno as it was
   EntryFile(const EntryFile &) = delete;
   EntryFile &operator=(const EntryFile &) = delete;
 
   // Makes the folders of all but the last part and creates the temporary
-  // file for the last one.
+  // file for the last one. Each call that fails leaves the system's reason
+  // in errno.
   bool open(const QString &targetDir, const QStringList &parts);
   bool write(const char *data, qsizetype size);
   // Puts the complete file in place of any file of its name.

@@ -86,7 +86,8 @@ class RarLibrary {
   virtual void RARSetPassword(Handle hArcData, const QString &Password) = 0;
   // Skips, tests or unpacks the entry whose header was read last. Unpacked
   // entries land with their stored folders under DestPath (the current
-  // directory when it is empty), under their stored names.
+  // directory when it is empty), under their stored names. CreateFailed or
+  // WriteFailed caused by a failed system call leave its reason in errno.
   virtual int RARProcessFile(Handle hArcData, int Operation, const QString &DestPath) = 0;
   // Called on every way out after an open, a failed open (nullptr) included.
   virtual int RARCloseArchive(Handle hArcData) = 0;
