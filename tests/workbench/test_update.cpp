@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <climits>
@@ -310,6 +311,33 @@ class TestUpdate : public QObject {
     QCOMPARE(b.app.readFile("data/engines.mvc"), QByteArray("old engines"));
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
+  }
+
+  // The program closing while the archive is unpacked (the box goes with
+  // it): the unpacking is cancelled and waited for, and leaves the
+  // databases all old or all new, and nothing of the update behind.
+  void closedDuringTheExtraction() {
+    Bench b;
+    b.serveArchive(rarbuild::rar5(
+        {Entry::file("data/data.mvc", "new sites"), Entry::file("data/engines.mvc", QByteArray(4 << 20, 'e'))}));
+    TRAR *rar = b.box->Update->Unpack->RAR1.get();
+    const auto unpackBlock = rar->OnProcessData;
+    std::atomic<int> blocks = 0;
+    rar->OnProcessData = [&](TRAR *sender, const char *addr, int size, qint64 position) {
+      if (++blocks == 2)
+        QMetaObject::invokeMethod(qApp, [&] { b.box.reset(); }, Qt::QueuedConnection);
+      else
+        QThread::msleep(2);
+      return unpackBlock(sender, addr, size, position);
+    };
+    guard([&] { b.box->UpdateButtonClick(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!b.box, 30000);
+    QVERIFY(blocks >= 2);
+    const QByteArray sites = b.app.readFile("data/data.mvc");
+    QVERIFY(sites == "old sites" || sites == "new sites");
+    QCOMPARE(b.app.readFile("data/engines.mvc").size(), sites == "old sites" ? 11 : 4 << 20);
+    QCOMPARE(b.app.entries(), (QStringList{"corvanti.ini", "data", "help", "reports"}));
+    QVERIFY(!QFile::exists(b.app.filePath("data/ultrane.mvc")));
   }
 
   // A large archive on a slow line arrives, however long it takes; a server
