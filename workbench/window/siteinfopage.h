@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-#include "sites/sessionindex.h"
+#include "sites/sessionstore.h"
 #include "sites/sessionrecord.h"
 
 class QComboBox;
@@ -84,8 +84,7 @@ class SiteInfoPage : public QWidget {
 
  private:
   void buildSessionEditor();
-  QString sessionIndexPath() const;
-  sessionindex::LoadedIndex &sessionIndex();
+  SessionStore &sessionStore();
   std::array<QLineEdit *, SessionRecord::KeyCount> sessionEdits() const;
   SessionRecord editorRecord() const;
   QString unstorableText() const;
@@ -93,5 +92,5 @@ class SiteInfoPage : public QWidget {
 
   const WorkbenchState &state_;
   // Read at start-up, or at the first Add/Edit when it could not be read then.
-  std::unique_ptr<sessionindex::LoadedIndex> index_;
+  std::unique_ptr<SessionStore> store_;
 };
