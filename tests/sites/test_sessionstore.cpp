@@ -144,6 +144,22 @@ ChildEnd runAndKill(const QString &appPath, int kill) {
   }
 }
 
+// Kilobytes of the process's peak resident memory (VmHWM) or its present
+// one (VmRSS).
+long statusKb(const QByteArray &field) {
+  QFile file("/proc/self/status");
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : file.readAll().split('\n'))
+    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// Starts the peak anew at the present size; false where the system cannot.
+bool resetPeakMemory() {
+  QFile file("/proc/self/clear_refs");
+  return file.open(QIODevice::WriteOnly) && file.write("5") == 1 && file.flush();
+}
+
 bool canTrace() {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -198,6 +214,39 @@ class TestSessionStore : public QObject {
     }
     // Each operation writes a record or an index at least.
     QVERIFY(kill > int(operations().size()));
+  }
+
+  // An index near the size cap is read with memory in proportion to it: the
+  // names and a few bytes a line, whether it is laid out as the program
+  // writes it or only readable as an INI file.
+  void bigIndexTakesMemoryInProportion_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("as written") << QByteArray("[Session]\r\nCount=%1\r\n[List]\r\n");
+    QTest::newRow("by hand") << QByteArray("; kept\r\n[list]\r\n");
+  }
+  void bigIndexTakesMemoryInProportion() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's own memory would be counted");
+#endif
+    QFETCH(QByteArray, head);
+    TempAppDir app;
+    qint64 bytes = 0;
+    qsizetype names = 0;
+    {
+      QByteArray lines;
+      for (; lines.size() < 24'000'000; ++names)
+        lines += QByteArray::number(names) + "=Session " + QByteArray::number(names) + "\r\n";
+      head.replace("%1", QByteArray::number(names - 1));
+      app.writeFile("data/session/session.mvd", head + lines);
+      bytes = head.size() + lines.size();
+    }
+    const long before = statusKb("VmRSS");
+    if (!resetPeakMemory() || before < 0) QSKIP("this system does not tell a process's peak memory anew");
+    SessionStore store(app.path());
+    const double peak = double(statusKb("VmHWM") - before) * 1024;
+    QCOMPARE(store.names().size(), names);
+    QCOMPARE(store.names().last(), "Session " + QString::number(names - 1));
+    QVERIFY2(peak < 6.0 * double(bytes), qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
   }
 
   // A delete takes the name out of the index first: when that write fails,
