@@ -56,7 +56,7 @@ QByteArray finalTarget(const QString &path) {
 
 }  // namespace
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes) {
+void writeFileAtomically(const QString &path, const QByteArray &bytes, bool flush) {
   const QByteArray target = finalTarget(path);
   const qsizetype slash = target.lastIndexOf('/');
   const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
@@ -71,7 +71,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
   if (fd < 0) fail(path, errno);
 
   int error = 0;
-  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || (flush && ::fsync(fd) != 0)) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(pattern.constData(), target.constData()) != 0) error = errno;
   if (error != 0) {

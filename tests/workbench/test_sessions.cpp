@@ -72,6 +72,30 @@ class TestSessions : public QObject {
     QCOMPARE(readBytes(file), expected);
   }
 
+  // A new record written straight from its keys holds what the INI file
+  // makes of it.
+  void newRecordBytesAreTheIniFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "My Site" << "a value";
+    QTest::newRow("empty values") << "x" << "";
+    QTest::newRow("code page") << QString::fromUtf8("\u201cSmart\u201d \u20ac") << QString::fromUtf8("caf\u00e9 \u2014 bar");
+    QTest::newRow("brackets and equals") << "a]b" << "k=v; [x]";
+  }
+  void newRecordBytesAreTheIniFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    SessionRecord record;
+    record.name = name;
+    for (int i = 0; i < SessionRecord::KeyCount; i += 3) record.values[i] = value + QString::number(i);
+    TIniFile file(dir.filePath("r.mvd"));
+    record.write(file);
+    QCOMPARE(record.newFileBytes().value_or("(none)"), readBytes(file.FileName()));
+    record[SessionKey::title] = "two\nlines";
+    QVERIFY(!record.newFileBytes());
+  }
+
   void indexOfThreeNamesThenEmpty() {
     QTemporaryDir dir;
     const QString file = dir.filePath("session.mvd");

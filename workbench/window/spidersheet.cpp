@@ -50,9 +50,13 @@ SpiderSheet::SpiderSheet(SiteInfoPage &editor, SpiderRun &run, QWidget *parent)
   // goes in; a list that sorted itself could disagree with it.
   SiteList = named<QListWidget>("SiteList");
   SiteList->setSortingEnabled(false);
+  // Rows of one height are laid out without measuring each: a found URL
+  // then costs the same however many are listed.
+  SiteList->setUniformItemSizes(true);
   layout->addWidget(group(QStringLiteral("Urls Found"), SiteList), 1);
   SiteToCr = named<QListWidget>("SiteToCr", this);
   SiteToCr->setVisible(false);
+  SiteToCr->setUniformItemSizes(true);
   MapStat = named<QPlainTextEdit>("MapStat");
   MapStat->setReadOnly(true);
   MapStat->setMaximumHeight(MapStat->fontMetrics().lineSpacing() * 3);
