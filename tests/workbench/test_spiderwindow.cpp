@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "sites/sessionindex.h"
 #include "tests/workbench/workbenchwindow.h"
 #include "tools/demoweb/demosite.h"
+#include "workbench/spider/spiderrun.h"
 #include "workbench/window/lamp.h"
 
 namespace {
@@ -236,6 +238,24 @@ class TestSpiderWindow : public QObject {
     QTest::qWait(50);
     QCOMPARE(bench.server.requests().size(), 1);
     QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  // What a run reports comes many lines to a page; the sheet draws it
+  // together, a few times a run, and shows the whole of it when the run ends.
+  void aPageOfManyLinksIsShownTogether() {
+    WorkbenchWindow bench;
+    QByteArray home = "<title>Home</title>";
+    for (int i = 0; i < 300; ++i) home += "<a href=\"/p" + QByteArray::number(i) + ".htm\">p</a>";
+    bench.server.route("GET", "/", fake::Reply::text(200, "OK", home));
+    TOakhorn_FFA &w = bench.open();
+    fillContact(w.siteInfo);
+    QSignalSpy told(w.spider, &SpiderRun::status);
+    QSignalSpy drawn(sheet(bench)->MapStat, &QPlainTextEdit::textChanged);
+    spider(bench, bench.server.url("/"));
+    QVERIFY(sheet(bench)->SiteList->count() > 300);
+    QCOMPARE(sheet(bench)->MapStat->toPlainText(), "All Done...1 Urls Found and added to your Sessions");
+    QVERIFY2(told.size() > 600, qPrintable(QString::number(told.size())));
+    QVERIFY2(drawn.size() < told.size() / 4, qPrintable(QString("%1 of %2").arg(drawn.size()).arg(told.size())));
   }
 
   // A save that fails is reported, ends the run at that page and leaves the
