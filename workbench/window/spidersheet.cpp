@@ -79,6 +79,7 @@ void SpiderSheet::connectRun() {
   showTimer_.setInterval(ShowInterval);
   connect(&showTimer_, &QTimer::timeout, this, &SpiderSheet::showPending);
   connect(&run_, &SpiderRun::runningChanged, this, [this](bool running) {
+    editor_.holdListing(running);
     showRunning(running);
     showPending();
   });
