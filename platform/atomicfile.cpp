@@ -1,14 +1,15 @@
 #include "platform/atomicfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "platform/errors.h"
@@ -56,7 +57,7 @@ QByteArray finalTarget(const QString &path) {
 
 }  // namespace
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes) {
+void writeFileAtomically(const QString &path, const QByteArray &bytes, bool flush) {
   const QByteArray target = finalTarget(path);
   const qsizetype slash = target.lastIndexOf('/');
   const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
@@ -71,7 +72,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
   if (fd < 0) fail(path, errno);
 
   int error = 0;
-  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || (flush && ::fsync(fd) != 0)) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(pattern.constData(), target.constData()) != 0) error = errno;
   if (error != 0) {
@@ -80,15 +81,22 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes) {
   }
 }
 
+// The folder is read name by name: the session folder holds a file a
+// session, and the few temporary names among a hundred thousand are found
+// without making an object of every other one.
 void sweepStaleTemporaryFiles(const QString &folder) {
-  const QDir dir(folder);
-  const QStringList names = dir.entryList({QLatin1String(TemporaryFilePrefix) + u'*'},
-                                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  const QByteArray path = QFile::encodeName(folder);
+  DIR *dir = ::opendir(path.constData());
+  if (!dir) return;
   const std::time_t before =
       std::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(StaleTemporaryFileAge).count();
-  for (const QString &name : names) {
-    const QByteArray file = QFile::encodeName(dir.filePath(name));
+  const std::size_t prefixSize = sizeof TemporaryFilePrefix - 1;
+  while (const dirent *entry = ::readdir(dir)) {
+    if (std::strncmp(entry->d_name, TemporaryFilePrefix, prefixSize) != 0) continue;
     struct stat st;
-    if (::lstat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < before) ::unlink(file.constData());
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime < before)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
+  ::closedir(dir);
 }

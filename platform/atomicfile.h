@@ -12,7 +12,12 @@
 
 #include <chrono>
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes);
+//
+// With `flush`, the bytes reach the disk before the rename, so a system
+// crash leaves the old file or the new one. Without it a kill of the program
+// still cannot tear the file, but a crash of the system soon after may leave
+// it empty; it spares the wait for the disk where a file is cheap to lose.
+void writeFileAtomically(const QString &path, const QByteArray &bytes, bool flush = true);
 
 // A temporary file is named TemporaryFilePrefix + the target's name + "."
 // and six characters; with it a file name may take at most this many bytes

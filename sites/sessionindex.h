@@ -2,8 +2,8 @@
 // An ordered list of names kept in an INI file: section "List" with the keys
 // "0" to "n-1", and section "Session" with the key "Count", which each
 // rewrite sets to every index in turn (so it ends at n-1 and stays as it was
-// for an empty list). No reader uses Count. The saved sessions and the meta
-// tag sets keep their indexes this way.
+// for an empty list). The saved sessions and the meta tag sets keep their
+// indexes this way.
 
 #include <QByteArray>
 #include <QHash>
@@ -17,15 +17,25 @@ namespace sessionindex {
 // As many names as section "List" has lines; name i is the value of key i.
 QStringList read(const TIniFile &file);
 
+// The same from the bytes of an index file, read in one pass with a few
+// bytes of memory per line besides the names.
+QStringList read(const QByteArray &bytes);
+
 // Erases section "List" and writes it anew; AppError when the file cannot be
 // written.
 void write(TIniFile &file, const QStringList &names);
 
-// An index held in memory by the one page that changes it, so that a list of
-// a hundred thousand names is not read again for every change. The file is
-// the names as write() leaves them; it is written in one pass from the names
-// when it holds nothing else, and otherwise through its INI file, so that
-// whatever else a hand-edited index holds is kept.
+// An index held in memory by the one owner that changes it, so that a list
+// of a hundred thousand names is not read or written whole for every new
+// name.
+//
+// A file that is exactly what write() makes of its names takes a new name
+// in place: the name's line is written after the last line, and then Count
+// is set to the new last index. Count is what makes the new line count: a
+// line beyond it is a save that was cut short, read as no line and written
+// over by the next one. When Count would need another digit, and for every
+// other change or any other file, the file is written whole and atomically
+// (through its INI file when it holds more than the names, so that is kept).
 class LoadedIndex {
  public:
   // Reads the index; AppError as TIniFile raises when it exists but cannot
@@ -33,7 +43,7 @@ class LoadedIndex {
   explicit LoadedIndex(const QString &path);
 
   const QStringList &names() const { return names_; }
-  bool contains(const QString &name) const { return listed_.contains(name); }
+  bool contains(const QString &name) const;
 
   // Each writes the file and raises AppError when it cannot be written, the
   // names then being as they were.
@@ -41,17 +51,20 @@ class LoadedIndex {
   void removeAt(qsizetype row);
 
  private:
+  void appendInPlace(const QString &name);
   void save();
   void count(const QString &name, int change);
 
   QString path_;
   QStringList names_;
-  // How often each name is listed: a hand-edited index may list one twice.
-  QHash<QString, int> listed_;
-  // Whether the file is exactly what write() makes of names_; its lines
-  // after the head, when it is.
+  // How often each name is listed (a hand-edited index may list one twice),
+  // counted at the first look-up: start-up only lists the names.
+  mutable QHash<QString, int> listed_;
+  mutable bool counted_ = false;
+  // Whether the file is what write() makes of names_, up to bytes after
+  // `size_` that a cut-short save left.
   bool plain_ = false;
-  QByteArray lines_;
+  qint64 size_ = 0;
 };
 
 }  // namespace sessionindex

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/inifile.h"
+#include "platform/text.h"
 #include "sites/sessionname.h"
 
 namespace {
@@ -38,4 +39,17 @@ void SessionRecord::write(TIniFile &file) const {
   TIniFile::Batch batch(file);
   for (int i = 0; i < KeyCount; ++i) file.WriteString(name, keyName(SessionKey(i)), values[i]);
   batch.Commit();
+}
+
+std::optional<QByteArray> SessionRecord::newFileBytes() const {
+  const auto storable = [](const QString &text) {
+    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(u'\0'));
+  };
+  if (!storable(name)) return std::nullopt;
+  QByteArray bytes = '[' + text::toBytes(name) + "]\r\n";
+  for (int i = 0; i < KeyCount; ++i) {
+    if (!storable(values[i])) return std::nullopt;
+    bytes += kKeyNames[std::size_t(i)] + ('=' + text::toBytes(values[i])) + "\r\n";
+  }
+  return bytes;
 }

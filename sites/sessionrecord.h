@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 #include "platform/inifile.h"
 
@@ -76,4 +77,9 @@ struct SessionRecord {
   // Writes every key in order into the section named by `name`; AppError
   // when the file cannot be written.
   void write(TIniFile &file) const;
+
+  // What write() makes of a file that did not exist: the section and every
+  // key in order. Nothing when a text holds CR, LF or NUL, which the file
+  // cannot hold.
+  std::optional<QByteArray> newFileBytes() const;
 };

@@ -1,57 +1,61 @@
-// bench_sessions: what saving a session ("Add/Edit") and starting up cost as
-// the number of saved sessions grows.
+// bench_sessions: what the saved sessions cost a user of the program, at
+// 100,000 sessions beside a folder of one, on an X display ($DISPLAY; see
+// bench/withx.sh).
 //
-//   bench_sessions [--sessions 100,1000,10000,100000] [--runs 15] [--dir <folder>]
+//   bench_sessions [--sessions 100000] [--runs 7] [--dir <folder>]
 //
-// Shows the main window on "Step1 Site Info" in an application directory of
-// N saved sessions and calls the pages' own handlers, each measured with the
-// events it leaves (the lists' layout):
-//   start-up: "Step1 Site Info" lists the saved sessions from the index, and
-//             "Step2 Session" shows them too (listSavedSessions).
-//   add:      "Add/Edit" (SiteAddClick) with a new name in the editor.
-//   edit:     "Add/Edit" with the middle name of the list, the question
-//             "Modify Session Name" answered Yes.
-// Each figure is the median of --runs runs, as wall time and as the CPU time
-// of the program's thread (its own work, without waiting for the disk). Every
-// write is flushed to disk (written whole and renamed into place), so the
-// folder's disk counts in the wall time; --dir picks where the folder is made.
+// With --dir the application folders it makes there stay.
+// start-up: the real program (build/app/corvanti) started in the folder,
+//           from just before it is spawned to the first frame the X server
+//           draws into its window; CPU is that of all its threads by then.
+//           Each round starts both folders, the order alternating.
+// add:      in a child process that starts the program's windows as its
+//           main does: from the click on "Add/Edit" with a new name in the
+//           editor to the first frame drawn after it.
+// edit:     the same with a listed name: from the click to the first frame
+//           of the question "Modify Session Name", plus from the click on
+//           its "Yes" to the first frame of the main window after it.
+// Every figure is min / median / max over --runs runs.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
-#include <time.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
-#include "platform/gui/messages.h"
+#include "app/windows.h"
+#include "bench/frames/framewatch.h"
+#include "bench/frames/windowframes.h"
 #include "platform/text.h"
-#include "sites/packedlist.h"
 #include "sites/sessionrecord.h"
 #include "workbench/window/mainwindow.h"
-#include "workbench/window/sessionpage.h"
 #include "workbench/window/siteinfopage.h"
+
+extern char **environ;
 
 namespace {
 
-// Answers Yes to every question; anything else would be a fault here.
-class AnswerYes : public messages::BoxHook {
- public:
-  messages::BoxReply show(const messages::ShownBox &box) override {
-    if (box.kind != messages::BoxKind::Question)
-      std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
-    return {true, {}};
-  }
-};
-
 void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
     qFatal("cannot write %s", qPrintable(path));
@@ -71,10 +75,11 @@ SessionRecord sampleRecord(const QString &name) {
   return r;
 }
 
-// Index and records written straight to disk: setting up must not take
-// longer than the measuring. The window's other files are there, so it
-// opens without a box.
+// The program's own application folder with `count` saved sessions, index
+// and records written straight to disk.
 void layOut(const QString &appPath, int count) {
+  copyFolder(QStringLiteral(STAGED_APPDIR), appPath);
+  QDir().mkpath(appPath + QStringLiteral("/data/session"));
   QByteArray index = "[Session]\r\nCount=" + QByteArray::number(count - 1) + "\r\n[List]\r\n";
   for (int n = 0; n < count; ++n) {
     const SessionRecord r = sampleRecord(sessionName(n));
@@ -85,12 +90,65 @@ void layOut(const QString &appPath, int count) {
     writeFile(SessionRecord::filePath(appPath, r.name), record);
   }
   writeFile(appPath + QStringLiteral("/data/session/session.mvd"), index);
-  writeFile(appPath + QStringLiteral("/data/data.mvc"), packedlist::pack(QByteArray()));
-  writeFile(appPath + QStringLiteral("/help/help.htm"), "<html><body>help</body></html>");
-  for (const char *picture : {"/qellogo.bmp", "/qelico.ico"})
-    QFile::copy(QStringLiteral(STAGED_APPDIR) + QLatin1String(picture), appPath + QLatin1String(picture));
-  QDir().mkpath(appPath + QStringLiteral("/reports"));
 }
+
+struct Spread {
+  std::vector<double> values;
+  QString text(double scale = 1000, const char *unit = "ms") const {
+    if (values.empty()) return QStringLiteral("-");
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 / %2 / %3 %4")
+        .arg(v.front() * scale, 0, 'f', 1)
+        .arg(v[v.size() / 2] * scale, 0, 'f', 1)
+        .arg(v.back() * scale, 0, 'f', 1)
+        .arg(QLatin1String(unit));
+  }
+};
+
+// CPU seconds of all the threads of a process so far.
+double processCpu(pid_t pid) {
+  double total = 0;
+  for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+    if (file.open(QIODevice::ReadOnly)) total += file.readAll().split(' ').value(0).toDouble() / 1e9;
+  }
+  return total;
+}
+
+struct StartUp {
+  double wall = -1, cpu = 0;
+};
+
+StartUp timeStartUp(FrameWatch &watch, const QString &appPath) {
+  const QByteArray program = CORVANTI_PROGRAM;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(appPath).constData());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+  StartUp s;
+  const double t0 = FrameWatch::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ) != 0) qFatal("cannot start the program");
+  const double frame = watch.waitForProcessFrame(pid, t0, 60);
+  if (frame >= 0) {
+    s.wall = frame - t0;
+    s.cpu = processCpu(pid);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  QFile::remove(appPath + QStringLiteral("/corvanti.lock"));
+  return s;
+}
+
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
+}
+
+// --- the child: the program's windows, clicked --------------------------
 
 void fillEditor(SiteInfoPage &page, const SessionRecord &record) {
   page.Session_Name->setText(record.name);
@@ -101,89 +159,123 @@ void fillEditor(SiteInfoPage &page, const SessionRecord &record) {
   for (int k = 1; k <= 16; ++k) page.Key[k - 1]->setText(record[SessionRecord::keywordKey(k)]);
 }
 
-struct Times {
-  std::vector<double> wall, cpu;
-};
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+// Lets what the editor's texts left be drawn before the clock starts.
+void settle(FrameWatch &watch, QWidget *window) {
+  waitForFrame(watch, window, FrameWatch::now() - 1);
+  QTest::qWait(40);
 }
 
-// The work and what it leaves for the event loop (the lists' layout).
-template <typename F>
-void measure(Times &times, F &&work) {
-  QElapsedTimer clock;
-  const double cpu = threadCpuMs();
-  clock.start();
-  work();
-  QCoreApplication::processEvents();
-  times.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
-  times.cpu.push_back(threadCpuMs() - cpu);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void bench(const QString &base, int count, int runs) {
-  QTemporaryDir dir(base + QStringLiteral("/bench_sessions-XXXXXX"));
-  if (!dir.isValid()) qFatal("cannot make a folder under %s", qPrintable(base));
-  layOut(dir.path(), count);
-  QDir::setCurrent(dir.path());
-  TOakhorn_FFA w;
-  w.show();
-  w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
-  QCoreApplication::processEvents();
-  SiteInfoPage &page = *w.siteInfo;
-  Times start, add, edit;
-  for (int r = 0; r < runs; ++r) measure(start, [&] { page.listSavedSessions(); });
+int clickChild(const QString &appPath, int runs, int count) {
+  FrameWatch watch;
+  if (!watch.ok()) qFatal("no X display with the Damage extension");
+  QDir::setCurrent(appPath);
+  Program program = ::startProgram();
+  if (program.windows.empty()) qFatal("the program did not start");
+  auto *w = static_cast<TOakhorn_FFA *>(program.windows.front().get());
+  w->show();
+  waitForFrame(watch, w, 0);
+  w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
+  SiteInfoPage &page = *w->siteInfo;
+  Spread add, edit;
   for (int r = 0; r < runs; ++r) {
     fillEditor(page, sampleRecord(sessionName(count + r)));
-    measure(add, [&] {
-      if (!page.SiteAddClick()) qFatal("add refused");
-    });
-  }
-  for (int r = 0; r < runs; ++r) {
+    settle(watch, w);
+    double t0 = FrameWatch::now();
+    QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
+    add.values.push_back(waitForFrame(watch, w, t0) - t0);
+
     fillEditor(page, sampleRecord(sessionName(count / 2)));
-    measure(edit, [&] {
-      if (!page.SiteAddClick()) qFatal("edit refused");
+    settle(watch, w);
+    double box = -1, yes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!question || box >= 0) return;
+      box = watch.windowFrame(std::uint32_t(question->winId()), t0);
+      if (box < 0) return;
+      yes = FrameWatch::now();
+      QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
     });
+    answer.start(1);
+    t0 = FrameWatch::now();
+    QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
+    answer.stop();
+    if (box < 0) qFatal("no question was asked");
+    edit.values.push_back(box - t0 + waitForFrame(watch, w, yes) - yes);
   }
-  if (page.savedSessions().size() != count + runs || w.sessions->SesList2->count() != count + runs)
-    qFatal("the lists hold %d and %d names", int(page.savedSessions().size()), w.sessions->SesList2->count());
-  QDir::setCurrent(base);
-  std::printf("| %d | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms |\n", count, median(start.cpu),
-              median(start.wall), median(add.cpu), median(add.wall), median(edit.cpu), median(edit.wall));
+  if (page.SesList->count() != count + runs) qFatal("the list holds %d names", page.SesList->count());
+  std::printf("%s\n%s\n", qPrintable(add.text()), qPrintable(edit.text()));
   std::fflush(stdout);
+  w->hide();
+  ::_exit(0);  // the measure is taken; the windows need not go one by one
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  AnswerYes answers;
-  messages::setBoxHook(&answers);
-  QList<int> counts{100, 1000, 10000, 100000};
-  int runs = 15;
-  QString base = QDir::tempPath();
+  QApplication::setQuitOnLastWindowClosed(false);
   const QStringList args = app.arguments();
+  if (args.value(1) == QLatin1String("--click"))
+    return clickChild(args.value(2), args.value(3).toInt(), args.value(4).toInt());
+
+  int count = 100000;
+  int runs = 7;
+  QString base = QDir::tempPath();
   for (int i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--sessions")) {
-      counts.clear();
-      for (const QString &n : args[i + 1].split(u',')) counts << n.toInt();
-    } else if (args[i] == QLatin1String("--runs")) {
-      runs = args[i + 1].toInt();
-    } else if (args[i] == QLatin1String("--dir")) {
+    if (args[i] == QLatin1String("--sessions"))
+      count = args[i + 1].toInt();
+    else if (args[i] == QLatin1String("--runs"))
+      runs = std::max(1, args[i + 1].toInt());
+    else if (args[i] == QLatin1String("--dir"))
       base = args[i + 1];
-    }
   }
-  std::printf(
-      "| sessions | start-up cpu | start-up wall | add cpu | add wall | edit cpu | edit wall |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|\n");
-  for (int count : counts) bench(base, count, std::max(1, runs));
+  FrameWatch watch;
+  if (!watch.ok()) {
+    std::fprintf(stderr, "bench_sessions needs an X display with the Damage extension (bench/withx.sh)\n");
+    return 2;
+  }
+  QTemporaryDir dir(base + QStringLiteral("/bench_sessions-XXXXXX"));
+  // Folders made under a folder given by hand stay, for a look with a profiler.
+  dir.setAutoRemove(!args.contains(QLatin1String("--dir")));
+  const QList<int> counts{1, count};
+  for (int n : counts) layOut(dir.filePath(QString::number(n)), n);
+  std::printf("load average before: %s\n", qPrintable(loadAverage()));
+
+  std::vector<Spread> wall(2), cpu(2);
+  Spread extraWall, extraCpu;
+  timeStartUp(watch, dir.filePath(QString::number(count)));  // warms the disk cache, not counted
+  for (int r = 0; r < runs; ++r) {
+    StartUp s[2];
+    for (int k = 0; k < 2; ++k) {
+      const int i = (r % 2 == 0) ? k : 1 - k;
+      s[i] = timeStartUp(watch, dir.filePath(QString::number(counts[i])));
+      if (s[i].wall < 0) qFatal("the program drew no frame");
+    }
+    for (int i = 0; i < 2; ++i) {
+      wall[i].values.push_back(s[i].wall);
+      cpu[i].values.push_back(s[i].cpu);
+    }
+    extraWall.values.push_back(s[1].wall - s[0].wall);
+    extraCpu.values.push_back(s[1].cpu - s[0].cpu);
+  }
+  std::printf("start-up to the first frame, min / median / max over %d rounds:\n", runs);
+  for (int i = 0; i < 2; ++i)
+    std::printf("  %6d sessions: wall %s, cpu %s\n", counts[i], qPrintable(wall[i].text()), qPrintable(cpu[i].text()));
+  std::printf("  %d over 1: wall %s, cpu %s\n", count, qPrintable(extraWall.text()), qPrintable(extraCpu.text()));
+  std::fflush(stdout);
+
+  for (int n : counts) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--click"), dir.filePath(QString::number(n)),
+                                                          QString::number(runs), QString::number(n)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) qFatal("the clicking child failed");
+    const QStringList lines = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n');
+    std::printf("%6d sessions: add (click to frame) %s; edit (click to question, Yes to frame) %s\n", n,
+                qPrintable(lines.value(0)), qPrintable(lines.value(1)));
+    std::fflush(stdout);
+  }
+  std::printf("load average after: %s\n", qPrintable(loadAverage()));
   return 0;
 }

@@ -1,27 +1,40 @@
-// bench_spider: the site spider against a local web server, beside wget
-// over the same pages.
+// bench_spider: the program's spider ("(Option) Deep Promote Spider") as a
+// user runs it, beside wget over the same local site, on an X display
+// ($DISPLAY; see bench/withx.sh).
 //
-//   bench_spider [--pages 500,2000] [--runs 3]
+//   bench_spider [--pages 500,2000] [--runs 5]
 //
 // The server runs in a child process and serves a site of N linked pages
 // under /site/ (page 0 is /site/index.html, the others sit in twenty
 // folders below it); every page links to two pages further down a tree, so
 // all are reached, and to a few others across the site, written with double
 // quotes, single quotes and none, relative to the page, to the site's root
-// and absolute; and to pages outside /site/ that neither may follow. Each
-// crawl runs in a child process of its own: the spider (SpiderRun, no
-// window, every page handed to a save that only counts it) and then
-//   wget --recursive --no-parent -l inf
-// into a temporary folder. The figures are the median of --runs runs.
-// Before them, the page parser on a 1 MB page fed in 442-byte chunks, and
-// the naming of a page's session among 2,000 saved sessions.
+// and absolute; and to pages outside /site/ that neither may follow.
+// Each round runs, in an order that alternates:
+//   the program: a child process that starts the program's windows as its
+//     main does in a fresh copy of the application folder, fills in the
+//     contact details and the category, types the start URL, clicks "Get"
+//     and waits for the run to end (at the spider's own page cap), every
+//     page saved as a session; it tells the time from the click to the
+//     first frame drawn after the run ended, and exits;
+//   wget --recursive --no-parent -l inf into a temporary folder.
+// Both are timed as whole processes, from just before the start to the
+// exit; the figures are min / median / max over the rounds.
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -29,10 +42,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/windows.h"
+#include "bench/frames/framewatch.h"
+#include "bench/frames/windowframes.h"
 #include "tests/support/fakeserver.h"
-#include "workbench/spider/spiderpage.h"
 #include "workbench/spider/spiderrun.h"
-#include "workbench/spider/spidersite.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/siteinfopage.h"
+#include "workbench/window/spidersheet.h"
 
 namespace {
 
@@ -96,136 +113,188 @@ int serve(QCoreApplication &app, int pages) {
   return app.exec();
 }
 
-double cpuSeconds() {
+double cpuSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// One spider run; prints "wall cpu saved".
-int runSpider(QCoreApplication &app, int pages, quint16 port) {
-  SpiderRun run;
-  run.PageCap = pages + 100;
-  int saved = 0;
-  run.SavePage = [&saved](const SpiderPage &) { return ++saved > 0; };
-  QObject::connect(&run, &SpiderRun::runningChanged, &app, [&app](bool running) {
-    if (!running) app.quit();
+// The child: the program's windows in the application folder, the spider
+// started by a click; prints "seconds saved cpu" and the last status line.
+int runProgram(const QString &appPath, const QString &url) {
+  FrameWatch watch;
+  if (!watch.ok()) qFatal("no X display with the Damage extension");
+  QDir::setCurrent(appPath);
+  Program program = startProgram();
+  if (program.windows.empty()) qFatal("the program did not start");
+  auto *w = static_cast<TOakhorn_FFA *>(program.windows.front().get());
+  w->show();
+  waitForFrame(watch, w, 0);
+  SiteInfoPage &page = *w->siteInfo;
+  w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
+  for (QLineEdit *edit : {page.email, page.name, page.LastN, page.Company, page.Address1, page.City, page.State,
+                          page.Phone, page.Fax, page.Zip, page.Country})
+    edit->setText(QStringLiteral("Bench"));
+  page.catagory->setCurrentText(QStringLiteral("Business"));
+  page.PageControl1->setCurrentWidget(page.TabSheet6);
+  page.TabSheet6->SiteUrl->setText(url);
+  waitForFrame(watch, w, FrameWatch::now() - 1);
+  QTest::qWait(40);
+
+  QEventLoop loop;
+  QObject::connect(w->spider, &SpiderRun::runningChanged, &loop, [&loop](bool running) {
+    if (!running) loop.quit();
   });
-  const double cpu = cpuSeconds();
-  QElapsedTimer wall;
-  wall.start();
-  if (!run.start(QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port))) return 1;
-  app.exec();
-  std::printf("%.3f %.3f %d\n", wall.nsecsElapsed() / 1e9, cpuSeconds() - cpu, saved);
-  return 0;
+  const double t0 = FrameWatch::now();
+  QTest::mouseClick(page.TabSheet6->MapButton, Qt::LeftButton);
+  if (w->spider->running()) loop.exec();
+  const double ended = FrameWatch::now();
+  const double frame = waitForFrame(watch, w, ended);
+  std::printf("%.4f %lld %.4f\n%s\n", frame - t0, qlonglong(page.SesList->count()), cpuSeconds(RUSAGE_SELF),
+              qPrintable(page.TabSheet6->MapStat->toPlainText()));
+  std::fflush(stdout);
+  ::_exit(0);  // the measure is taken; the windows need not go one by one
 }
 
-// One wget run; prints "wall files".
+// One wget run; prints "files".
 int runWget(quint16 port) {
   QTemporaryDir dir;
-  QElapsedTimer wall;
-  wall.start();
   QProcess wget;
   wget.start(QStringLiteral("wget"),
              {QStringLiteral("--recursive"), QStringLiteral("--no-parent"), QStringLiteral("-l"), QStringLiteral("inf"),
               QStringLiteral("-q"), QStringLiteral("-P"), dir.path(),
               QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port)});
   if (!wget.waitForFinished(-1)) return 1;
-  const double seconds = wall.nsecsElapsed() / 1e9;
   int files = 0;
   for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
-  std::printf("%.3f %d\n", seconds, files);
+  std::printf("%d\n", files);
   return 0;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.at(values.size() / 2);
-}
+struct Spread {
+  std::vector<double> values;
+  QString text(double scale, const char *unit) const {
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return QStringLiteral("-");
+    return QStringLiteral("%1 / %2 / %3%4")
+        .arg(v.front() * scale, 0, 'f', 2)
+        .arg(v[v.size() / 2] * scale, 0, 'f', 2)
+        .arg(v.back() * scale, 0, 'f', 2)
+        .arg(QLatin1String(unit));
+  }
+};
 
-QStringList runChild(const QString &self, const QStringList &args) {
+struct ChildRun {
+  double wall = 0;
+  QStringList output;
+};
+
+// A child process timed from just before its start to its exit.
+ChildRun runChild(const QString &program, const QStringList &args) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(self, args);
+  const double t0 = FrameWatch::now();
+  child.start(program, args);
   if (!child.waitForFinished(-1) || child.exitCode() != 0) qFatal("%s failed", qPrintable(args.join(u' ')));
-  return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+  ChildRun run;
+  run.wall = FrameWatch::now() - t0;
+  run.output = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n');
+  return run;
 }
 
-void measureParser() {
-  QByteArray big = "<html><head><title>Big</title></head><body>";
-  while (big.size() < 1024 * 1024) big += "<p>Some words of text and <a href=\"page.html\">a link</a> in it.</p>\n";
-  QElapsedTimer timer;
-  timer.start();
-  SpiderPageParser parser;
-  qsizetype links = 0;
-  for (qsizetype at = 0; at < big.size(); at += 442) {
-    const QByteArray chunk = big.mid(at, 442);
-    links += parser.feed(chunk.constData(), chunk.size()).links.size();
-  }
-  std::printf("page parser: 1 MB in 442-byte chunks, %lld links: %.1f ms\n", qlonglong(links),
-              timer.nsecsElapsed() / 1e6);
-
-  QStringList saved;
-  for (int n = 1; n <= 2000; ++n) saved << QStringLiteral("site%1").arg(n);
-  timer.restart();
-  SpiderSessionNames names;
-  names.reset(QStringLiteral("site"), saved);
-  for (int n = 0; n < 2000; ++n) names.take(names.next());
-  std::printf("session names: 2,000 pages named among 2,000 saved sessions: %.1f ms\n", timer.nsecsElapsed() / 1e6);
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments().mid(1);
-  if (args.value(0) == QLatin1String("--serve")) return serve(app, args.value(1).toInt());
-  if (args.value(0) == QLatin1String("--spider"))
-    return runSpider(app, args.value(1).toInt(), quint16(args.value(2).toUInt()));
-  if (args.value(0) == QLatin1String("--wget")) return runWget(quint16(args.value(1).toUInt()));
+  const QStringList plainArgs = [&] {
+    QStringList out;
+    for (int i = 1; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    return out;
+  }();
+  if (plainArgs.value(0) == QLatin1String("--serve")) {
+    QCoreApplication app(argc, argv);
+    return serve(app, plainArgs.value(1).toInt());
+  }
+  if (plainArgs.value(0) == QLatin1String("--wget")) {
+    QCoreApplication app(argc, argv);
+    return runWget(quint16(plainArgs.value(1).toUInt()));
+  }
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (plainArgs.value(0) == QLatin1String("--program")) return runProgram(plainArgs.value(1), plainArgs.value(2));
 
   QString pageCounts = QStringLiteral("500,2000");
-  int runs = 3;
-  for (int i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--pages"))
-      pageCounts = args[i + 1];
-    else if (args[i] == QLatin1String("--runs"))
-      runs = qMax(1, args[i + 1].toInt());
+  int runs = 5;
+  for (int i = 0; i + 1 < plainArgs.size(); i += 2) {
+    if (plainArgs[i] == QLatin1String("--pages"))
+      pageCounts = plainArgs[i + 1];
+    else if (plainArgs[i] == QLatin1String("--runs"))
+      runs = qMax(1, plainArgs[i + 1].toInt());
     else
       pageCounts.clear();
   }
-  if (args.size() % 2 != 0 || pageCounts.isEmpty()) {
-    std::fprintf(stderr, "usage: bench_spider [--pages 500,2000] [--runs 3]\n");
+  if (plainArgs.size() % 2 != 0 || pageCounts.isEmpty()) {
+    std::fprintf(stderr, "usage: bench_spider [--pages 500,2000] [--runs 5]\n");
+    return 2;
+  }
+  if (!FrameWatch().ok()) {
+    std::fprintf(stderr, "bench_spider needs an X display with the Damage extension (bench/withx.sh)\n");
     return 2;
   }
 
   const QString self = QCoreApplication::applicationFilePath();
-  measureParser();
-  std::printf("%6s | %-28s | %-28s | %s\n", "pages", "spider: wall, cpu, saved", "wget: wall, files", "spider / wget");
+  std::printf("load average before: %s\n", qPrintable(loadAverage()));
+  std::printf("min / median / max over %d rounds\n", runs);
   for (const QString &count : pageCounts.split(u',')) {
     QProcess server;
     server.start(self, {QStringLiteral("--serve"), count});
     if (!server.waitForReadyRead(10000)) qFatal("the server did not start");
     const QString port = QString::fromLatin1(server.readLine().trimmed());
-    std::vector<double> spiderWall, spiderCpu, wgetWall;
-    QString saved, files;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port);
+    Spread process, run, perPage, cpu, wget, runRatio, processRatio;
+    QString saved, files, status;
     for (int r = 0; r < runs; ++r) {
-      const QStringList spider = runChild(self, {QStringLiteral("--spider"), count, port});
-      spiderWall.push_back(spider.value(0).toDouble());
-      spiderCpu.push_back(spider.value(1).toDouble());
-      saved = spider.value(2);
-      const QStringList wget = runChild(self, {QStringLiteral("--wget"), port});
-      wgetWall.push_back(wget.value(0).toDouble());
-      files = wget.value(1);
+      QTemporaryDir appDir;
+      copyFolder(QStringLiteral(STAGED_APPDIR), appDir.path());
+      ChildRun spider, fetcher;
+      for (int k = 0; k < 2; ++k) {
+        if ((k == 0) == (r % 2 == 0))
+          spider = runChild(self, {QStringLiteral("--program"), appDir.path(), url});
+        else
+          fetcher = runChild(self, {QStringLiteral("--wget"), port});
+      }
+      const QStringList figures = spider.output.value(0).split(u' ');
+      const double seconds = figures.value(0).toDouble();
+      saved = figures.value(1);
+      status = spider.output.value(1);
+      files = fetcher.output.value(0);
+      process.values.push_back(spider.wall);
+      run.values.push_back(seconds);
+      perPage.values.push_back(seconds / std::max(1.0, saved.toDouble()));
+      cpu.values.push_back(figures.value(2).toDouble());
+      wget.values.push_back(fetcher.wall);
+      runRatio.values.push_back(seconds / fetcher.wall);
+      processRatio.values.push_back(spider.wall / fetcher.wall);
     }
-    const double s = median(spiderWall), w = median(wgetWall);
-    std::printf("%6s | %7.3f s %6.3f s %6s    | %7.3f s %6s            | %.2f  (per page: %.2f ms, %.2f ms)\n",
-                qPrintable(count), s, median(spiderCpu), qPrintable(saved), w, qPrintable(files), s / w,
-                1000 * s / count.toDouble(), 1000 * w / count.toDouble());
+    std::printf("%s pages: program saved %s sessions (\"%s\"), wget %s files\n", qPrintable(count), qPrintable(saved),
+                qPrintable(status), qPrintable(files));
+    std::printf("  program process  %s   (its cpu %s)\n", qPrintable(process.text(1, " s")),
+                qPrintable(cpu.text(1, " s")));
+    std::printf("  click to frame   %s   per saved page %s\n", qPrintable(run.text(1, " s")),
+                qPrintable(perPage.text(1000, " ms")));
+    std::printf("  wget process     %s\n", qPrintable(wget.text(1, " s")));
+    std::printf("  click to frame / wget %s; program process / wget %s\n", qPrintable(runRatio.text(1, "")),
+                qPrintable(processRatio.text(1, "")));
     std::fflush(stdout);
     server.kill();
     server.waitForFinished();
   }
+  std::printf("load average after: %s\n", qPrintable(loadAverage()));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <algorithm>
 
@@ -69,6 +70,30 @@ class TestSessions : public QObject {
     QByteArray expected = before;
     expected.replace("address2=first", "address2=second");
     QCOMPARE(readBytes(file), expected);
+  }
+
+  // A new record written straight from its keys holds what the INI file
+  // makes of it.
+  void newRecordBytesAreTheIniFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "My Site" << "a value";
+    QTest::newRow("empty values") << "x" << "";
+    QTest::newRow("code page") << QString::fromUtf8("\u201cSmart\u201d \u20ac") << QString::fromUtf8("caf\u00e9 \u2014 bar");
+    QTest::newRow("brackets and equals") << "a]b" << "k=v; [x]";
+  }
+  void newRecordBytesAreTheIniFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    SessionRecord record;
+    record.name = name;
+    for (int i = 0; i < SessionRecord::KeyCount; i += 3) record.values[i] = value + QString::number(i);
+    TIniFile file(dir.filePath("r.mvd"));
+    record.write(file);
+    QCOMPARE(record.newFileBytes().value_or("(none)"), readBytes(file.FileName()));
+    record[SessionKey::title] = "two\nlines";
+    QVERIFY(!record.newFileBytes());
   }
 
   void indexOfThreeNamesThenEmpty() {
@@ -151,6 +176,88 @@ class TestSessions : public QObject {
     // Three lines, so names 0 to 2; key 2 is missing and reads as empty.
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"first", "second", ""}));
     QCOMPARE(sessionindex::read(TIniFile(dir.filePath("none.mvd"))), QStringList());
+  }
+
+  // The index read from its bytes in one pass names what the INI reader
+  // names.
+  void indexBytesReadAsTheIniFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=a\r\n1=b\r\n");
+    QTest::newRow("keys out of order") << QByteArray("[list]\r\n1=second\r\n0=first\r\n7=stray\r\n[Session]\r\nCount=9\r\n");
+    QTest::newRow("a key twice") << QByteArray("[List]\r\n0=first\r\n0=again\r\n1=b\r\n");
+    QTest::newRow("two List sections") << QByteArray("[List]\r\n0=a\r\n[Other]\r\nx=1\r\n[LIST]\r\n1=b\r\n");
+    QTest::newRow("lone CR and LF, blanks, comments")
+        << QByteArray("; note\n  [List] \r0=a\n; not a name\r\n\r\n1= b=c \r\n");
+    QTest::newRow("no final line break") << QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=a");
+    QTest::newRow("names in the code page") << QByteArray("[List]\r\n0=\x93Smart\x94 \x80\r\n");
+    QTest::newRow("no list") << QByteArray("[Session]\r\nCount=3\r\n");
+    QTest::newRow("empty") << QByteArray();
+  }
+  void indexBytesReadAsTheIniFile() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("session.mvd");
+    writeBytes(file, bytes);
+    const QStringList expected = sessionindex::read(TIniFile(file));
+    QCOMPARE(sessionindex::read(bytes), expected);
+    QCOMPARE(sessionindex::LoadedIndex(file).names(), expected);
+  }
+
+  // A new name is written after the last line and counts once Count is set
+  // to it. A save cut short before that leaves at most the start of its line
+  // behind: it is no name, and the next save writes over it.
+  void cutShortAppendIsNoName_data() {
+    QTest::addColumn<QByteArray>("tail");
+    for (const char *tail : {"2", "2=", "2=ca", "2=cat", "2=cat\r", "2=cat\r\n"}) QTest::newRow(tail) << QByteArray(tail);
+  }
+  void cutShortAppendIsNoName() {
+    QFETCH(QByteArray, tail);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("session.mvd");
+    const QByteArray two = "[Session]\r\nCount=1\r\n[List]\r\n0=a\r\n1=b\r\n";
+    writeBytes(file, two + tail);
+    sessionindex::LoadedIndex index(file);
+    QCOMPARE(index.names(), QStringList({"a", "b"}));
+    QVERIFY(!index.contains("cat"));
+    index.append("d");
+    QCOMPARE(readBytes(file), QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=a\r\n1=b\r\n2=d\r\n"));
+  }
+
+  // Only a cut line is taken for one: anything else after the list keeps
+  // the file an INI file, read whole and kept by the next save.
+  void moreAfterThePlainListIsKept() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("session.mvd");
+    writeBytes(file, "[Session]\r\nCount=0\r\n[List]\r\n0=a\r\n1=b\r\n[Other]\r\nx=1\r\n");
+    sessionindex::LoadedIndex index(file);
+    QCOMPARE(index.names(), QStringList({"a", "b"}));
+    index.append("c");
+    QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"a", "b", "c"}));
+    QVERIFY(readBytes(file).contains("[Other]\r\nx=1\r\n"));
+  }
+
+  // A new name is one line more; Count changes where it stands, and the
+  // file is written whole when Count takes another digit.
+  void appendsInPlaceUntilCountGrowsADigit() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("session.mvd");
+    QStringList names;
+    for (int i = 0; i < 9; ++i) names << QString::number(i * 11);
+    TIniFile ini(file);
+    sessionindex::write(ini, names);
+    sessionindex::LoadedIndex index(file);
+    const auto inode = [&] {
+      struct stat st{};
+      return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto before = inode();
+    index.append("x");
+    QCOMPARE(inode(), before);
+    index.append("y");
+    QVERIFY(inode() != before);
+    TIniFile expected(dir.filePath("expected.mvd"));
+    sessionindex::write(expected, names << "x" << "y");
+    QCOMPARE(readBytes(file), readBytes(expected.FileName()));
   }
 
   void nameCheck_data() {

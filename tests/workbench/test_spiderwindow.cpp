@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -15,7 +16,9 @@
 #include "sites/sessionindex.h"
 #include "tests/workbench/workbenchwindow.h"
 #include "tools/demoweb/demosite.h"
+#include "workbench/spider/spiderrun.h"
 #include "workbench/window/lamp.h"
+#include "workbench/window/sessionpage.h"
 
 namespace {
 
@@ -236,6 +239,43 @@ class TestSpiderWindow : public QObject {
     QTest::qWait(50);
     QCOMPARE(bench.server.requests().size(), 1);
     QCOMPARE(bench.answers.shown(), QStringList{});
+  }
+
+  // What a run reports comes many lines to a page; the sheet draws it
+  // together, a few times a run, and shows the whole of it when the run ends.
+  void aPageOfManyLinksIsShownTogether() {
+    WorkbenchWindow bench;
+    QByteArray home = "<title>Home</title>";
+    for (int i = 0; i < 300; ++i) home += "<a href=\"/p" + QByteArray::number(i) + ".htm\">p</a>";
+    bench.server.route("GET", "/", fake::Reply::text(200, "OK", home));
+    TOakhorn_FFA &w = bench.open();
+    fillContact(w.siteInfo);
+    QSignalSpy told(w.spider, &SpiderRun::status);
+    QSignalSpy drawn(sheet(bench)->MapStat, &QPlainTextEdit::textChanged);
+    spider(bench, bench.server.url("/"));
+    QVERIFY(sheet(bench)->SiteList->count() > 300);
+    QCOMPARE(sheet(bench)->MapStat->toPlainText(), "All Done...1 Urls Found and added to your Sessions");
+    QVERIFY2(told.size() > 600, qPrintable(QString::number(told.size())));
+    QVERIFY2(drawn.size() < told.size() / 4, qPrintable(QString("%1 of %2").arg(drawn.size()).arg(told.size())));
+  }
+
+  // The pages a run saves join "Saved Sessions" a few at a time, in the
+  // order saved, and all of them by the run's end.
+  void savedPagesAreListedTogether() {
+    WorkbenchWindow bench;
+    QByteArray home = "<title>Home</title>";
+    for (int i = 0; i < 40; ++i) home += "<a href=\"/p" + QByteArray::number(i) + ".htm\">p</a>";
+    bench.server.route("GET", "/", fake::Reply::text(200, "OK", home));
+    for (int i = 0; i < 40; ++i)
+      bench.server.route("GET", "/p" + QByteArray::number(i) + ".htm", fake::Reply::text(200, "OK", "<title>P</title>"));
+    TOakhorn_FFA &w = bench.open();
+    fillContact(w.siteInfo);
+    QSignalSpy listed(w.siteInfo->SesList->model(), &QAbstractItemModel::rowsInserted);
+    spider(bench, bench.server.url("/"));
+    QCOMPARE(w.siteInfo->SesList->count(), 41);
+    QCOMPARE(texts(w.siteInfo->SesList), w.siteInfo->savedSessions());
+    QCOMPARE(texts(w.sessions->SesList2), w.siteInfo->savedSessions());
+    QVERIFY2(listed.size() < 41, qPrintable(QString::number(listed.size())));
   }
 
   // A save that fails is reported, ends the run at that page and leaves the

@@ -4,12 +4,13 @@
 // handlers move texts between them and the controls.
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 
-#include "sites/sessionindex.h"
+#include "sites/sessionstore.h"
 #include "sites/sessionrecord.h"
 
 class QComboBox;
@@ -64,6 +65,13 @@ class SiteInfoPage : public QWidget {
   void listSavedSessions();
   QStringList savedSessions() const;
 
+  // While held, the names Add/Edit saves join the index at once but the
+  // lists together, at most every ListingInterval: a spider saves many a
+  // second, and drawing the list for each cost more than saving. Releasing
+  // lists what waits; so does any handler that works on the list's rows.
+  void holdListing(bool hold);
+  static constexpr int ListingInterval = 50;  // ms
+
   // True when the session was saved; false when a check refused it (the
   // refusal shown) or the user kept the saved one.
   bool SiteAddClick();
@@ -84,14 +92,18 @@ class SiteInfoPage : public QWidget {
 
  private:
   void buildSessionEditor();
-  QString sessionIndexPath() const;
-  sessionindex::LoadedIndex &sessionIndex();
+  SessionStore &sessionStore();
   std::array<QLineEdit *, SessionRecord::KeyCount> sessionEdits() const;
   SessionRecord editorRecord() const;
   QString unstorableText() const;
   void showSessionRecord(const SessionRecord &record);
 
+  void listWaitingNames();
+
   const WorkbenchState &state_;
+  bool holdListing_ = false;
+  QStringList waitingNames_;  // saved, not listed yet
+  QTimer listingTimer_;
   // Read at start-up, or at the first Add/Edit when it could not be read then.
-  std::unique_ptr<sessionindex::LoadedIndex> index_;
+  std::unique_ptr<SessionStore> store_;
 };

@@ -43,6 +43,9 @@ QLabel *note(const QString &text) {
 
 SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidget *parent)
     : QWidget(parent), state_(state) {
+  listingTimer_.setSingleShot(true);
+  listingTimer_.setInterval(ListingInterval);
+  connect(&listingTimer_, &QTimer::timeout, this, &SiteInfoPage::listWaitingNames);
   auto *layout = new QHBoxLayout(this);
   SesList = named<QListWidget>("SesList");
   SesList->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "platform/gui/errorsink.h"
 #include "platform/gui/messages.h"
@@ -50,9 +53,13 @@ SpiderSheet::SpiderSheet(SiteInfoPage &editor, SpiderRun &run, QWidget *parent)
   // goes in; a list that sorted itself could disagree with it.
   SiteList = named<QListWidget>("SiteList");
   SiteList->setSortingEnabled(false);
+  // Rows of one height are laid out without measuring each: a found URL
+  // then costs the same however many are listed.
+  SiteList->setUniformItemSizes(true);
   layout->addWidget(group(QStringLiteral("Urls Found"), SiteList), 1);
   SiteToCr = named<QListWidget>("SiteToCr", this);
   SiteToCr->setVisible(false);
+  SiteToCr->setUniformItemSizes(true);
   MapStat = named<QPlainTextEdit>("MapStat");
   MapStat->setReadOnly(true);
   MapStat->setMaximumHeight(MapStat->fontMetrics().lineSpacing() * 3);
@@ -68,12 +75,26 @@ void SpiderSheet::connectRun() {
   run_.SavedNames = [this] { return editor_.savedSessions(); };
   run_.SavePage = [this](const SpiderPage &page) { return savePage(page); };
 
-  connect(&run_, &SpiderRun::runningChanged, this, &SpiderSheet::showRunning);
-  connect(&run_, &SpiderRun::status, MapStat, &QPlainTextEdit::setPlainText);
-  connect(&run_, &SpiderRun::foundCleared, SiteList, &QListWidget::clear);
+  showTimer_.setSingleShot(true);
+  showTimer_.setInterval(ShowInterval);
+  connect(&showTimer_, &QTimer::timeout, this, &SpiderSheet::showPending);
+  connect(&run_, &SpiderRun::runningChanged, this, [this](bool running) {
+    editor_.holdListing(running);
+    showRunning(running);
+    showPending();
+  });
+  connect(&run_, &SpiderRun::status, this, [this](const QString &line) {
+    pendingStatus_ = line;
+    showSoon();
+  });
+  connect(&run_, &SpiderRun::foundCleared, this, [this] {
+    pendingFound_.clear();
+    SiteList->clear();
+  });
   connect(&run_, &SpiderRun::urlFound, this, [this](const QString &url, qsizetype row) {
-    SiteList->insertItem(int(row), url);
+    pendingFound_.append({url, row});
     SiteToCr->addItem(url);
+    showSoon();
   });
   connect(&run_, &SpiderRun::urlTaken, this, [this] { delete SiteToCr->takeItem(0); });
   connect(&run_, &SpiderRun::queueCleared, SiteToCr, &QListWidget::clear);
@@ -83,6 +104,24 @@ void SpiderSheet::connectRun() {
     editor_.Session_Name->setText(page.name);
   });
   connect(&run_, &SpiderRun::pageChanged, this, &SpiderSheet::showPageFields);
+}
+
+// While a run goes, its status lines and found URLs come many to a page;
+// drawn as they come, the window spent more time drawing than the run spent
+// fetching. They are shown together at most every ShowInterval, and at once
+// when the run starts or ends.
+void SpiderSheet::showSoon() {
+  if (!run_.running())
+    showPending();
+  else if (!showTimer_.isActive())
+    showTimer_.start();
+}
+
+void SpiderSheet::showPending() {
+  showTimer_.stop();
+  for (const auto &[url, row] : std::as_const(pendingFound_)) SiteList->insertItem(int(row), url);
+  pendingFound_.clear();
+  if (pendingStatus_) MapStat->setPlainText(*std::exchange(pendingStatus_, std::nullopt));
 }
 
 void SpiderSheet::showRunning(bool running) {
@@ -132,6 +171,7 @@ void SpiderSheet::MapButtonClick() {
     return;
   }
   run_.start(url);
+  showPending();
 }
 
 void SpiderSheet::MapAbortClick() { run_.MapAbortClick(); }

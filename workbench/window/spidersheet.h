@@ -7,7 +7,13 @@
 // from there through Add/Edit, with the contact details and category the
 // user entered.
 
+#include <QList>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class QLineEdit;
 class QListWidget;
@@ -34,6 +40,9 @@ class SpiderSheet : public QWidget {
   void MapButtonClick();
   void MapAbortClick();
 
+  // How long what a run reports may wait before it is drawn.
+  static constexpr int ShowInterval = 50;  // ms
+
  private:
   void connectRun();
   void showRunning(bool running);
@@ -41,6 +50,12 @@ class SpiderSheet : public QWidget {
   bool savePage(const SpiderPage &page);
   bool contactComplete() const;
 
+  void showSoon();
+  void showPending();
+
   SiteInfoPage &editor_;
   SpiderRun &run_;
+  QTimer showTimer_;
+  std::optional<QString> pendingStatus_;
+  QList<std::pair<QString, qsizetype>> pendingFound_;  // URL and row, in the order found
 };
