@@ -374,6 +374,33 @@ class TestFormAnalyser : public QObject {
     QCOMPARE(seen, blocks);
   }
 
+  // The early stops: the auto extractor's at the end of a form holding a
+  // URL input, the crawler's at the end of any form; an end tag in a
+  // comment or a script ends none. The chunks are fed one by one; the
+  // number of the chunk that ended the form, or -1.
+  void formEndWatch_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("endsAt");
+    const int wb = int(Variant::Workbench), cr = int(Variant::Crawler);
+    QTest::newRow("workbench: the form with the URL input")
+        << wb << QList<QByteArray>{"<form><input name=q></form>", "<form><input name=url>", "</fo", "rm>"} << 3;
+    QTest::newRow("crawler: the first form") << cr << QList<QByteArray>{"<form><input name=q>", "</FORM>"} << 1;
+    QTest::newRow("crawler: an end tag in a comment")
+        << cr << QList<QByteArray>{"<form><!-- </form> -->", "<script>x='</form>'</script>", "</form>"} << 2;
+    QTest::newRow("crawler: an end tag without a form") << cr << QList<QByteArray>{"</form><p>"} << -1;
+  }
+  void formEndWatch() {
+    QFETCH(int, variant);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, endsAt);
+    FormEndWatch watch{Variant(variant)};
+    int ended = -1;
+    for (int n = 0; n < chunks.size() && ended < 0; ++n)
+      if (watch.feed(chunks[n])) ended = n;
+    QCOMPARE(ended, endsAt);
+  }
+
   // The pages of forms a browser reads otherwise than a text search: what is
   // stored is what a browser would post.
   void readAsABrowserReads_data() {
