@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
               LinkExtractor extractor;
               CrawlQueue queue;
               for (qsizetype at = 0; at < bytes.size(); at += Chunk) {
-                extractor.append(QByteArrayView(bytes).mid(at, Chunk));
+                extractor.append(QByteArrayView(bytes).sliced(at, qMin(Chunk, bytes.size() - at)));
                 extractor.extract(queue, QStringLiteral("http://h.example/links.htm"), {QStringLiteral("links")}, {});
               }
             }));
@@ -132,18 +132,26 @@ int main(int argc, char **argv) {
     std::printf("\n");
   }
 
-  std::printf("Naming spider pages: 1,000 pages named and saved one after the other among N saved sessions whose\n"
-              "names contain the base (\"word\" followed by numbers), from reading the saved names to the last\n"
-              "name; per page.\n");
+  std::printf("Naming spider pages among N saved sessions, each holding the base (\"xword1\", \"xword3\", ...):\n"
+              "reading the saved names once when a run starts, then naming 1,000 pages saved one after the\n"
+              "other (from the first name asked for to the last name taken), per page.\n");
   for (const int saved : {100, 1000, 10000}) {
     QStringList names;
     for (int n = 0; n < saved; ++n) names << QStringLiteral("xword%1").arg(2 * n + 1);
-    const Figures f = measure(runs, [&] {
-      SpiderSessionNames sessions;
+    SpiderSessionNames sessions;
+    const Figures read = measure(runs, [&] { sessions.reset(QStringLiteral("word"), names); });
+    std::vector<double> perPage;
+    for (int run = 0; run < runs; ++run) {
       sessions.reset(QStringLiteral("word"), names);
+      QElapsedTimer timer;
+      timer.start();
       for (int page = 0; page < 1000; ++page) sessions.take(sessions.next());
-    });
-    std::printf("  %6d saved sessions  %7.2f / %7.2f / %7.2f us per page\n", saved, f.min, f.median, f.max);
+      perPage.push_back(timer.nsecsElapsed() / 1e3 / 1000);
+    }
+    std::sort(perPage.begin(), perPage.end());
+    const Figures named{perPage.front(), perPage[perPage.size() / 2], perPage.back()};
+    std::printf("  %6d saved: reading them %8.3f / %8.3f / %8.3f ms; naming %6.3f / %6.3f / %6.3f us a page\n",
+                saved, read.min, read.median, read.max, named.min, named.median, named.max);
   }
   return 0;
 }
