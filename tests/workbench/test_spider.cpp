@@ -301,6 +301,9 @@ class TestSpider : public QObject {
     QTest::newRow("cut off by a chunk with a link")
         << QList<QByteArray>{"<a href=x><title>Sp", "lit</title><meta name=description content=kept>"} << ""
         << "kept";
+    QTest::newRow("what the code page lacks stays a reference")
+        << QList<QByteArray>{"<title>A &rarr; B &amp; &eacute;</title><meta name=description content='x&#8594;y'>"}
+        << QString::fromUtf8("A &#8594; B & \u00e9") << "x&#8594;y";
     QTest::newRow("the first in the text searched")
         << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One" << "";
   }

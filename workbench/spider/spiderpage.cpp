@@ -1,18 +1,28 @@
 #include "workbench/spider/spiderpage.h"
 
+#include "codepage/cp1252.h"
 #include "platform/htmlreferences.h"
 #include "platform/text.h"
 #include "platform/webaddress.h"
 
 namespace {
 
-// A value of the head as one line: each line break becomes one space, so a
-// value can always be saved in a session.
+// A value of the head as one line that a session can always hold: each
+// line break becomes one space, and a character the code page cannot hold
+// (a reference decoded to it, "&rarr;") goes back to its numeric reference.
 QString oneLine(QString value) {
   value.replace(QLatin1String("\r\n"), QLatin1String(" "));
   value.replace(u'\r', u' ');
   value.replace(u'\n', u' ');
-  return value;
+  if (text::firstUnencodable(value).isEmpty()) return value;
+  QString out;
+  for (const char32_t code : value.toUcs4()) {
+    if (cp1252::fromUnicode(code) >= 0)
+      out += QString::fromUcs4(&code, 1);
+    else
+      out += QStringLiteral("&#%1;").arg(quint32(code));
+  }
+  return out;
 }
 
 // Each key takes the text before the next comma; the last one reached
