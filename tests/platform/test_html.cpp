@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <random>
+
 #include "platform/htmlreferences.h"
 #include "platform/htmltags.h"
 #include "platform/webaddress.h"
@@ -173,6 +175,29 @@ class TestHtml : public QObject {
     const QStringList expected = {"/a", "b"};
     QCOMPARE(streamed(page, page.size()), expected);
     QCOMPARE(streamed(page, 100), expected);
+  }
+
+  // The one pass over a text that finds where every tag ends agrees with
+  // reading each tag alone, however the text arrives: on texts made of the
+  // characters that move a tag's reading, with small limits.
+  void tagEndsAgreeWithReadingEachTag() {
+    std::mt19937 random(7);
+    const QString alphabet = "<<</>>\"'= \nab-!";
+    for (int round = 0; round < 3000; ++round) {
+      QString text;
+      for (int n = random() % 60; n > 0; --n) text += alphabet[random() % alphabet.size()];
+      const qsizetype limit = 1 + random() % 16;
+      html::TagEnds ends(limit);
+      for (qsizetype at = 0; at < text.size(); at += 1 + random() % 8) ends.step(text.left(at + 1), 0);
+      ends.step(text, 0);
+      for (qsizetype lt = 0; lt + 2 < text.size(); ++lt) {
+        if (text[lt] != u'<' || !html::isAsciiAlpha(text[lt + 1] == u'/' ? text[lt + 2] : text[lt + 1])) continue;
+        const html::Tag tag = html::readTag(text, lt);
+        const bool within = tag.complete() && tag.end - lt <= limit;
+        const qsizetype expected = within ? tag.end : (tag.complete() || text.size() - lt >= limit ? -2 : -1);
+        QVERIFY2(ends.endOf(lt) == expected, qPrintable(text + " at " + QString::number(lt)));
+      }
+    }
   }
 
   void titleIsTextBeforeItsEndTag() {
