@@ -1,5 +1,8 @@
 #include "platform/htmlreferences.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "codepage/cp1252.h"
 
 namespace html {
@@ -7,23 +10,19 @@ namespace html {
 namespace {
 
 struct Named {
-  const char *name;
-  char16_t code;
-  bool legacy;  // also recognised without its ";"
+  const char *name;  // without "&" and ";"
+  char32_t first;
+  char32_t second;  // 0 for a single character
+  bool legacy;      // also read without its ";"
 };
 
-// The references the pages of this program's world use; anything else is
-// left as written.
-const Named kNamed[] = {
-    {"amp", u'&', true},       {"lt", u'<', true},       {"gt", u'>', true},       {"quot", u'"', true},
-    {"apos", u'\'', false},    {"nbsp", 0x00A0, true},   {"copy", 0x00A9, true},   {"reg", 0x00AE, true},
-    {"trade", 0x2122, false},  {"euro", 0x20AC, false},  {"ndash", 0x2013, false}, {"mdash", 0x2014, false},
-    {"lsquo", 0x2018, false},  {"rsquo", 0x2019, false}, {"ldquo", 0x201C, false}, {"rdquo", 0x201D, false},
-    {"hellip", 0x2026, false}, {"bull", 0x2022, false},  {"middot", 0x00B7, true}, {"laquo", 0x00AB, true},
-    {"raquo", 0x00BB, true},   {"deg", 0x00B0, true},    {"eacute", 0x00E9, true}, {"egrave", 0x00E8, true},
-    {"aacute", 0x00E1, true},  {"agrave", 0x00E0, true}, {"uuml", 0x00FC, true},   {"ouml", 0x00F6, true},
-    {"auml", 0x00E4, true},    {"szlig", 0x00DF, true},  {"ccedil", 0x00E7, true}, {"ntilde", 0x00F1, true},
+// Sorted by name, byte for byte.
+constexpr Named kNamed[] = {
+#include "htmlentities.inc"  // generated from htmlentities.txt
 };
+
+// The longest name, "CounterClockwiseContourIntegral".
+constexpr qsizetype kLongestName = 31;
 
 bool isAsciiAlnum(QChar c) {
   const char16_t u = c.unicode();
@@ -38,6 +37,8 @@ int digitValue(QChar c, int base) {
   if (u >= u'A' && u <= u'F') v = u - u'A' + 10;
   return v < base ? v : -1;
 }
+
+void append(QString &out, char32_t code) { out += QString::fromUcs4(&code, 1); }
 
 // A numeric reference starting at "&#"; the number of characters it takes,
 // 0 when none follows.
@@ -58,28 +59,41 @@ qsizetype numeric(QStringView text, qsizetype at, QString &out) {
   // character can be as the replacement character.
   if (code >= 0x80 && code <= 0x9F) code = cp1252::toUnicode(static_cast<unsigned char>(code));
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  out += QString::fromUcs4(&code, 1);
+  append(out, code);
   return i - at;
 }
 
+// The entry of exactly this name, or nullptr.
+const Named *lookUp(const QByteArray &name) {
+  const auto at = std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
+                                   [](const Named &n, const QByteArray &key) { return std::strcmp(n.name, key.constData()) < 0; });
+  return at != std::end(kNamed) && name == at->name ? at : nullptr;
+}
+
+// A named reference starting at "&": the whole name with its ";" when one
+// follows the letters and digits, otherwise the longest legacy name they
+// begin with. The number of characters taken, 0 when none.
 qsizetype named(QStringView text, qsizetype at, ReferenceContext context, QString &out) {
-  for (const Named &ref : kNamed) {
-    const QLatin1StringView name(ref.name);
-    const QStringView rest = text.mid(at + 1);
-    if (!rest.startsWith(name)) continue;
-    const qsizetype after = at + 1 + name.size();
-    if (after < text.size() && text[after] == u';') {
-      out += QChar(ref.code);
-      return after + 1 - at;
-    }
-    if (!ref.legacy) continue;
+  qsizetype end = at + 1;
+  while (end < text.size() && end - at - 1 < kLongestName && isAsciiAlnum(text[end])) ++end;
+  QByteArray name = text.mid(at + 1, end - at - 1).toLatin1();
+  const Named *ref = nullptr;
+  qsizetype taken = 0;
+  if (end < text.size() && text[end] == u';' && (ref = lookUp(name))) {
+    taken = end + 1 - at;
+  } else {
+    for (; !name.isEmpty(); name.chop(1))
+      if ((ref = lookUp(name)) && ref->legacy) break;
+    if (name.isEmpty()) return 0;
+    taken = name.size() + 1;
+    const qsizetype after = at + taken;
     if (context == ReferenceContext::Attribute && after < text.size() &&
         (isAsciiAlnum(text[after]) || text[after] == u'='))
-      continue;
-    out += QChar(ref.code);
-    return after - at;
+      return 0;
   }
-  return 0;
+  append(out, ref->first);
+  if (ref->second) append(out, ref->second);
+  return taken;
 }
 
 }  // namespace

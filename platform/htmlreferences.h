@@ -1,8 +1,9 @@
 #pragma once
 // Character references in page text and attribute values, decoded as a
-// browser decodes them: numeric forms with or without their ";", the usual
-// named ones, and the bare legacy "&amp", "&lt", "&gt", "&quot" and "&nbsp"
-// except where a browser keeps them in an attribute ("?a=1&copy=2" stays).
+// browser decodes them: numeric forms with or without their ";", every named
+// reference of HTML, and the legacy names a browser also reads without
+// their ";" ("&amp", "&copy", "&eacute") except where it keeps them in an
+// attribute ("?a=1&copy=2" stays).
 
 #include <QString>
 #include <QStringView>

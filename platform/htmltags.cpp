@@ -6,16 +6,6 @@ namespace html {
 
 namespace {
 
-bool isSpace(QChar c) {
-  const char16_t u = c.unicode();
-  return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
-}
-
-bool isAsciiAlpha(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
 QString asciiLower(QStringView text) {
   QString out = text.toString();
   for (QChar &c : out)
@@ -23,16 +13,67 @@ QString asciiLower(QStringView text) {
   return out;
 }
 
-qsizetype skipSpaces(QStringView text, qsizetype i) {
-  while (i < text.size() && isSpace(text[i])) ++i;
-  return i;
-}
-
 // Elements whose content is text up to their own end tag.
 bool holdsRawText(const QString &name) {
   return name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("title") ||
          name == QLatin1String("textarea");
 }
+
+// Collects a tag's name and attributes as its characters go through the
+// state machine.
+class TagBuilder {
+ public:
+  TagBuilder(QStringView text, Tag &tag) : text_(text), tag_(tag) {}
+
+  void step(qsizetype i, TagState from, TagState to) {
+    using S = TagState;
+    switch (from) {
+      case S::EndOpen:
+        if (to == S::Name) nameStart_ = i;
+        break;
+      case S::Name:
+        if (to != S::Name) tag_.name = asciiLower(text_.mid(nameStart_, i - nameStart_));
+        break;
+      case S::Between:
+        if (to == S::AttrName) attrStart_ = i;
+        break;
+      case S::AttrName:
+        if (to != S::AttrName) attrEnd_ = i;
+        if (to == S::Between || to == S::Ended) add(i, i);
+        break;
+      case S::AfterName:
+        if (to == S::Between || to == S::Ended || to == S::AttrName) add(i, i);
+        if (to == S::AttrName) attrStart_ = i;
+        break;
+      case S::BeforeValue:
+        if (to == S::DoubleQuoted || to == S::SingleQuoted) valueStart_ = i + 1;
+        if (to == S::Bare) valueStart_ = i;
+        if (to == S::Ended) add(i, i);
+        break;
+      case S::DoubleQuoted:
+      case S::SingleQuoted:
+      case S::Bare:
+        if (to != from) add(valueStart_, i);
+        break;
+      case S::Ended:
+      case S::Dead:
+        break;
+    }
+  }
+  void nameFrom(qsizetype i) { nameStart_ = i; }
+  void nameUpTo(qsizetype i) { tag_.name = asciiLower(text_.mid(nameStart_, i - nameStart_)); }
+
+ private:
+  void add(qsizetype valueStart, qsizetype valueEnd) {
+    Attribute attribute{asciiLower(text_.mid(attrStart_, attrEnd_ - attrStart_)), QString()};
+    if (valueEnd > valueStart) attribute.value = decodeReferences(text_.mid(valueStart, valueEnd - valueStart));
+    if (!tag_.has(attribute.name)) tag_.attributes << attribute;
+  }
+
+  QStringView text_;
+  Tag &tag_;
+  qsizetype nameStart_ = 0, attrStart_ = 0, attrEnd_ = 0, valueStart_ = 0;
+};
 
 }  // namespace
 
@@ -51,45 +92,23 @@ QString Tag::value(QStringView attribute) const {
 Tag readTag(QStringView text, qsizetype lt) {
   Tag tag;
   tag.start = lt;
-  qsizetype i = lt + 1;
-  if (i < text.size() && text[i] == u'/') {
-    tag.endTag = true;
-    ++i;
-  }
-  const qsizetype nameStart = i;
-  while (i < text.size() && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>') ++i;
-  tag.name = asciiLower(text.mid(nameStart, i - nameStart));
-
-  for (;;) {
-    while (i < text.size() && (isSpace(text[i]) || text[i] == u'/')) ++i;
-    if (i >= text.size()) return tag;
-    if (text[i] == u'>') {
+  if (lt + 1 >= text.size()) return tag;
+  TagBuilder builder(text, tag);
+  TagState state = tagOpened(text[lt + 1]);
+  tag.endTag = state == TagState::EndOpen;
+  if (state == TagState::Name) builder.nameFrom(lt + 1);
+  qsizetype i = lt + 2;
+  for (; i < text.size() && state != TagState::Dead; ++i) {
+    const TagState next = tagStep(state, text[i]);
+    builder.step(i, state, next);
+    state = next;
+    if (state == TagState::Ended) {
       tag.end = i + 1;
       return tag;
     }
-    // A name may begin with "=", as in a browser; it ends at the next "=".
-    const qsizetype start = i++;
-    while (i < text.size() && !isSpace(text[i]) && text[i] != u'/' && text[i] != u'>' && text[i] != u'=') ++i;
-    Attribute attribute{asciiLower(text.mid(start, i - start)), QString()};
-    i = skipSpaces(text, i);
-    if (i < text.size() && text[i] == u'=') {
-      i = skipSpaces(text, i + 1);
-      if (i >= text.size()) return tag;
-      const QChar quote = text[i];
-      qsizetype valueStart = i, valueEnd;
-      if (quote == u'"' || quote == u'\'') {
-        valueStart = i + 1;
-        valueEnd = text.indexOf(quote, valueStart);
-        if (valueEnd < 0) return tag;
-        i = valueEnd + 1;
-      } else {
-        while (i < text.size() && !isSpace(text[i]) && text[i] != u'>') ++i;
-        valueEnd = i;
-      }
-      attribute.value = decodeReferences(text.mid(valueStart, valueEnd - valueStart));
-    }
-    if (!tag.has(attribute.name)) tag.attributes << attribute;
   }
+  if (state == TagState::Name) builder.nameUpTo(i);
+  return tag;
 }
 
 void TagStream::append(QStringView text) {
@@ -104,11 +123,13 @@ void TagStream::append(QStringView text) {
     textFrom_ -= keep;
     searched_ = qMax<qsizetype>(0, searched_ - keep);
     if (markupStart_ >= 0) markupStart_ -= keep;
+    ends_.forget(base_);
   }
   buf_ += text;
 }
 
 std::optional<Tag> TagStream::next() {
+  ends_.step(buf_, base_);
   if (!rawElement_.isEmpty()) return rawTextEnd();
   for (;;) {
     if (markupStart_ >= 0 && !skipMarkup()) return std::nullopt;
@@ -120,7 +141,9 @@ std::optional<Tag> TagStream::next() {
     searched_ = lt;
     if (lt + 2 >= buf_.size()) return std::nullopt;
     const QChar c = buf_[lt + 1];
-    if (c == u'!' || c == u'?') {
+    // "</" without a name is a bogus comment up to the next ">", as "<!" and
+    // "<?" are.
+    if (c == u'!' || c == u'?' || (c == u'/' && !isAsciiAlpha(buf_[lt + 2]))) {
       markupStart_ = lt;
       continue;
     }
@@ -128,44 +151,69 @@ std::optional<Tag> TagStream::next() {
       pos_ = lt + 1;
       continue;
     }
-    Tag tag = readTag(buf_, lt);
-    if (!tag.complete()) {
-      if (buf_.size() - lt <= OpenLimit) return std::nullopt;
+    const qsizetype end = ends_.endOf(base_ + lt);
+    if (end == -1) return std::nullopt;
+    if (end == -2) {
       pos_ = lt + 1;
       continue;
     }
-    textBefore_ = buf_.mid(textFrom_, lt - textFrom_);
-    pos_ = textFrom_ = searched_ = tag.end;
-    if (!tag.endTag && holdsRawText(tag.name)) rawElement_ = tag.name;
-    tag.start += base_;
-    tag.end += base_;
-    return tag;
+    return taken(lt);
   }
 }
 
-// A comment runs from "<!--" to "-->" ("<!-->" and "<!--->" close at once);
-// any other "<!" or "<?" runs to the next ">". The search for the end goes
-// on where it stopped, however long the comment.
+std::optional<Tag> TagStream::taken(qsizetype lt) {
+  Tag tag = readTag(buf_, lt);
+  textBefore_ = buf_.mid(textFrom_, lt - textFrom_);
+  pos_ = textFrom_ = searched_ = tag.end;
+  if (!tag.endTag && holdsRawText(tag.name)) rawElement_ = tag.name;
+  tag.start += base_;
+  tag.end += base_;
+  return tag;
+}
+
+// A comment runs from "<!--" to "-->" or "--!>" ("<!-->" and "<!--->" close
+// at once); any other "<!", "<?" or "</" runs to the next ">". The search
+// for the end goes on where it stopped, however long the comment.
 bool TagStream::skipMarkup() {
   const qsizetype lt = markupStart_;
-  if (buf_.size() - lt < 5) return false;
+  const QLatin1StringView open("<!--");
+  const QStringView head = QStringView(buf_).mid(lt, 4);
+  const bool comment = head == open;
+  if ((comment && buf_.size() - lt < 5) || (!comment && head.size() < 4 && open.startsWith(head))) return false;
   qsizetype end = -1;
-  if (QStringView(buf_).mid(lt, 4) == QLatin1String("<!--")) {
+  if (comment) {
     if (buf_[lt + 4] == u'>') {
       end = lt + 5;
     } else if (buf_.size() - lt >= 6 && QStringView(buf_).mid(lt + 4, 2) == QLatin1String("->")) {
       end = lt + 6;
     } else {
-      const qsizetype close = buf_.indexOf(QLatin1String("-->"), qMax(lt + 4, searched_));
-      if (close >= 0) end = close + 3;
+      for (qsizetype at = qMax(lt + 4, searched_); end < 0;) {
+        const qsizetype dashes = buf_.indexOf(QLatin1String("--"), at);
+        if (dashes < 0) {
+          searched_ = qMax(lt + 4, buf_.size() - 1);
+          return false;
+        }
+        const QStringView after = QStringView(buf_).mid(dashes + 2, 2);
+        if (after.startsWith(u'>')) {
+          end = dashes + 3;
+        } else if (after == QLatin1String("!>")) {
+          end = dashes + 4;
+        } else if (after.isEmpty() || after == QLatin1String("!")) {
+          searched_ = dashes;
+          return false;
+        } else {
+          at = dashes + 1;
+        }
+      }
     }
-    if (end < 0) searched_ = qMax(lt + 4, buf_.size() - 2);
   } else {
     const qsizetype close = buf_.indexOf(u'>', qMax(lt + 2, searched_));
-    if (close >= 0) end = close + 1;
-    if (end < 0) searched_ = buf_.size();
+    if (close < 0) {
+      searched_ = buf_.size();
+      return false;
+    }
+    end = close + 1;
   }
-  if (end < 0) return false;
   markupStart_ = -1;
   pos_ = textFrom_ = searched_ = end;
   return true;
@@ -182,20 +230,16 @@ std::optional<Tag> TagStream::rawTextEnd() {
     at = lt + 1;
     const QChar c = buf_[after];
     if (asciiLower(QStringView(buf_).mid(lt + 2, rawElement_.size())) != rawElement_ ||
-        !(isSpace(c) || c == u'/' || c == u'>'))
+        !(isHtmlSpace(c) || c == u'/' || c == u'>'))
       continue;
-    Tag tag = readTag(buf_, lt);
-    if (!tag.complete()) {
+    const qsizetype end = ends_.endOf(base_ + lt);
+    if (end == -1) {
       searched_ = lt;
-      if (buf_.size() - lt <= OpenLimit) return std::nullopt;
-      continue;
+      return std::nullopt;
     }
-    textBefore_ = buf_.mid(textFrom_, lt - textFrom_);
+    if (end == -2) continue;
     rawElement_.clear();
-    pos_ = textFrom_ = searched_ = tag.end;
-    tag.start += base_;
-    tag.end += base_;
-    return tag;
+    return taken(lt);
   }
 }
 

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include "platform/tagends.h"
+
 namespace html {
 
 struct Attribute {
@@ -38,16 +40,16 @@ struct Tag {
 Tag readTag(QStringView text, qsizetype lt);
 
 // The tags of a page as it arrives, in document order, as a browser meets
-// them: comments, "<!" and "<?" declarations and a "<" that opens no tag
-// are passed over, and the text of script, style, title and textarea
-// elements is text up to their end tag. Positions count from the first
-// character ever appended, so a page fed in pieces reads as the whole page.
-// The work is linear in the page: each character is looked at a bounded
-// number of times, whatever the pieces.
+// them: comments (closed by "-->" or "--!>"), "<!" and "<?" declarations and
+// a "<" that opens no tag are passed over, and the text of script, style,
+// title and textarea elements is text up to their end tag. Positions count
+// from the first character ever appended, so a page fed in pieces reads as
+// the whole page. The work is linear in the page: each character is looked
+// at a bounded number of times, whatever the pieces.
 class TagStream {
  public:
-  // A tag or comment still open after this many characters is given up: its
-  // "<" is taken as text and reading goes on after it.
+  // A tag longer than this is given up: its "<" is taken as text and
+  // reading goes on after it.
   static constexpr qsizetype OpenLimit = 4096;
 
   void append(QStringView text);
@@ -60,6 +62,8 @@ class TagStream {
  private:
   bool skipMarkup();
   std::optional<Tag> rawTextEnd();
+  // The tag that begins at lt, once it is known to be whole.
+  std::optional<Tag> taken(qsizetype lt);
 
   QString buf_;
   qsizetype base_ = 0;          // position of buf_'s first character in the page
@@ -69,6 +73,7 @@ class TagStream {
   qsizetype markupStart_ = -1;  // a comment or declaration whose end has not come, in buf_
   QString rawElement_;          // the element whose text runs to its end tag
   QString textBefore_;
+  TagEnds ends_{OpenLimit};
 };
 
 }  // namespace html

@@ -10,11 +10,28 @@
 
 namespace webaddress {
 
+enum class Fragment { Drop, Keep };
+
 // The address a browser would request for the reference: http or https,
-// with a host, without its fragment, percent-encoded. Empty when the
-// reference leads anywhere else (mail, scripts, other schemes) or cannot be
-// read. A page address without a scheme is taken as http.
-QString resolve(const QString &pageUrl, const QString &reference);
+// with a host, percent-encoded, without its fragment unless asked to keep
+// it. Empty when the reference leads anywhere else (mail, scripts, other
+// schemes) or cannot be read. A page address without a scheme is taken as
+// http. Escapes are kept as written and a "%" that begins none is encoded;
+// characters beyond ASCII go out as the bytes the page holds them in; "\"
+// is read as "/" up to the query.
+QString resolve(const QString &pageUrl, const QString &reference, Fragment fragment = Fragment::Drop);
+
+// The address a page's links and form actions are joined to: its first
+// <base href> joined to the page's address, or the page's address when it
+// has none (an empty baseHref) or that leads to no web address.
+QString documentBase(const QString &pageUrl, const QString &baseHref);
+
+// application/x-www-form-urlencoded, as a browser sends the form of a page
+// in the program's code page (text.h): over the text's bytes, letters,
+// digits and "*-._" stay, a space becomes "+" and every other byte "%XX"; a
+// character the code page cannot hold goes as its numeric reference
+// ("&#8594;"), as browsers send it.
+QString formEncode(const QString &text);
 
 // Plain string splitting, no normalisation. Without a scheme name and
 // "://" at its start the protocol is "http". The authority ends at the

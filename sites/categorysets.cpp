@@ -26,14 +26,38 @@ const QStringList &names(int type) {
   }
 }
 
-int categoryType(const QString &optionText) {
+namespace {
+
+// Every name of the sets once, then the fallback word no set holds.
+const QStringList &watched() {
+  static const QStringList names = [] {
+    QStringList all;
+    for (int type = 3; type >= 1; --type)
+      for (const QString &name : categorysets::names(type))
+        if (!all.contains(name)) all << name;
+    all << QStringLiteral("Other");
+    return all;
+  }();
+  return names;
+}
+
+}  // namespace
+
+void NamesSeen::add(const QString &optionText) {
+  const QStringList &names = watched();
+  for (qsizetype i = 0; i < names.size(); ++i)
+    if (optionText.contains(names.at(i), Qt::CaseSensitive)) seen_ |= quint64(1) << i;
+}
+
+bool NamesSeen::has(const QString &name) const {
+  const qsizetype at = watched().indexOf(name);
+  return at >= 0 && (seen_ >> at & 1);
+}
+
+int NamesSeen::categoryType() const {
   for (int type = 3; type >= 1; --type) {
     bool all = true;
-    for (const QString &name : names(type))
-      if (!optionText.contains(name, Qt::CaseSensitive)) {
-        all = false;
-        break;
-      }
+    for (const QString &name : names(type)) all = all && has(name);
     if (all) return type;
   }
   return 0;

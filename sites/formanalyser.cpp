@@ -1,9 +1,8 @@
 #include "sites/formanalyser.h"
 
 #include "platform/htmlreferences.h"
-#include "platform/htmltags.h"
 #include "platform/text.h"
-#include "sites/categorysets.h"
+#include "platform/webaddress.h"
 #include "sites/fieldroletable.h"
 #include "sites/formaction.h"
 #include "sites/formvariabletable.h"
@@ -12,8 +11,6 @@
 namespace formanalyser {
 
 namespace {
-
-const QString LineBreak = QStringLiteral("\r\n");
 
 bool storable(const QString &value) {
   return !value.contains(u'|') && !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0));
@@ -37,20 +34,33 @@ void assignRole(SiteDefinition &def, const QString &role, const QString &name) {
     def[SiteField::Desc_Name] = name;
 }
 
+// An option's text as a browser shows it: references decoded, white space
+// collapsed; what follows a "&nbsp;" is left out, as lists pad their
+// entries with it.
+QString optionText(QStringView text) {
+  const qsizetype nbsp = text.indexOf(QLatin1String("&nbsp;"), 0, Qt::CaseInsensitive);
+  if (nbsp >= 0) text = text.left(nbsp);
+  return html::decodeReferences(text, html::ReferenceContext::Text).simplified();
+}
+
 // One tag of the walk; every test below runs on every tag.
 class TagReader {
  public:
-  TagReader(FormAnalysis &out, const QString &pageUrl, const Context &context)
-      : out_(out), def_(out.definition), pageUrl_(pageUrl), context_(context) {}
+  TagReader(FormAnalysis &out, const QString &base, const Context &context)
+      : out_(out), def_(out.definition), base_(base), context_(context) {}
 
   void read(const html::Tag &tag) {
     if (tag.endTag) return;
-    methodAndAction(tag);
+    // The form's own tag; a form tag nested in it is ignored.
+    if (tag.is(u"form") && !formSeen_) {
+      formSeen_ = true;
+      methodAndAction(tag);
+    }
     namedInput(tag);
     hiddenPair(tag);
     textArea(tag);
     select(tag);
-    if (tag.is(u"option") && tag.has(u"value")) out_.optionList << tag.value(u"value");
+    if (tag.is(u"option") && tag.has(u"value")) out_.optionValues << tag.value(u"value");
   }
 
  private:
@@ -58,7 +68,7 @@ class TagReader {
     if (!tag.has(u"method") || !tag.has(u"action")) return;
     const QString action = tag.value(u"action").trimmed();
     if (action.isEmpty()) return;
-    const QString resolved = resolveAction(action, pageUrl_, context_.actionHostRewrites);
+    const QString resolved = resolveAction(action, base_, context_.actionHostRewrites);
     if (resolved.isEmpty() || !storable(resolved)) return;
     def_.setPost(sameWord(tag.value(u"method"), u"post"));
     def_[SiteField::cgi_url] = resolved;
@@ -75,12 +85,15 @@ class TagReader {
       if (!name.isEmpty() && upperName.startsWith(row.pattern)) assignRole(def_, row.role, name);
   }
 
+  // Stored form-encoded, as the request body encodes every other pair, so
+  // the site sends the value the page wrote.
   void hiddenPair(const html::Tag &tag) {
     if (!tag.is(u"input") || !sameWord(tag.value(u"type"), u"hidden")) return;
     if (!tag.has(u"name") || !tag.has(u"value")) return;
     const QString name = tag.value(u"name");
     const QString value = tag.value(u"value");
-    if (storable(name) && storable(value)) def_[SiteField::Hidden] += u'&' + name + u'=' + value;
+    if (storable(name) && storable(value))
+      def_[SiteField::Hidden] += u'&' + webaddress::formEncode(name) + u'=' + webaddress::formEncode(value);
   }
 
   void textArea(const html::Tag &tag) {
@@ -102,121 +115,129 @@ class TagReader {
 
   FormAnalysis &out_;
   SiteDefinition &def_;
-  const QString &pageUrl_;
+  const QString &base_;
   const Context &context_;
+  bool formSeen_ = false;
 };
 
-// An option's text as a browser shows it: up to the next tag, references
-// decoded, white space collapsed; what follows a "&nbsp;" is left out, as
-// lists pad their entries with it.
-QString optionText(QStringView text) {
-  const qsizetype nbsp = text.indexOf(QLatin1String("&nbsp;"), 0, Qt::CaseInsensitive);
-  if (nbsp >= 0) text = text.left(nbsp);
-  return html::decodeReferences(text, html::ReferenceContext::Text).simplified();
-}
+// The texts of the options inside the selects of a form: each runs from its
+// option tag to the next tag, or to the end of the form.
+class OptionTextReader {
+ public:
+  explicit OptionTextReader(SecondPass &out) : out_(out) {}
 
-// The texts of the option tags of one select block, with or without
-// attributes.
-void selectOptionTexts(QStringView block, QStringList &out) {
-  for (qsizetype lt = 0; (lt = block.indexOf(u'<', lt)) >= 0;) {
-    const html::Tag tag = html::readTag(block, lt);
-    if (!tag.complete()) return;
-    lt = tag.end;
-    if (!tag.is(u"option")) continue;
-    const qsizetype next = block.indexOf(u'<', tag.end);
-    const QString item = optionText(block.mid(tag.end, next < 0 ? -1 : next - tag.end));
-    if (!item.isEmpty()) out << item;
+  void read(const html::Tag &tag, const QString &textBefore) {
+    if (option_) take(textBefore);
+    option_ = inSelect_ && tag.is(u"option");
+    if (tag.name == QLatin1String("select")) inSelect_ = !tag.endTag;
   }
-}
+  void end(QStringView rest) {
+    if (option_) take(rest);
+  }
 
-// Each select block of the buffer runs from its "<SELECT" through the "T"
-// of the next "</SELECT", or to the end of the buffer.
-void optionTexts(const QString &buffer, QStringList &out) {
-  const QString up = text::asciiUpper(buffer);
-  qsizetype from = 0;
-  for (qsizetype start; (start = up.indexOf(QLatin1String("<SELECT"), from)) >= 0;) {
-    const qsizetype close = up.indexOf(QLatin1String("</SELECT"), start);
-    const qsizetype end = close < 0 ? buffer.size() : close + 8;
-    selectOptionTexts(QStringView(buffer).mid(start, end - start), out);
-    from = end;
+ private:
+  void take(QStringView text) {
+    option_ = false;
+    const QString item = optionText(text);
+    if (item.isEmpty()) return;
+    out_.optionTexts << item;
+    out_.names.add(item);
   }
-}
 
-// A tag of the block names a variable that begins with one of the
-// prefixes, case ignored.
-bool namesUrlInput(QStringView block, const QStringList &prefixes) {
-  for (qsizetype lt = 0; (lt = block.indexOf(u'<', lt)) >= 0;) {
-    const html::Tag tag = html::readTag(block, lt);
-    const QString name = text::asciiUpper(tag.value(u"name"));
-    for (const QString &prefix : prefixes)
-      if (name.startsWith(prefix)) return true;
-    if (!tag.complete()) return false;
-    lt = tag.end;
-  }
-  return false;
-}
+  SecondPass &out_;
+  bool inSelect_ = false;
+  bool option_ = false;
+};
 
 }  // namespace
 
-QStringList formPatterns(Variant variant) {
-  QStringList patterns = {QStringLiteral("NAME=URL"), QStringLiteral("NAME=\"URL")};
-  if (variant == Variant::Crawler) patterns << QStringLiteral("NAME=NEWURL") << QStringLiteral("NAME=\"NEWURL");
-  return patterns;
+FormReader::FormReader(Variant variant) : prefixes_{QStringLiteral("URL")} {
+  if (variant == Variant::Crawler) prefixes_ << QStringLiteral("NEWURL");
 }
 
-void scanFormBlocks(const QString &page, Variant variant, const std::function<bool(const FormBlock &)> &visit) {
-  QStringList prefixes = {QStringLiteral("URL")};
-  if (variant == Variant::Crawler) prefixes << QStringLiteral("NEWURL");
-  const QString up = text::asciiUpper(page);
-  const qsizetype last = page.size() - 1;
-  qsizetype at = 0;
-  while (at < last) {
-    at = up.indexOf(QLatin1String("<FORM"), at);
-    if (at < 0 || at >= last) return;
-    qsizetype close = up.indexOf(QLatin1String("</FOR"), at);
-    if (close < 0) close = last;
-    FormBlock block;
-    block.start = at;
-    block.text = page.mid(at, close - 1 - at);
-    block.qualifies = namesUrlInput(block.text, prefixes);
-    if (!visit(block)) return;
-    at = close;
+std::optional<FormBlock> FormReader::next() {
+  while (const std::optional<html::Tag> tag = tags_.next()) {
+    if (tag->is(u"base") && tag->has(u"href") && !baseSeen_) {
+      baseSeen_ = true;
+      baseHref_ = tag->value(u"href");
+    }
+    if (tag->is(u"form") && open_ < 0) {
+      open_ = tag->start;
+      qualifies_ = false;
+    }
+    if (open_ < 0) continue;
+    if (tag->endTag && tag->name == QLatin1String("form")) {
+      const FormBlock block{open_, tag->start, qualifies_};
+      open_ = -1;
+      return block;
+    }
+    const QString name = text::asciiUpper(tag->value(u"name"));
+    for (const QString &prefix : prefixes_)
+      if (!tag->endTag && name.startsWith(prefix)) qualifies_ = true;
   }
+  return std::nullopt;
 }
 
-FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context, Variant variant,
-                         QString &secondPass) {
-  secondPass += formText + LineBreak;
+std::optional<FormBlock> FormReader::unclosed(qsizetype pageEnd) const {
+  if (open_ < 0) return std::nullopt;
+  return FormBlock{open_, pageEnd, qualifies_};
+}
 
+PageForms readForms(const QString &page, const QString &pageUrl, Variant variant) {
+  PageForms forms;
+  FormReader reader(variant);
+  reader.append(page);
+  while (const std::optional<FormBlock> block = reader.next()) forms.blocks << *block;
+  if (const std::optional<FormBlock> block = reader.unclosed(page.size())) forms.blocks << *block;
+  forms.base = webaddress::documentBase(pageUrl, reader.baseHref());
+  return forms;
+}
+
+bool FormEndWatch::feed(QByteArrayView bytes) {
+  reader_.append(text::fromBytes(bytes));
+  while (!ended_)
+    if (const std::optional<FormBlock> block = reader_.next())
+      ended_ = variant_ == Variant::Crawler || block->qualifies;
+    else
+      break;
+  return ended_;
+}
+
+FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context,
+                         SecondPass &secondPass) {
   FormAnalysis out;
   SiteDefinition &def = out.definition;
   def.name = sitenaming::numberedSiteName(sitenaming::baseSiteName(pageUrl), context.siteNames);
   def[SiteField::Site_Url] = pageUrl;
 
-  TagReader reader(out, pageUrl, context);
-  for (qsizetype at = 0, lt; (lt = formText.indexOf(u'<', at)) >= 0;) {
-    const html::Tag tag = html::readTag(formText, lt);
-    reader.read(tag);
-    if (variant == Variant::Crawler)
-      at = lt + 1;
-    else
-      at = tag.complete() ? tag.end : formText.size();
+  const QString base = context.base.isEmpty() ? pageUrl : context.base;
+  TagReader reader(out, base, context);
+  OptionTextReader options(secondPass);
+  html::TagStream tags;
+  tags.append(formText);
+  qsizetype end = 0;
+  while (const std::optional<html::Tag> tag = tags.next()) {
+    reader.read(*tag);
+    options.read(*tag, tags.textBefore());
+    end = tag->end;
   }
+  options.end(QStringView(formText).mid(end));
 
-  optionTexts(secondPass, out.optionList);
-  out.categoryType = categorysets::categoryType(out.optionList.join(u'\n'));
+  out.names = secondPass.names;
+  for (const QString &value : out.optionValues) out.names.add(value);
+  out.categoryType = out.names.categoryType();
   return out;
 }
 
 WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &pageUrl, const Context &context,
                                     const QStringList &categoryTypes) {
-  QString secondPass;
-  const FormAnalysis analysis = analyseForm(formText, pageUrl, context, Variant::Workbench, secondPass);
+  SecondPass secondPass;
+  const FormAnalysis analysis = analyseForm(formText, pageUrl, context, secondPass);
   WorkbenchAnalysis result;
   result.formFound = true;
   result.definition = analysis.definition;
   result.categoryType = analysis.categoryType;
-  result.optionList = analysis.optionList;
+  result.optionList = analysis.optionValues + secondPass.optionTexts;
   if (analysis.categoryType > 0)
     result.definition[SiteField::Cat_Type] = categoryTypes.value(analysis.categoryType - 1);
   return result;
@@ -224,21 +245,23 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
 
 WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl, const Context &context,
                                  const QStringList &categoryTypes) {
-  WorkbenchAnalysis result;
-  scanFormBlocks(text::fromBytes(page), Variant::Workbench, [&](const FormBlock &block) {
-    if (!block.qualifies) return true;
-    result = AnalyseSubmitForm(block.text, pageUrl, context, categoryTypes);
-    return false;
-  });
-  return result;
+  const QString text = text::fromBytes(page);
+  const PageForms forms = readForms(text, pageUrl, Variant::Workbench);
+  for (const FormBlock &block : forms.blocks) {
+    if (!block.qualifies) continue;
+    Context withBase = context;
+    withBase.base = forms.base;
+    return AnalyseSubmitForm(text.mid(block.start, block.end - block.start), pageUrl, withBase, categoryTypes);
+  }
+  return {};
 }
 
-FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context, QString &formStream,
-                           QStringList &rows) {
+FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context,
+                           SecondPass &formStream, QStringList &rows) {
   using namespace formvariables;
   using F = SiteField;
   while (rows.size() < RowCount) rows << QString();
-  const FormAnalysis analysis = analyseForm(formText, pageUrl, context, Variant::Crawler, formStream);
+  const FormAnalysis analysis = analyseForm(formText, pageUrl, context, formStream);
   const SiteDefinition &def = analysis.definition;
   rows[SiteNameRow] = def.name;
   rows[SiteUrlRow] = def[F::Site_Url];

@@ -6,24 +6,31 @@
 // their names (fieldroletable.h), the category list by the names it offers
 // (categorysets.h).
 //
-// Tags are read as a browser reads them (htmltags.h): attributes in any
-// quoting, names in any case, references decoded, values taken whole. The
-// form's action is joined to the page's address as a browser joins it
+// Pages are read as a browser reads them (platform/htmltags.h): forms and
+// their controls come from the one tag reader, so comments, scripts,
+// styles, text areas and titles hold no markup, and a form tag inside an
+// open form is ignored. Attributes may be written in any quoting, names in
+// any case, references are decoded and values taken whole. The form's
+// action is joined to the page's base address as a browser joins it
 // (formaction.h). When a field is matched twice, the later match wins.
 // Names, values and actions that a site definition line could not hold
-// ("|", CR, LF, NUL) are passed over.
+// ("|", CR, LF, NUL) are passed over; hidden pairs are stored
+// form-encoded, ready to send.
 //
 // Two callers run it: the auto extractor on the first qualifying form of a
 // page (the workbench variant) and the crawler on every qualifying form of
-// every page it crawls. An analysis keeps nothing between calls.
+// every page it crawls. An analysis keeps nothing between calls but the
+// caller's second pass.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <optional>
 
+#include "platform/htmltags.h"
+#include "sites/categorysets.h"
 #include "sites/programsettings.h"
 #include "sites/sitedefinition.h"
 
@@ -31,33 +38,79 @@ namespace formanalyser {
 
 enum class Variant {
   Workbench,
-  // Also qualifies forms by "NAME=NEWURL", and walks a "<" inside a tag once
-  // more as a tag of its own up to the same ">".
+  // Also qualifies forms by a variable named NEWURL...
   Crawler,
 };
 
-// Texts that show, in a page's upper-cased bytes, that a form with a URL
-// input has most likely arrived: "NAME=URL" and "NAME=\"URL", for the
-// crawler also "NAME=NEWURL" and "NAME=\"NEWURL".
-QStringList formPatterns(Variant variant);
-
+// A form of a page: from its form tag up to its end tag, or to the end of
+// the page when none follows.
 struct FormBlock {
-  qsizetype start = 0;  // the "<" of "<FORM"
-  QString text;
+  qsizetype start = 0;  // the "<" of its form tag
+  qsizetype end = 0;    // the "<" of its end tag, or the end of the page
+  // One of its tags names a variable beginning with "URL" (for the crawler
+  // also "NEWURL"), case ignored.
   bool qualifies = false;
 };
 
-// Calls visit with every block of the page in document order until it
-// returns false. A block runs from a "<FORM" (any case) to two characters
-// before the next "</FOR", or to two characters before the end of the page
-// when none follows; the scan goes on at that "</FOR". A block qualifies
-// when one of its tags has a name beginning with "URL" (for the crawler
-// also "NEWURL"), case ignored.
-void scanFormBlocks(const QString &page, Variant variant, const std::function<bool(const FormBlock &)> &visit);
+// Reads the forms of a page as it arrives. A form tag opens a form when none
+// is open; the next form end tag closes it.
+class FormReader {
+ public:
+  explicit FormReader(Variant variant);
+
+  void append(QStringView text) { tags_.append(text); }
+  // The next form whose end tag has come, in page order.
+  std::optional<FormBlock> next();
+  // The form still open at the end of the page, running to pageEnd.
+  std::optional<FormBlock> unclosed(qsizetype pageEnd) const;
+  // The href of the page's first <base> that has one; empty while none was
+  // read.
+  const QString &baseHref() const { return baseHref_; }
+
+ private:
+  html::TagStream tags_;
+  QStringList prefixes_;
+  qsizetype open_ = -1;
+  bool qualifies_ = false;
+  bool baseSeen_ = false;
+  QString baseHref_;
+};
+
+struct PageForms {
+  QString base;  // the address the page's actions are joined to
+  QList<FormBlock> blocks;
+};
+
+// Every form of a whole page, with the page's base address.
+PageForms readForms(const QString &page, const QString &pageUrl, Variant variant);
+
+// Follows a page as it arrives and tells when the form that matters has
+// come whole: for the auto extractor a qualifying form, for the crawler any
+// form.
+class FormEndWatch {
+ public:
+  explicit FormEndWatch(Variant variant) : reader_(variant), variant_(variant) {}
+  // Takes the next bytes of the page; true once such a form has ended.
+  bool feed(QByteArrayView bytes);
+
+ private:
+  FormReader reader_;
+  Variant variant_;
+  bool ended_ = false;
+};
 
 struct Context {
   QStringList siteNames;  // the site list a new name is numbered against
   QList<HostRewrite> actionHostRewrites;
+  QString base = {};  // the page's base address; the page URL when empty
+};
+
+// The second pass of a page: the option texts of the selects of the forms
+// analysed so far (the crawler's per-page buffer; the workbench's holds its
+// one form). Each form is read once.
+struct SecondPass {
+  QStringList optionTexts;
+  categorysets::NamesSeen names;  // of the option texts
 };
 
 struct FormAnalysis {
@@ -66,17 +119,16 @@ struct FormAnalysis {
   // Email_Name, Your_Name, Desc_Name, Catagory_Name, and Hidden as
   // "&name=value" pairs. Cat_Type is left to the caller.
   SiteDefinition definition;
-  int categoryType = 0;  // 3, 2, 1, or 0 when no set matched
-  // The values of the option tags, then the option texts of every select
-  // in the second-pass buffer.
-  QStringList optionList;
+  int categoryType = 0;       // 3, 2, 1, or 0 when no set matched
+  QStringList optionValues;   // the values of the form's option tags
+  categorysets::NamesSeen names;  // of the option values and the second pass
 };
 
 // The analysis both variants share, of one form's text for a page URL. The
-// form text and one line break are appended to secondPass, over which the
-// option texts are then read.
-FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context, Variant variant,
-                         QString &secondPass);
+// form's option texts join secondPass, over which the category type is then
+// decided.
+FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const Context &context,
+                         SecondPass &secondPass);
 
 // The workbench's result: what the site-definition editor shows afterwards.
 struct WorkbenchAnalysis {
@@ -86,7 +138,7 @@ struct WorkbenchAnalysis {
   // matched. An empty Method leaves the editor's method as it was.
   SiteDefinition definition;
   int categoryType = 0;
-  QStringList optionList;  // for the window's hidden mirror of it
+  QStringList optionList;  // the option values, then the option texts
 };
 
 // One form, the second pass over its own text.
@@ -103,11 +155,10 @@ WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl,
 // site name and page URL, the action and method when the form yields an
 // action, the variable rows that matched, "Cat3", "Cat2" or "Cat1" when a
 // category set matched, and the hidden pairs appended to the Hidden row.
-// formStream is the page's buffer of the second pass: the texts of the
-// page's forms analysed so far, so a later form's category type also sees
-// the option texts of the earlier forms. The analysis is returned for the
-// crawler's own category rule.
-FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context, QString &formStream,
-                           QStringList &rows);
+// formStream is the page's second pass, so a later form's category type
+// also sees the option texts of the earlier forms. The analysis is returned
+// for the crawler's own category rule.
+FormAnalysis parseFormRows(const QString &formText, const QString &pageUrl, const Context &context,
+                           SecondPass &formStream, QStringList &rows);
 
 }  // namespace formanalyser

@@ -22,20 +22,41 @@ QString baseSiteName(const QString &pageUrl) {
   return base;
 }
 
-QString candidate(const QString &base, int n) { return n == 0 ? base : base + QString::number(n); }
+QString candidate(const QString &base, qint64 n) { return n == 0 ? base : base + QString::number(n); }
 
-SiteNameText::SiteNameText(const QStringList &names) : upper_(text::asciiUpper(names.join(u'\n'))) {}
+TakenNumbers::TakenNumbers(const QString &base, const QStringList &names) : base_(text::asciiUpper(base)) {
+  for (const QString &name : names) add(name);
+}
 
-bool SiteNameText::occurs(const QString &candidate) const {
-  return !candidate.isEmpty() && upper_.contains(text::asciiUpper(candidate));
+void TakenNumbers::add(const QString &name) {
+  // Numbers beyond this many digits are never reached.
+  constexpr int MaxDigits = 18;
+  const QString upper = text::asciiUpper(name);
+  for (qsizetype at = upper.indexOf(base_); at >= 0 && at <= upper.size(); at = upper.indexOf(base_, at + 1)) {
+    baseTaken_ = true;
+    qint64 n = 0;
+    for (qsizetype i = at + base_.size(); i < upper.size() && i - at - base_.size() < MaxDigits; ++i) {
+      const char16_t digit = upper.at(i).unicode();
+      if (digit < u'0' || digit > u'9' || (n == 0 && digit == u'0')) break;
+      n = n * 10 + (digit - u'0');
+      taken_.insert(n);
+    }
+    if (at == upper.size()) break;
+  }
+}
+
+bool TakenNumbers::taken(qint64 n) const { return n == 0 ? baseTaken_ : taken_.contains(n); }
+
+qint64 TakenNumbers::firstFree(qint64 from) const {
+  qint64 n = from;
+  while (taken(n)) ++n;
+  return n;
 }
 
 QString numberedSiteName(const QString &base, const QStringList &names) {
-  const SiteNameText taken(names);
-  for (int n = 0;; ++n) {
-    const QString name = candidate(base, n);
-    if (!taken.occurs(name)) return name;
-  }
+  // An empty name is free: it occurs nowhere.
+  if (base.isEmpty()) return base;
+  return candidate(base, TakenNumbers(base, names).firstFree(0));
 }
 
 }  // namespace sitenaming

@@ -320,7 +320,7 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
     emit crawlerStatus(chunkPrefix(QStringLiteral("To long have to move on: "), page.received));
     Timer1.stop();
     pageClient_->cancelRequest();
-  } else if (!ExOn_Off && text::findNoCase(text::fromBytes(chunk.toByteArray()), QStringLiteral("</FORM>")) >= 0) {
+  } else if (!ExOn_Off && page.formEnd.feed(chunk)) {
     Timer1.stop();
     pageClient_->cancelRequest();
   }

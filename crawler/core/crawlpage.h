@@ -6,12 +6,14 @@
 #include <QString>
 
 #include "crawler/core/linkextractor.h"
+#include "sites/formanalyser.h"
 
 struct CrawlPage {
   QString url;         // as the request was started for it
   QByteArray body;     // every byte that arrived
-  QString formBuffer;  // the form recognition's working text for this page: its forms so far
+  formanalyser::SecondPass formBuffer;  // the form recognition's second pass over this page's forms so far
   LinkExtractor extractor;
+  formanalyser::FormEndWatch formEnd{formanalyser::Variant::Crawler};  // with the extractor off, the fetch ends with the first form
   qint64 received = 0;
   bool queueFullNoted = false;
   bool stopped = false;     // Stop cut it: it delivers nothing

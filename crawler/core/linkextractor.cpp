@@ -24,9 +24,13 @@ QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QString &pageUrl, co
                                    const QStringList &ignoreLines) {
   QueuedLinks out;
   while (const std::optional<html::Tag> tag = PageText.next()) {
+    if (tag->is(u"base") && tag->has(u"href") && !baseSeen_) {
+      baseSeen_ = true;
+      base_ = webaddress::documentBase(pageUrl, tag->value(u"href"));
+    }
     if (!tag->is(u"a") || !tag->has(u"href")) continue;
     barPosition_ = tag->start;
-    const QString link = webaddress::resolve(pageUrl, tag->value(u"href"));
+    const QString link = webaddress::resolve(baseSeen_ ? base_ : pageUrl, tag->value(u"href"));
     if (link.isEmpty()) continue;
     const QString path = pathOf(link);
     if (CrawlQueue::extractMatch(path, extractLines)) out.record(queue.admitPageLink(link, path, ignoreLines), link);

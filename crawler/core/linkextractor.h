@@ -2,7 +2,7 @@
 // Finds the links of a crawled page as its chunks arrive and queues those
 // whose path looks like an FFA or links page. Links are the href addresses of
 // the page's <a> tags, read as a browser reads them (htmltags.h) and joined
-// to the page's address (webaddress.h). A tag split between chunks is read
+// to the page's base address (webaddress.h). A tag split between chunks is read
 // once the rest of it has come.
 
 #include <QByteArrayView>
@@ -27,6 +27,8 @@ class LinkExtractor {
 
  private:
   html::TagStream PageText;  // the page's text as it arrives
+  bool baseSeen_ = false;
+  QString base_;  // the address links are joined to, once the page's <base> named one
   qsizetype barMaximum_ = 0;
   qsizetype barPosition_ = 0;
 };

@@ -416,7 +416,7 @@ class TestCrawlerRun : public QObject {
     QStringList seen;
     f.run->setFormRecognition([&](CrawlPage &page) {
       seen << page.url + " " + QString::fromLatin1(page.body);
-      page.formBuffer += "used";
+      page.formBuffer.optionTexts << "used";
       return page.url.contains("s2");
     });
     f.run->Start();

@@ -268,6 +268,13 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("text after a zero byte is dropped")
         << a("http://i.example/links.htm") + QByteArray(1, '\0') + a("http://j.example/links.htm") << 20
         << DefaultExtract << DefaultIgnore << none << none << QStringList{"http://i.example/links.htm"};
+    QTest::newRow("joined to the page's base")
+        << "<head><base href=\"http://b.example/ffa/\"></head>" + a("links.htm") + a("/top/ffa.htm") << 30
+        << DefaultExtract << DefaultIgnore << none << none
+        << QStringList{"http://b.example/ffa/links.htm", "http://b.example/top/ffa.htm"};
+    QTest::newRow("a relative base joined to the page")
+        << "<base href=\"../other/\">" + a("links.htm") << 10 << DefaultExtract << DefaultIgnore << none << none
+        << QStringList{"http://p.example/other/links.htm"};
     QTest::newRow("several links, marker split")
         << a("http://s.example/a/links.htm") + a("http://s.example/b/ffa.htm") + a("http://s.example/c/ffa.shtm") << 54
         << DefaultExtract << DefaultIgnore << none << none

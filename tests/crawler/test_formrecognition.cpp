@@ -140,7 +140,7 @@ class TestFormRecognition : public QObject {
                       options(Set1.mid(0, 1), "<option selected='selected'>") +
                       options(Set1.mid(1), "<option value='x'>") + "</select>\r\n</form>"}}
         << QStringList{usual("ffa-x", xhtml, "http://www.ffa-x.example/ffa/add.cgi", "catagory", "Cat1",
-                             "&page=Free & Easy")}
+                             "&page=Free+%26+Easy")}
         << QStringList{"ffa-x"} << QList<bool>{true};
 
     QTest::newRow("only Business -> the fixed pair")
@@ -197,6 +197,19 @@ class TestFormRecognition : public QObject {
     QTest::newRow("a value with |") << Pages{{"http://pipe.example/a|b/ffa.htm", ffaPage(post, Set1)}} << QStringList()
                                     << QStringList() << QList<bool>{false};
 
+    // Read as a browser reads the page: a form in a comment is none, and the
+    // action is joined to the page's base.
+    QTest::newRow("a commented form is no site")
+        << Pages{{one, "<!-- " + ffaPage("<form method=\"post\" action=\"/old.cgi\">", Set1) + " -->" +
+                           ffaPage(post, Set1)}}
+        << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1")} << QStringList{"ffa-one"}
+        << QList<bool>{true};
+    QTest::newRow("the action joined to <base href>")
+        << Pages{{one, "<base href=\"http://cgi.example/\">" +
+                           ffaPage("<form method=\"post\" action=\"cgi-bin/ffa.pl\">", Set1)}}
+        << QStringList{usual("ffa-one", one, "http://cgi.example/cgi-bin/ffa.pl", "catagory", "Cat1")}
+        << QStringList{"ffa-one"} << QList<bool>{true};
+
     const QString local = "http://localhost:8080/ffa.htm";
     const QString intranet = "http://intranet/links.htm";
     QTest::newRow("hosts without a dot")
@@ -239,12 +252,12 @@ class TestFormRecognition : public QObject {
     QCOMPARE(list.selectedIndex(), 0);
     QCOMPARE(list.rows().at(2), "http://a.example/add.cgi");
     QCOMPARE(list.rows().at(20), "POST");
-    // The page's buffer holds the qualifying form as it stands, then a line
-    // break; the bar runs from 0 to the end of the form's last tag.
+    // The page's second pass holds the option texts of the qualifying form;
+    // the bar runs from 0 to the end of the form's last tag.
     const QString page = QString::fromLatin1(saved);
     const qsizetype start = page.indexOf("<form");
-    const QString block = page.mid(start, page.indexOf("</form>") - 1 - start);
-    QCOMPARE(first.formBuffer, block + "\r\n");
+    const QString block = page.mid(start, page.indexOf("</form>") - start);
+    QCOMPARE(first.formBuffer.optionTexts, Set1);
     QCOMPARE(bar.first(), (QVariantList{qsizetype(0), block.size()}));
     QCOMPARE(bar.last(), (QVariantList{block.lastIndexOf('>') + 1, block.size()}));
 
@@ -266,7 +279,7 @@ class TestFormRecognition : public QObject {
     const QStringList shown = list.rows();
     list.ShowFormRecord("a");
     QCOMPARE(shown, list.rows());
-    QVERIFY(again.formBuffer.isEmpty());
+    QVERIFY(again.formBuffer.optionTexts.isEmpty());
   }
 };
 

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <random>
+
 #include "platform/htmlreferences.h"
 #include "platform/htmltags.h"
 #include "platform/webaddress.h"
@@ -102,9 +104,36 @@ class TestHtml : public QObject {
     QVERIFY(!open.complete());
   }
 
-  void textReferences() {
-    QCOMPARE(html::decodeReferences(u"Home &amp Garden &lt;3&nbsp;", html::ReferenceContext::Text),
-             QString::fromUtf8("Home & Garden <3\u00a0"));
+  // Every named reference of HTML; without its ";" only the legacy ones,
+  // and in an attribute not before "=" or a letter or digit.
+  void references_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("attribute");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("text, legacy without ;") << "Home &amp Garden &lt;3&nbsp;" << false
+                                            << QString::fromUtf8("Home & Garden <3\u00a0");
+    QTest::newRow("&oacute;") << "Informaci&oacute;n" << true << QString::fromUtf8("Informaci\u00f3n");
+    QTest::newRow("&AMP; &COPY; in capitals") << "a &AMP; b &COPY;" << true << QString::fromUtf8("a & b \u00a9");
+    QTest::newRow("&Eacute; &Uuml; &pound;") << "&Eacute;&Uuml;&pound;" << true << QString::fromUtf8("\u00c9\u00dc\u00a3");
+    QTest::newRow("&frac12 without ;") << "1&frac12 kg" << false << QString::fromUtf8("1\u00bd kg");
+    QTest::newRow("two code points") << "&NotEqualTilde;" << true << QString::fromUtf8("\u2242\u0338");
+    QTest::newRow("beyond the first plane") << "&Afr;" << true << QString::fromUtf8("\U0001d504");
+    QTest::newRow("longest name") << "&CounterClockwiseContourIntegral;" << true << QString::fromUtf8("\u2233");
+    QTest::newRow("whole name before a legacy part") << "&notin; &not;" << false << QString::fromUtf8("\u2209 \u00ac");
+    QTest::newRow("legacy part of an unknown name, text") << "&notit;" << false << QString::fromUtf8("\u00acit;");
+    QTest::newRow("legacy part of an unknown name, attribute") << "&notit;" << true << "&notit;";
+    QTest::newRow("bare &copy= in an address stays") << "?a=1&copy=2" << true << "?a=1&copy=2";
+    QTest::newRow("bare &copy= in text") << "?a=1&copy=2" << false << QString::fromUtf8("?a=1\u00a9=2");
+    QTest::newRow("not legacy: needs its ;") << "&hellip &hellip;" << false << QString::fromUtf8("&hellip \u2026");
+    QTest::newRow("case counts") << "&Amp; &aMP;" << false << "&Amp; &aMP;";
+    QTest::newRow("unknown") << "&bogus; & &;" << true << "&bogus; & &;";
+  }
+  void references() {
+    QFETCH(QString, written);
+    QFETCH(bool, attribute);
+    QFETCH(QString, decoded);
+    QCOMPARE(html::decodeReferences(written, attribute ? html::ReferenceContext::Attribute : html::ReferenceContext::Text),
+             decoded);
   }
 
   // Comments, declarations and the text of scripts hold no tags; "<!-->"
@@ -129,6 +158,46 @@ class TestHtml : public QObject {
         "<body><!-- c <a href=no> --><a href='one.html'>1</a><a\nhref=two.html>2</a>"
         "<script>if (a</b) x('<a href=no>');</script><a href=\"three.html\" title=\"3>2\">3</a></body></html>";
     QCOMPARE(streamed(page, piece), streamed(page, page.size()));
+  }
+
+  // "--!>" closes a comment as "-->" does; "</" without a name is a bogus
+  // comment up to its ">".
+  void commentsEndAsBrowsersEndThem() {
+    const QString page = "<!-- <a href=c1> --!><a href=a><!-- x --!--><a href=b></ x><a href=c>";
+    QCOMPARE(streamed(page, page.size()), (QStringList{"a href=a", "a href=b", "a href=c"}));
+    QCOMPARE(streamed(page, 1), streamed(page, page.size()));
+  }
+
+  // A tag longer than the limit is given up whether the page comes whole or
+  // in pieces.
+  void overlongTagGivenUpHoweverCut() {
+    const QString page = "<a href=\"" + QString(html::TagStream::OpenLimit, u'x') + "\">x</a><b>";
+    const QStringList expected = {"/a", "b"};
+    QCOMPARE(streamed(page, page.size()), expected);
+    QCOMPARE(streamed(page, 100), expected);
+  }
+
+  // The one pass over a text that finds where every tag ends agrees with
+  // reading each tag alone, however the text arrives: on texts made of the
+  // characters that move a tag's reading, with small limits.
+  void tagEndsAgreeWithReadingEachTag() {
+    std::mt19937 random(7);
+    const QString alphabet = "<<</>>\"'= \nab-!";
+    for (int round = 0; round < 3000; ++round) {
+      QString text;
+      for (int n = random() % 60; n > 0; --n) text += alphabet[random() % alphabet.size()];
+      const qsizetype limit = 1 + random() % 16;
+      html::TagEnds ends(limit);
+      for (qsizetype at = 0; at < text.size(); at += 1 + random() % 8) ends.step(text.left(at + 1), 0);
+      ends.step(text, 0);
+      for (qsizetype lt = 0; lt + 2 < text.size(); ++lt) {
+        if (text[lt] != u'<' || !html::isAsciiAlpha(text[lt + 1] == u'/' ? text[lt + 2] : text[lt + 1])) continue;
+        const html::Tag tag = html::readTag(text, lt);
+        const bool within = tag.complete() && tag.end - lt <= limit;
+        const qsizetype expected = within ? tag.end : (tag.complete() || text.size() - lt >= limit ? -2 : -1);
+        QVERIFY2(ends.endOf(lt) == expected, qPrintable(text + " at " + QString::number(lt)));
+      }
+    }
   }
 
   void titleIsTextBeforeItsEndTag() {
@@ -253,8 +322,25 @@ class TestHtml : public QObject {
     QTest::newRow("backslash") << "http://h.example/"
                                << "a\\b.html"
                                << "http://h.example/a/b.html";
-    QTest::newRow("letter above ASCII") << "http://h.example/" << QString::fromUtf8("caf\u00e9.html")
-                                        << "http://h.example/caf%C3%A9.html";
+    QTest::newRow("backslash kept in the query") << "http://h.example/d/"
+                                                 << "x.cgi?path=C:\\dir\\f"
+                                                 << "http://h.example/d/x.cgi?path=C:%5Cdir%5Cf";
+    QTest::newRow("stray %, escapes kept") << "http://h.example/d/"
+                                           << "search.cgi?q=100%&cat=a%20b"
+                                           << "http://h.example/d/search.cgi?q=100%25&cat=a%20b";
+    QTest::newRow("escapes kept as written") << "http://h.example/"
+                                             << "x%41y%2fz%4"
+                                             << "http://h.example/x%41y%2fz%254";
+    QTest::newRow("escapes of the page kept") << "http://h.example/a%20b/%7Ex.html"
+                                              << "y.html"
+                                              << "http://h.example/a%20b/y.html";
+    // The page's bytes, one character each: "é" in UTF-8 is two of them.
+    QTest::newRow("a UTF-8 page's letter") << "http://h.example/" << QString::fromLatin1("caf\xC3\xA9.html")
+                                           << "http://h.example/caf%C3%A9.html";
+    QTest::newRow("a Windows-1252 page's letter") << "http://h.example/" << QString::fromLatin1("caf\xE9.html?q=\xE9")
+                                                  << "http://h.example/caf%E9.html?q=%E9";
+    QTest::newRow("a letter the code page lacks, as UTF-8") << "http://h.example/" << QString::fromUtf8("\u4e2d.html")
+                                                          << "http://h.example/%E4%B8%AD.html";
     QTest::newRow("page without a scheme") << "www.h.example/dir/p.htm"
                                            << "q.htm"
                                            << "http://www.h.example/dir/q.htm";
@@ -267,6 +353,50 @@ class TestHtml : public QObject {
     QFETCH(QString, reference);
     QFETCH(QString, address);
     QCOMPARE(webaddress::resolve(page, reference), address);
+  }
+
+  void fragmentKeptWhenAsked() {
+    const QString page = "http://h.example/d/p.html";
+    QCOMPARE(webaddress::resolve(page, "q.html#top", webaddress::Fragment::Keep), QString("http://h.example/d/q.html#top"));
+    QCOMPARE(webaddress::resolve(page, "#", webaddress::Fragment::Keep), QString(page + "#"));
+    QCOMPARE(webaddress::resolve(page, "q.html"), QString("http://h.example/d/q.html"));
+  }
+
+  // <base href> is joined to the page's address; the page's links and actions
+  // are joined to the result.
+  void documentBase_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("absolute") << "http://host.example/"
+                              << "http://host.example/";
+    QTest::newRow("relative to the page") << "../cgi/"
+                                          << "http://h.example/cgi/";
+    QTest::newRow("none") << ""
+                          << "http://h.example/d/p.html";
+    QTest::newRow("no web address") << "javascript:void(0)"
+                                    << "http://h.example/d/p.html";
+  }
+  void documentBase() {
+    QFETCH(QString, href);
+    QFETCH(QString, base);
+    QCOMPARE(webaddress::documentBase("http://h.example/d/p.html", href), base);
+  }
+
+  // As a browser sends the form of a page in the program's code page.
+  void formEncoding_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("reserved and space") << "Tom's & Jo+Co 100%=x"
+                                        << "Tom%27s+%26+Jo%2BCo+100%25%3Dx";
+    QTest::newRow("kept") << "aZ09*-._"
+                          << "aZ09*-._";
+    QTest::newRow("code page letters") << QString::fromUtf8("\u00e9\u20ac") << "%E9%80";
+    QTest::newRow("beyond the code page as a reference") << QString::fromUtf8("a\u2192b") << "a%26%238594%3Bb";
+  }
+  void formEncoding() {
+    QFETCH(QString, value);
+    QFETCH(QString, encoded);
+    QCOMPARE(webaddress::formEncode(value), encoded);
   }
 
   void splitUrl_data() {

@@ -52,15 +52,14 @@ QByteArray fixture(const QString &name) {
 QList<QStringList> crawlPage(const QString &page, const QString &pageUrl) {
   QList<QStringList> tables;
   QStringList rows(formvariables::RowCount);
-  QString formStream;
-  scanFormBlocks(page, Variant::Crawler, [&](const FormBlock &block) {
-    if (!block.qualifies) return true;
+  SecondPass formStream;
+  for (const FormBlock &block : readForms(page, pageUrl, Variant::Crawler).blocks) {
+    if (!block.qualifies) continue;
     for (int row = 0; row < rows.size(); ++row)
       if (row != formvariables::MethodRow) rows[row].clear();
-    parseFormRows(block.text, pageUrl, {}, formStream, rows);
+    parseFormRows(page.mid(block.start, block.end - block.start), pageUrl, {}, formStream, rows);
     tables << rows;
-    return true;
-  });
+  }
   return tables;
 }
 
@@ -137,9 +136,12 @@ class TestFormAnalyser : public QObject {
         << "<form><input type=hidden name=a value=1><INPUT TYPE=\"HIDDEN\" NAME=\"b\" VALUE=\"two\">"
         << "&a=1&b=two";
     QTest::newRow("quoted value taken whole") << "<form><input type=hidden name=title value=\"My Site\">"
-                                              << "&title=My Site";
-    QTest::newRow("references decoded") << "<form><input type=hidden name=t value='Tom&#39;s &amp; &quot;Jo&quot;'>"
-                                        << "&t=Tom's & \"Jo\"";
+                                              << "&title=My+Site";
+    QTest::newRow("references decoded, then form-encoded")
+        << "<form><input type=hidden name=t value='Tom&#39;s &amp; Jo+Co 100%'>"
+        << "&t=Tom%27s+%26+Jo%2BCo+100%25";
+    QTest::newRow("named references of every kind") << "<form><input type=hidden name=i value=\"Informaci&oacute;n &AMP; m&aacute;s\">"
+                                                   << "&i=Informaci%F3n+%26+m%E1s";
     QTest::newRow("no value marker, no pair") << "<form><input type=hidden name=a>"
                                               << "";
     QTest::newRow("empty value") << "<form><input type=\"hidden\" name=\"cat\" value=\"\">"
@@ -153,8 +155,8 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("value holding | is skipped")
         << "<form><input type=hidden name=a value=\"x|y\"><input type=hidden name=b value=2>"
         << "&b=2";
-    QTest::newRow("nothing escaped") << "<form><input type=hidden name=to value=a&b=c>"
-                                     << "&to=a&b=c";
+    QTest::newRow("name and value form-encoded") << "<form><input type=hidden name=\"a b\" value=a&b=c>"
+                                                 << "&a+b=a%26b%3Dc";
   }
   void hiddenPairs() {
     QFETCH(QString, form);
@@ -296,9 +298,10 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("action holding | is encoded") << "<FORM METHOD=POST ACTION=\"add.cgi|x\">" << page << ""
                                                  << "http://www.ffa.com/dir/add.cgi%7Cx"
                                                  << "POST";
-    QTest::newRow("last form tag wins") << "<FORM METHOD=POST ACTION=a.cgi><FORM METHOD=GET ACTION=b.cgi>" << page << ""
-                                        << "http://www.ffa.com/dir/b.cgi"
-                                        << "GET";
+    QTest::newRow("a nested form tag is ignored")
+        << "<FORM METHOD=POST ACTION=a.cgi><FORM METHOD=GET ACTION=b.cgi>" << page << ""
+        << "http://www.ffa.com/dir/a.cgi"
+        << "POST";
   }
   void actions() {
     QFETCH(QString, formTag);
@@ -324,40 +327,130 @@ class TestFormAnalyser : public QObject {
     QTest::addColumn<int>("variant");
     QTest::addColumn<QStringList>("blocks");  // text, "+" prefixed when it qualifies
     const int wb = int(Variant::Workbench), cr = int(Variant::Crawler);
-    QTest::newRow("ends before the character before </FOR")
-        << "ab<FORM x><input name=url></FORM>cd" << wb << QStringList{"+<FORM x><input name=url"};
+    QTest::newRow("up to its end tag") << "ab<FORM x><input name=url></FORM>cd" << wb
+                                       << QStringList{"+<FORM x><input name=url>"};
     QTest::newRow("any case") << "<FoRm><INPUT NAME=\"Url\">\n</fOrM>" << wb
-                              << QStringList{"+<FoRm><INPUT NAME=\"Url\">"};
-    QTest::newRow("unclosed: two characters before the end")
-        << "<form><input name=url size=9>" << wb << QStringList{"+<form><input name=url size="};
-    QTest::newRow("unclosed: the cut can undo the match")
-        << "<form><input name=url>" << wb << QStringList{"<form><input name=ur"};
+                              << QStringList{"+<FoRm><INPUT NAME=\"Url\">\n"};
+    QTest::newRow("unclosed: to the end of the page")
+        << "<form><input name=url size=9>" << wb << QStringList{"+<form><input name=url size=9>"};
     QTest::newRow("in order, qualifying or not")
         << "<form>q</form> <form><input name=url></form><form name=x><INPUT NAME=\"URL2\"></form>" << wb
-        << QStringList{"<form>", "+<form><input name=url", "+<form name=x><INPUT NAME=\"URL2\""};
-    QTest::newRow("a nested <FORM is part of its block")
-        << "<FORM 1><FORM 2><input name=url></FORM></FORM>" << wb << QStringList{"+<FORM 1><FORM 2><input name=url"};
+        << QStringList{"<form>q", "+<form><input name=url>", "+<form name=x><INPUT NAME=\"URL2\">"};
+    QTest::newRow("a nested form tag is ignored, its end tag ends the form")
+        << "<FORM 1><FORM 2><input name=url></FORM><input name=url2></FORM>" << wb
+        << QStringList{"+<FORM 1><FORM 2><input name=url>"};
     QTest::newRow("NEWURL for the crawler only, workbench")
-        << "<form><input name=newurl></form>" << wb << QStringList{"<form><input name=newurl"};
+        << "<form><input name=newurl></form>" << wb << QStringList{"<form><input name=newurl>"};
     QTest::newRow("NEWURL for the crawler only, crawler")
-        << "<form><input name=\"newurl\"></form>" << cr << QStringList{"+<form><input name=\"newurl\""};
-    QTest::newRow("<FORM at the very end") << "ab<FORM" << wb << QStringList{"<FO"};
+        << "<form><input name=\"newurl\"></form>" << cr << QStringList{"+<form><input name=\"newurl\">"};
+    QTest::newRow("a form tag never closed is none") << "ab<FORM" << wb << QStringList{};
     QTest::newRow("single-quoted, spaces around =")
-        << "<form><input name = 'URL'></form>" << wb << QStringList{"+<form><input name = 'URL'"};
+        << "<form><input name = 'URL'></form>" << wb << QStringList{"+<form><input name = 'URL'>"};
     QTest::newRow("not inside another attribute")
-        << "<form><input value=\"name=url\"></form>" << wb << QStringList{"<form><input value=\"name=url\""};
+        << "<form><input value=\"name=url\"></form>" << wb << QStringList{"<form><input value=\"name=url\">"};
     QTest::newRow("no form") << "<html><input name=url></html>" << wb << QStringList{};
+    QTest::newRow("a commented form is none")
+        << "<!-- <form method=post action=\"old.cgi\"><input name=url></form> --><form><input name=url></form>" << cr
+        << QStringList{"+<form><input name=url>"};
+    QTest::newRow("a form written by a script is none")
+        << "<script>document.write('<form><input name=url></form>');</script><form><input name=title></form>" << wb
+        << QStringList{"<form><input name=title>"};
+    QTest::newRow("an end tag in a comment ends nothing")
+        << "<form><!-- </form> --><input name=url></form>" << wb
+        << QStringList{"+<form><!-- </form> --><input name=url>"};
+    QTest::newRow("a comment closed by --!>")
+        << "<!-- <form><input name=url></form> --!><form><input name=x></form>" << wb << QStringList{"<form><input name=x>"};
+    QTest::newRow("an input in a text area qualifies nothing")
+        << "<form><textarea><input name=url></textarea></form>" << wb
+        << QStringList{"<form><textarea><input name=url></textarea>"};
   }
   void blockScan() {
     QFETCH(QString, page);
     QFETCH(int, variant);
     QFETCH(QStringList, blocks);
     QStringList seen;
-    scanFormBlocks(page, Variant(variant), [&](const FormBlock &block) {
-      seen << (block.qualifies ? "+" : "") + block.text;
-      return true;
-    });
+    for (const FormBlock &block : readForms(page, PageUrl, Variant(variant)).blocks)
+      seen << (block.qualifies ? "+" : "") + page.mid(block.start, block.end - block.start);
     QCOMPARE(seen, blocks);
+  }
+
+  // The early stops: the auto extractor's at the end of a form holding a
+  // URL input, the crawler's at the end of any form; an end tag in a
+  // comment or a script ends none. The chunks are fed one by one; the
+  // number of the chunk that ended the form, or -1.
+  void formEndWatch_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("endsAt");
+    const int wb = int(Variant::Workbench), cr = int(Variant::Crawler);
+    QTest::newRow("workbench: the form with the URL input")
+        << wb << QList<QByteArray>{"<form><input name=q></form>", "<form><input name=url>", "</fo", "rm>"} << 3;
+    QTest::newRow("crawler: the first form") << cr << QList<QByteArray>{"<form><input name=q>", "</FORM>"} << 1;
+    QTest::newRow("crawler: an end tag in a comment")
+        << cr << QList<QByteArray>{"<form><!-- </form> -->", "<script>x='</form>'</script>", "</form>"} << 2;
+    QTest::newRow("crawler: an end tag without a form") << cr << QList<QByteArray>{"</form><p>"} << -1;
+  }
+  void formEndWatch() {
+    QFETCH(int, variant);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, endsAt);
+    FormEndWatch watch{Variant(variant)};
+    int ended = -1;
+    for (int n = 0; n < chunks.size() && ended < 0; ++n)
+      if (watch.feed(chunks[n])) ended = n;
+    QCOMPARE(ended, endsAt);
+  }
+
+  // The pages of forms a browser reads otherwise than a text search: what is
+  // stored is what a browser would post.
+  void readAsABrowserReads_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expected");
+    const QString dir = "http://www.ffa.com/dir/";
+    QTest::newRow("an action in a comment")
+        << "<form method=post action=\"add.cgi\"><!-- was: <form method=post "
+           "action=\"http://old.example/cgi-bin/add.cgi\"> --><input name=url> <input name=title></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Title_Name=title"};
+    QTest::newRow("a commented form before the real one")
+        << "<!-- <form method=post action=\"old.cgi\"><input name=url></form> --><form method=post "
+           "action=\"add.cgi\"><input name=url><input name=email></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Email_Name=email"};
+    QTest::newRow("a form written by a script")
+        << "<script>document.write('<form method=get action=\"/search\"><input name=url></form>');</script>"
+           "<form method=post action=\"add.cgi\"><input name=url></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url"};
+    QTest::newRow("hidden inputs in a comment, a text area and a value")
+        << "<form method=post action=add.cgi><input name=url><!-- <input type=hidden name=a value=1> -->"
+           "<textarea name=description><input type=hidden name=b value=2></textarea>"
+           "<input name=title title=\"<input type=hidden name=x value=1>\"><input type=hidden name=c value=3></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Title_Name=title",
+                       "Desc_Name=description", "Hidden=&c=3"};
+    QTest::newRow("a nested form sets nothing")
+        << "<form method=post action=add.cgi><input name=url><form method=get action=\"/other.cgi\"></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url"};
+    QTest::newRow("options in a comment count for no category")
+        << "<form method=post action=add.cgi><input name=url><select name=section><!-- <option>Business"
+           "<option>Computers<option>Education<option>Entertainment<option>Government<option>Personal"
+           "<option>Miscellaneous --><option>Links</select></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Catagory_Name=section"};
+    QTest::newRow("the action joined to the page's base")
+        << "<html><head><base href=\"http://host.example/\"></head><body><form method=post "
+           "action=\"cgi-bin/ffa.pl\"><input name=url></form>"
+        << QStringList{"cgi_url=http://host.example/cgi-bin/ffa.pl", "Method=POST", "Url_Name=url"};
+    QTest::newRow("a base given after the form counts too")
+        << "<form method=post action=\"ffa.pl\"><input name=url></form><base href=\"/cgi-bin/\">"
+        << QStringList{"cgi_url=http://www.ffa.com/cgi-bin/ffa.pl", "Method=POST", "Url_Name=url"};
+    QTest::newRow("a relative base")
+        << "<base href=\"../cgi/\"><form method=post action=\"a.cgi\"><input name=url></form>"
+        << QStringList{"cgi_url=http://www.ffa.com/cgi/a.cgi", "Method=POST", "Url_Name=url"};
+  }
+  void readAsABrowserReads() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, expected);
+    const QString pageUrl = "http://www.ffa.com/dir/page.html";
+    const WorkbenchAnalysis analysis = FindSubmitForm(page.toLatin1(), pageUrl, {}, CategoryTypes);
+    QVERIFY(analysis.formFound);
+    QCOMPARE(describe(analysis.definition), (QStringList{"Site_Name=ffa", "Site_Url=" + pageUrl} + expected));
   }
 
   void optionTexts_data() {
@@ -386,8 +479,7 @@ class TestFormAnalyser : public QObject {
   void optionTexts() {
     QFETCH(QString, form);
     QFETCH(QStringList, options);
-    QString buffer;
-    QCOMPARE(analyseForm(form, PageUrl, {}, Variant::Workbench, buffer).optionList, options);
+    QCOMPARE(AnalyseSubmitForm(form, PageUrl, {}, CategoryTypes).optionList, options);
   }
 
   void categoryType_data() {
@@ -455,11 +547,15 @@ class TestFormAnalyser : public QObject {
         << "<form method=get action=s.cgi><input name=q></form><FORM METHOD=POST ACTION=add.cgi><INPUT "
            "NAME=newurl></FORM>"
         << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "", "newurl", "", "", "", "POST", ""}};
-    QTest::newRow("a < inside a tag is walked again")
+    QTest::newRow("a < inside a value is no tag")
         << "<form method=post action=add.cgi><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT "
            "NAME=email>\"></form>"
-        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST",
-                               "&note=<INPUT NAME=email>"}};
+        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "", "url", "", "", "", "POST",
+                               "&note=%3CINPUT+NAME%3Demail%3E"}};
+    QTest::newRow("a commented form is none")
+        << "<!-- <form method=post action=\"old.cgi\"><input name=url></form> --><form method=post "
+           "action=\"add.cgi\"><input name=url><input name=email></form>"
+        << QList<QStringList>{{"ffa", url, "http://www.ffa.com/ffa/add.cgi", "", "email", "url", "", "", "", "POST", ""}};
     QStringList set3Options;
     for (const QString &name : categorysets::names(3)) set3Options << "<option>" + name;
     QTest::newRow("type written as Cat3") << "<form method=post action=add.cgi><input name=url><select name=section>" +
@@ -486,25 +582,20 @@ class TestFormAnalyser : public QObject {
     QCOMPARE(seen, forms);
   }
 
-  void workbenchDoesNotWalkAgain() {
-    const QString form = "<form><input name=url><INPUT TYPE=\"hidden\" NAME=\"note\" VALUE=\"<INPUT NAME=email>\">";
-    const SiteDefinition def = AnalyseSubmitForm(form, PageUrl, {}, CategoryTypes).definition;
-    QCOMPARE(def[SiteField::Email_Name], QString());
-    QCOMPARE(def[SiteField::Hidden], QString("&note=<INPUT NAME=email>"));
-  }
-
-  void secondPassBufferIsTheCallers() {
+  // The crawler's second pass holds the option texts of every form analysed
+  // on the page, each read once.
+  void secondPassGrowsFormByForm() {
     const QString typed = "<form><input name=url><select name=section><option>Business</select>";
-    QString buffer;
-    const FormAnalysis first = analyseForm(typed, PageUrl, {}, Variant::Workbench, buffer);
-    const FormAnalysis second = analyseForm(typed, PageUrl, {}, Variant::Workbench, buffer);
-    // The buffer is the caller's: here it grows, so the second pass sees both.
-    QCOMPARE(first.optionList, QStringList{"Business"});
-    QCOMPARE(second.optionList, (QStringList{"Business", "Business"}));
+    SecondPass pass;
+    analyseForm(typed, PageUrl, {}, pass);
+    const FormAnalysis second = analyseForm(typed + "<!-- <select><option>Computers</select> -->", PageUrl, {}, pass);
+    QCOMPARE(pass.optionTexts, (QStringList{"Business", "Business"}));
+    QVERIFY(second.names.has("Business"));
+    QVERIFY(!second.names.has("Computers"));
     const WorkbenchAnalysis a = AnalyseSubmitForm(typed, PageUrl, {}, CategoryTypes);
     const WorkbenchAnalysis b = AnalyseSubmitForm(typed, PageUrl, {}, CategoryTypes);
     QCOMPARE(describe(a.definition), describe(b.definition));
-    QCOMPARE(buffer, QString(typed + "\r\n" + typed + "\r\n"));
+    QCOMPARE(b.optionList, QStringList{"Business"});
   }
 
   void rowsOfDefinition() {
@@ -583,7 +674,7 @@ class TestFormAnalyser : public QObject {
                        "Desc_Name=DESCRIPTION",
                        "Catagory_Name=SECTION",
                        "Cat_Type=Cat2",
-                       "Hidden=&cat=&mode=new ad"};
+                       "Hidden=&cat=&mode=new+ad"};
     QTest::newRow("NEWURL form passed over, category type unknown")
         << "ffa-twoforms.html"
         << "http://www.1stfreelinks.com/ffa/" << QStringList{}

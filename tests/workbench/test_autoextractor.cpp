@@ -190,6 +190,13 @@ class TestAutoExtractor : public QObject {
         << QByteArray(earlier + "<input name=title></form>") << QList<qsizetype>{earlier.size()} << "title";
     QTest::newRow("lower case") << QByteArray("<form method=post action=add.cgi><input NAME=\"url\"></form>")
                                 << QList<qsizetype>{} << "";
+    // Read as the analysis reads the page: these end no form.
+    const QByteArray commented = FormHead + "<!-- </FORM> -->";
+    QTest::newRow("an end tag in a comment does not stop")
+        << QByteArray(commented + "<input name=title></FORM>") << QList<qsizetype>{commented.size()} << "title";
+    const QByteArray scripted = FormHead + "<script>s = '</FORM>';</script>";
+    QTest::newRow("an end tag in a script does not stop")
+        << QByteArray(scripted + "<input name=title></FORM>") << QList<qsizetype>{scripted.size()} << "title";
   }
   void earlyStop() {
     QFETCH(QByteArray, body);
@@ -223,8 +230,8 @@ class TestAutoExtractor : public QObject {
     QCOMPARE(report.events, (QStringList{"fetching", "analysed"}));
     QCOMPARE(report.field(SiteField::Url_Name), QString("url"));
     QCOMPARE(report.field(SiteField::cgi_url), server.url("/ffa/add.cgi"));
-    // An unclosed block ends two characters before the end of what arrived.
-    QCOMPARE(report.field(SiteField::Email_Name), QString());
+    // An unclosed form runs to the end of what arrived.
+    QCOMPARE(report.field(SiteField::Email_Name), QString("email"));
     QCOMPARE(server.requests().size(), 1);
     QTRY_COMPARE(server.openConnections(), 0);
   }

@@ -85,10 +85,14 @@ class TestSpider : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("none saved") << "word" << QStringList{} << "word1";
     QTest::newRow("B1 B2 saved") << "word" << QStringList{"word1", "word2"} << "word3";
-    QTest::newRow("a longer name blocks nothing") << "word" << QStringList{"xword1", "word10"} << "word1";
-    QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2", "word3x"} << "word3";
+    QTest::newRow("a name holding it blocks it") << "word" << QStringList{"xword1", "word10"} << "word2";
+    QTest::newRow("every number the digits begin") << "word" << QStringList{"word123x", "word2"} << "word3";
+    QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2", "xword3x"} << "word4";
+    QTest::newRow("digits apart from the base block nothing") << "word" << QStringList{"word", "w1ord", "wordx1"}
+                                                              << "word1";
+    QTest::newRow("each place the base occurs") << "ab" << QStringList{"ab1ab2aab3"} << "ab4";
     QTest::newRow("empty base") << "" << QStringList{} << "1";
-    QTest::newRow("empty base, 1 and 2 saved") << "" << QStringList{"1", "2", "site3"} << "3";
+    QTest::newRow("empty base: any digits") << "" << QStringList{"1", "2", "site3", "x45"} << "6";
   }
   void sessionNames() {
     QFETCH(QString, base);
@@ -141,7 +145,9 @@ class TestSpider : public QObject {
     add("the default port is the same site", "http://www.word.rest:80/a/b/k.htm", site + "/a/b/k.htm", V::Queued);
     add("empty: the page itself", "", site + "/a/b/c.htm", V::Duplicate);
     add("one character", "x", site + "/a/b/x", V::Queued);
-    add("a fragment is the page", "c.htm#top", site + "/a/b/c.htm", V::Duplicate);
+    add("a fragment is not followed", "c.htm#top", site + "/a/b/c.htm#top", V::Excluded);
+    add("an empty fragment neither", "d.htm#", site + "/a/b/d.htm#", V::Excluded);
+    add("the index page's fragment goes with its cut", "sub/index.html#top", site + "/a/b/sub", V::Queued);
     add("spaces around, one inside", " my page.htm ", site + "/a/b/my%20page.htm", V::Queued);
     add("trailing / dropped", "/a/b/sub/", site + "/a/b/sub", V::Queued);
     add("index page cut", "/a/b/sub/index.html", site + "/a/b/sub", V::Queued);
@@ -233,9 +239,11 @@ class TestSpider : public QObject {
     QTest::newRow("value cut at a chunk end, completed by the next")
         << QList<QByteArray>{"<meta name=\"description\" content=\"Half", " and half\"><body>"} << "Half and half"
         << none;
-    QTest::newRow("unquoted, ends at a space") << QList<QByteArray>{"<meta name=description content=x>"
-                                                                    "<meta name=\"description\" content=plain words>"}
-                                               << "plain" << none;
+    QTest::newRow("unquoted, ends at a space")
+        << QList<QByteArray>{"<meta name=\"description\" content=plain words>"} << "plain" << none;
+    QTest::newRow("the first of two") << QList<QByteArray>{"<meta name=description content=x>"
+                                                           "<meta name=\"description\" content=y>"}
+                                      << "x" << none;
     QTest::newRow("name without content marker")
         << QList<QByteArray>{"<meta name=\"keywords\" value=\"a, b\">"} << "" << none;
     QStringList twenty = none;
@@ -270,17 +278,52 @@ class TestSpider : public QObject {
     QCOMPARE(::keys(parser), keys);
   }
 
-  // A tag beginning A, F or B ends the search for the title and meta tags,
-  // however the page is cut.
-  void headEndsAtTheFirstLink() {
-    SpiderPageParser whole;
-    whole.feed("<a href=x.htm>x</a><title>Whole</title>", 39);
-    QCOMPARE(whole.title(), QString());
+  // The title and the meta tags are searched in the text since the last
+  // chunk that held a tag beginning A, F or B: one that lies whole in one
+  // chunk is taken, one such a chunk cut off is not.
+  void headTextOfTheChunks_data() {
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("after <base> in the same chunk")
+        << QList<QByteArray>{"<html><head><base href=\"/\"><title>Shop</title><meta name=description content=Fine>"}
+        << "Shop"
+        << "Fine";
+    QTest::newRow("after a link in the same chunk")
+        << QList<QByteArray>{"<a href=x.htm>x</a><title>Whole</title>"} << "Whole" << "";
+    QTest::newRow("whole in a later chunk")
+        << QList<QByteArray>{"<body><a href=x.htm>x</a>", "<title>Late</title><meta name=description content=Too>"}
+        << "Late"
+        << "Too";
+    QTest::newRow("cut by the end of the chunk, completed by the next")
+        << QList<QByteArray>{"<title>Sp", "lit</title><bo", "dy><meta name=description content=late>"} << "Split"
+        << "late";
+    QTest::newRow("cut off by a chunk with a link")
+        << QList<QByteArray>{"<a href=x><title>Sp", "lit</title><meta name=description content=kept>"} << ""
+        << "kept";
+    QTest::newRow("what the code page lacks stays a reference")
+        << QList<QByteArray>{"<title>A &rarr; B &amp; &eacute;</title><meta name=description content='x&#8594;y'>"}
+        << QString::fromUtf8("A &#8594; B & \u00e9") << "x&#8594;y";
+    QTest::newRow("the first in the text searched")
+        << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One" << "";
+  }
+  void headTextOfTheChunks() {
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    SpiderPageParser parser;
+    feedAll(parser, chunks);
+    QCOMPARE(parser.title(), title);
+    QCOMPARE(parser.description(), description);
+  }
 
-    SpiderPageParser split;
-    feedAll(split, {"<title>Sp", "lit</title><bo", "dy><meta name=description content=late>"});
-    QCOMPARE(split.title(), "Split");
-    QCOMPARE(split.description(), QString());
+  void linksJoinToTheBase() {
+    SpiderPageParser parser;
+    feedAll(parser, {"<head><base href=\"http://www.word.rest/a/b/\"></head><a href=d.htm>"});
+    QCOMPARE(parser.base("http://www.word.rest/x.htm"), "http://www.word.rest/a/b/");
+    SpiderPageParser none;
+    feedAll(none, {"<a href=d.htm>"});
+    QCOMPARE(none.base("http://www.word.rest/x.htm"), "http://www.word.rest/x.htm");
   }
 
   // A title, a description or a link inside a comment or a script is not

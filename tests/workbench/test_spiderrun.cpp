@@ -227,6 +227,21 @@ class TestSpiderRun : public QObject {
     QCOMPARE(f.saved.size(), 5);
   }
 
+  // Links are joined to the page's <base href>; a link holding "#" is not
+  // followed, so a page reached only through one is no session.
+  void baseAndFragments() {
+    Fixture f;
+    f.page("/docs/",
+           "<head><base href=\"/docs/api/\"><title>Docs</title></head>"
+           "<a href=\"calls.html\">c</a><a href=\"../intro.html#top\">i</a>");
+    f.page("/docs/api/calls.html", "<title>Calls</title>");
+    f.page("/docs/intro.html", "<title>Intro</title>");
+    QVERIFY(f.runTo(f.server.url("/docs/")));
+    QCOMPARE(f.paths(), QStringList({"/docs/", "/docs/api/calls.html"}));
+    QCOMPARE(f.saved.size(), 2);
+    QCOMPARE(f.saved[0].title, "Docs");
+  }
+
   // A redirect is not saved: the page it names inside the site is fetched
   // once in its place; one that leads out of the site or round again is
   // not followed.

@@ -6,7 +6,8 @@
 // value handed over once the fetch has ended, so nothing the user does in the
 // window meanwhile can mix into it.
 //
-// The fetch stops early once a "</FORM>" has arrived after a URL input, and
+// The fetch stops early once a form holding a URL input has ended (read as
+// the analysis reads it, so a "</form>" in a comment or a script is none), and
 // keeps at most PageCap bytes of the page; either way what arrived is
 // analysed.
 
@@ -95,9 +96,9 @@ class AutoExtractor : public QObject {
   Input input_;
   QByteArray page_;
   QBuffer pageBuffer_;
-  QByteArray upperPage_;
-  qsizetype scanned_ = 0;       // bytes of upperPage_ searched for the markers
-  qsizetype urlInputEnd_ = -1;  // where the first URL input's marker ends
+  formanalyser::FormEndWatch formEnd_{formanalyser::Variant::Workbench};
+  qsizetype fed_ = 0;  // bytes of page_ the watch has read
+  bool stopping_ = false;
 };
 
 Q_DECLARE_METATYPE(formanalyser::WorkbenchAnalysis)

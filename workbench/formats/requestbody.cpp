@@ -1,6 +1,7 @@
 #include "workbench/formats/requestbody.h"
 
 #include "platform/text.h"
+#include "platform/webaddress.h"
 
 namespace requestbody {
 
@@ -38,26 +39,7 @@ void addPair(QByteArray &body, const QString &name, const QString &value) {
 
 }  // namespace
 
-QByteArray formEncode(const QString &value) {
-  static const char hex[] = "0123456789ABCDEF";
-  const QByteArray bytes = text::toBytes(value);
-  QByteArray out;
-  out.reserve(bytes.size() * 3);
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '*' || c == '-' ||
-        c == '.' || c == '_') {
-      out += c;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[u >> 4];
-      out += hex[u & 0x0F];
-    }
-  }
-  return out;
-}
+QByteArray formEncode(const QString &value) { return webaddress::formEncode(value).toLatin1(); }
 
 QByteArray build(const SiteDefinition &site, const SessionRecord &session, const QString &category) {
   QByteArray body;

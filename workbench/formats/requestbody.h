@@ -18,8 +18,9 @@ struct SubmissionRequest {
 
 namespace requestbody {
 
-// application/x-www-form-urlencoded for one value, byte by byte over its
-// bytes in the program's code page: letters, digits and "*-._" stay, a
+// application/x-www-form-urlencoded for one value, as the analysers store
+// the hidden pairs they find (webaddress::formEncode): byte by byte over its
+// bytes in the program's code page, letters, digits and "*-._" stay, a
 // space becomes "+", everything else "%XX".
 QByteArray formEncode(const QString &value);
 

@@ -51,11 +51,13 @@ qsizetype SpiderFoundList::indexOf(const QString &url) const {
   return -1;
 }
 
-SpiderLinkCheck checkSpiderLink(const QString &value, const QString &pageUrl, const SpiderSite &site,
+SpiderLinkCheck checkSpiderLink(const QString &value, const QString &baseUrl, const SpiderSite &site,
                                 const SpiderFoundList &found) {
   SpiderLinkCheck check;
-  check.address = webaddress::resolve(pageUrl, value);
-  check.link = normaliseSpiderLink(check.address);
+  check.address = webaddress::resolve(baseUrl, value);
+  // The link keeps its fragment until the markers have been tested: a link
+  // holding "#" is not followed.
+  check.link = normaliseSpiderLink(webaddress::resolve(baseUrl, value, webaddress::Fragment::Keep));
   if (check.link.size() >= 2) check.duplicateRow = found.indexOf(check.link);
   if (!site.contains(check.link))
     check.verdict = SpiderLinkCheck::Foreign;

@@ -41,10 +41,11 @@ struct SpiderLinkCheck {
   enum Verdict { Queued, Foreign, Excluded, Duplicate, TooLong };
 
   QString address;  // what is fetched; empty when the value leads to no web page
-  QString link;     // the address normalised: what the found list holds
+  QString link;     // the address with its fragment, normalised: what the found list holds
   Verdict verdict = Queued;
   qsizetype duplicateRow = -1;  // row of an equal entry of the found list
 };
 
-SpiderLinkCheck checkSpiderLink(const QString &value, const QString &pageUrl, const SpiderSite &site,
+// A link value of a page whose links are joined to baseUrl.
+SpiderLinkCheck checkSpiderLink(const QString &value, const QString &baseUrl, const SpiderSite &site,
                                 const SpiderFoundList &found);

@@ -125,7 +125,8 @@ void SpiderRun::HttpMapDocData(THttpCli *, const char *Buffer, qsizetype Len) {
     page_.keys = parser_.keys();
     emit pageChanged(page_);
   }
-  for (const QString &value : chunk.links) queueLink(checkSpiderLink(value, HttpMap->URL, site_, found_));
+  const QString base = chunk.links.isEmpty() ? QString() : parser_.base(HttpMap->URL);
+  for (const QString &value : chunk.links) queueLink(checkSpiderLink(value, base, site_, found_));
 }
 
 void SpiderRun::queueLink(const SpiderLinkCheck &check) {

@@ -36,18 +36,15 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
 void SpiderSessionNames::reset(const QString &base, const QStringList &saved) {
   base_ = base;
   n_ = 1;
-  taken_.clear();
-  for (const QString &name : saved) taken_.insert(text::asciiUpper(name));
+  taken_ = sitenaming::TakenNumbers(base, saved);
 }
 
 QString SpiderSessionNames::next() {
-  for (;; ++n_) {
-    const QString name = base_ + QString::number(n_);
-    if (!taken_.contains(text::asciiUpper(name))) return name;
-  }
+  n_ = taken_.firstFree(n_);
+  return base_ + QString::number(n_);
 }
 
-void SpiderSessionNames::take(const QString &name) { taken_.insert(text::asciiUpper(name)); }
+void SpiderSessionNames::take(const QString &name) { taken_.add(name); }
 
 SpiderSite::SpiderSite(const QString &startUrl) {
   QString proto, user, pass, host, port, path;

@@ -2,9 +2,10 @@
 // The site one spider run walks: where it may go and what its sessions are
 // called. Plain string work on the start URL, no networking.
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "sites/sitenaming.h"
 
 // The word that names a run's sessions: the host without its first four
 // characters when it holds "www.", then cut before its first "." (empty when
@@ -17,9 +18,10 @@ QString spiderBaseName(const QString &host);
 QString spiderSiteRoot(const QString &host, const QString &path);
 
 // The names of a run's sessions: the base followed by the smallest n = 1, 2,
-// 3 ... whose name, case ignored, is not taken. Names are looked up in a set,
-// and the search goes on from the last number given, so naming a page costs
-// the same however many sessions there are.
+// 3 ... whose name, case ignored, occurs nowhere inside a saved name (a
+// saved name that merely contains it takes it too). Saved names are read
+// once (sites/sitenaming.h), and the search goes on from the last number
+// given, so naming a page costs the same however many sessions there are.
 class SpiderSessionNames {
  public:
   void reset(const QString &base, const QStringList &saved);
@@ -29,8 +31,8 @@ class SpiderSessionNames {
 
  private:
   QString base_;
-  int n_ = 1;
-  QSet<QString> taken_;  // upper case
+  qint64 n_ = 1;
+  sitenaming::TakenNumbers taken_{QString(), {}};
 };
 
 class SpiderSite {
