@@ -12,8 +12,8 @@ struct CrawlPage {
   QByteArray body;     // every byte that arrived
   QString formBuffer;  // the form recognition's working text for this page: its forms so far
   LinkExtractor extractor;
+  QByteArray unread;  // text that arrived and waits for the extractor, each chunk cut at its first zero byte
   qint64 received = 0;
   bool queueFullNoted = false;
-  bool stopped = false;     // Stop cut it: it delivers nothing
-  bool ofThisCrawl = true;  // false once a new crawl has begun: it goes back to no queue
+  bool stopped = false;  // Stop cut it: it delivers nothing
 };
