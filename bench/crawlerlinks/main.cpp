@@ -128,7 +128,8 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     std::fprintf(stderr, "no page done after 120 s\n");
     app.exit(1);
   });
-  crawler.SubStart->click();
+  // The windows are laid out and painted before the crawl starts.
+  QTimer::singleShot(300, crawler.SubStart, &QToolButton::click);
   if (app.exec() != 0) return 1;
   std::printf("%.3f %.3f %d\n", double(longest) / 1e6, double(done) / 1e6, crawler.FoundUrls->count());
   return 0;

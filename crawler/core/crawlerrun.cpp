@@ -1,5 +1,6 @@
 #include "crawler/core/crawlerrun.h"
 
+#include <QElapsedTimer>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -352,13 +353,28 @@ void CrawlerRun::extractSlice() {
   if (!page_) return;
   CrawlPage &page = *page_;
   if (!page.stopped && !page.unread.isEmpty()) {
-    const QByteArray slice = page.unread.first(qMin(ExtractSlice, page.unread.size()));
-    page.unread.remove(0, slice.size());
-    // Queued before the slice is read, so an error in it leaves the rest to come.
-    if (!page.unread.isEmpty() || pageEnding_) queueExtraction();
-    page.extractor.append(slice);
+    // The rest, or the page's end, comes with the next turn, also when
+    // reading this slice raised an error.
+    const struct NextTurn {
+      CrawlerRun &run;
+      ~NextTurn() {
+        if (run.page_ && (!run.page_->unread.isEmpty() || run.pageEnding_)) run.queueExtraction();
+      }
+    } nextTurn{*this};
     const CrawlerSettings settings = settings_();
-    const QueuedLinks got = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
+    QElapsedTimer turn;
+    turn.start();
+    QueuedLinks got;
+    for (qsizetype read = 0; !page.unread.isEmpty() && read < ExtractSlice;) {
+      if (read > 0 && turn.elapsed() >= ExtractTurnMs) break;
+      const QByteArray piece = page.unread.first(qMin(ExtractPiece, page.unread.size()));
+      page.unread.remove(0, piece.size());
+      read += piece.size();
+      page.extractor.append(piece);
+      const QueuedLinks links = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
+      got.links << links.links;
+      got.queueFull = got.queueFull || links.queueFull;
+    }
     queued(got.links);
     if (got.queueFull && !page.queueFullNoted) {
       page.queueFullNoted = true;

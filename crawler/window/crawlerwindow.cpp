@@ -27,11 +27,16 @@ const QString kListFilter = QStringLiteral("Database files (*.MVD)|*.MVD");
 QString number(qint64 n) { return QString::number(n); }
 
 // The run's positions may pass the maximum, and a bar without a range
-// would show itself busy.
+// would show itself busy. A progress bar whose value moves visibly paints
+// itself at once, and the rest of the window with it, inside the event that
+// moved it; here it is painted when the event loop next paints the window.
 void showBar(QProgressBar *bar, qsizetype position, qsizetype maximum) {
   const int top = int(std::clamp<qsizetype>(maximum, 1, std::numeric_limits<int>::max()));
+  bar->setUpdatesEnabled(false);
   bar->setRange(0, top);
   bar->setValue(int(std::clamp<qsizetype>(position, 0, top)));
+  bar->setUpdatesEnabled(true);
+  bar->update();
 }
 
 void warnRefused(NumericSetting field) { messages::warning(numericSettingWarning(field), NumericSettingCaption); }
@@ -92,8 +97,8 @@ void TFFA_Crawler::connectControls() {
   connect(&run_, &CrawlerRun::crawledChanged, Panel5, [this](int n) { Panel5->setText(number(n)); });
   connect(&run_, &CrawlerRun::rejectedChanged, Panel12, [this](int n) { Panel12->setText(number(n)); });
   connect(&run_, &CrawlerRun::barsReset, this, [this] {
-    Extractor->setValue(0);
-    Parsing->setValue(0);
+    showBar(Extractor, 0, Extractor->maximum());
+    showBar(Parsing, 0, Parsing->maximum());
   });
   connect(&run_, &CrawlerRun::extractorBarChanged, Extractor,
           [this](qsizetype position, qsizetype maximum) { showBar(Extractor, position, maximum); });
