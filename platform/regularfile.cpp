@@ -98,3 +98,17 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes) 
   bytes.truncate(got);
   return bytes;
 }
+
+void checkRegularOrMissing(const QString &path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st;
+  if (::lstat(name.constData(), &st) != 0) {
+    if (errno == ENOENT) return;
+    refuse("Cannot open", path, systemErrorText(errno));
+  }
+  if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+    if (errno == ENOENT) refuse("Cannot open", path, QStringLiteral("It is a link to a file that does not exist"));
+    refuse("Cannot open", path, systemErrorText(errno));
+  }
+  if (!S_ISREG(st.st_mode)) refuse("Cannot open", path, QStringLiteral("Not a regular file"));
+}

@@ -67,7 +67,7 @@ QStringList splitLines(const QString &text) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n') continue;
+    if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator) continue;
     lines << text.mid(start, i - start);
     if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
     start = i + 1;

@@ -25,7 +25,9 @@ QString firstUnencodable(const QString &text);
 QString asciiUpper(const QString &text);
 QByteArray asciiUpper(const QByteArray &bytes);
 
-// Splits at CR LF, lone CR or lone LF. A final line break ends the last line
+// Splits at CR LF, lone CR or lone LF, and at the paragraph and line
+// separators a multi-line edit holds for Enter and Shift+Enter (no byte of
+// the code page decodes to either). A final line break ends the last line
 // rather than starting an empty one.
 QStringList splitLines(const QString &text);
 

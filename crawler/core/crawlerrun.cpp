@@ -1,9 +1,11 @@
 #include "crawler/core/crawlerrun.h"
 
+#include <QElapsedTimer>
 #include <limits>
 #include <optional>
 #include <utility>
 
+#include "crawler/core/settingchecks.h"
 #include "platform/catcherrors.h"
 #include "platform/errors.h"
 #include "platform/httpcli.h"
@@ -85,15 +87,19 @@ CrawlerRun::~CrawlerRun() {
 CrawlerRun::StartResult CrawlerRun::Start() {
   if (running_) return StartResult::AlreadyRunning;
   const CrawlerSettings settings = settings_();
-  const std::optional<qint64> timeOut = readThousands(settings.Csec, std::numeric_limits<int>::max());
-  if (!timeOut) return StartResult::BadTimeOut;
-  const std::optional<qint64> limit = readThousands(settings.Ckb, std::numeric_limits<qint64>::max());
+  const std::optional<qint64> limit = pageSizeLimit(settings.Ckb);
   if (!limit) return StartResult::BadSizeLimit;
-  const qint64 interval = *timeOut / 1000 * secondLength_;
+  const std::optional<int> timeOut = pageTimeOut(settings.Csec);
+  if (!timeOut) return StartResult::BadTimeOut;
+  const std::optional<qint64> first = firstStringNumber(settings.Cstring);
+  if (!first) return StartResult::BadStringNumber;
+  const qint64 interval = qint64(*timeOut) / 1000 * secondLength_;
   Timer1.setInterval(int(qMin<qint64>(interval, std::numeric_limits<int>::max())));
   sizeLimit_ = *limit;
   sizeLimitNoted_ = false;
-  if (StringNumber < 1) StringNumber = 1;
+  const bool newKeywords = runKeywords_ && *runKeywords_ != settings.keywords;
+  if (finished_ || newKeywords || StringNumber < 1) restartQueries(*first, newKeywords);
+  runKeywords_ = settings.keywords;
   setRunning(true);
   // A page still in flight from before a Stop carries the crawl on when it ends.
   if (!page_) Timer2.start();
@@ -101,6 +107,8 @@ CrawlerRun::StartResult CrawlerRun::Start() {
   return StartResult::Started;
 }
 
+// A page whose request has ended already, its text still being read, ends
+// with its next slice.
 void CrawlerRun::Stop() {
   Timer2.stop();
   Timer1.stop();
@@ -115,22 +123,18 @@ void CrawlerRun::Stop() {
   }
 }
 
-void CrawlerRun::newCrawl(qint64 firstString) {
-  if (running_) return;
+void CrawlerRun::restartQueries(qint64 firstString, bool newKeywords) {
   StringNumber = firstString;
   finished_ = false;
+  if (!newKeywords) return;
+  // What the old keywords still had to ask is dropped, so the new ones go
+  // out at once.
   EngineDeferred = false;
-  engineStopped_ = false;
-  if (page_) page_->ofThisCrawl = false;
-  queue_ = CrawlQueue();
-  pages_ = ResultPages();
-  engineQueries_ = crawled_ = rejected_ = 0;
-  emit foundUrlsCleared();
-  emit linksToCrawlChanged(0);
-  emit queriesLeftChanged(0);
-  emit engineQueriesChanged(0);
-  emit crawledChanged(0);
-  emit rejectedChanged(0);
+  if (engineStopped_) dropStoppedRequest_ = true;
+  if (!pages_.AltaUrls.isEmpty()) {
+    pages_ = ResultPages();
+    emit queriesLeftChanged(0);
+  }
 }
 
 void CrawlerRun::setRunning(bool running) {
@@ -167,6 +171,7 @@ void CrawlerRun::EngineStep() {
     BuildQuery(keywords, StringNumber, query);
     if (!StartEngine(engineQueryUrl(EngineRoot, query))) return;
     engineRequest_.query = StringNumber;
+    runKeywords_ = keywords;
     QueryText = query;
     pages_.AltaDups.clear();
     emit currentStringChanged(StringNumber);
@@ -215,9 +220,10 @@ void CrawlerRun::Http2DocData(QByteArrayView chunk) {
 
 void CrawlerRun::Http2RequestDone(const CrawlClient::Ending &ending) {
   answer_.begin(QString(), EngineRoot);
+  const bool dropStopped = std::exchange(dropStoppedRequest_, false);
   if (std::exchange(engineStopped_, false) && ending.aborted) {
     emit engineStatus(stoppedText(engineRequest_.url));
-    takeBackStoppedRequest();
+    if (!dropStopped) takeBackStoppedRequest();
   } else if (!ending.failure.isEmpty()) {
     emit engineStatus(failedText(ending.failure, engineRequest_.url));
   }
@@ -297,7 +303,7 @@ void CrawlerRun::Http1HeaderEnd() {
 void CrawlerRun::Http1DocBegin() { emit crawlerStatus(QStringLiteral("Loading")); }
 
 qint64 CrawlerRun::sizeLimit(const CrawlerSettings &settings) {
-  if (const std::optional<qint64> limit = readThousands(settings.Ckb, std::numeric_limits<qint64>::max())) {
+  if (const std::optional<qint64> limit = pageSizeLimit(settings.Ckb)) {
     sizeLimit_ = *limit;
     sizeLimitNoted_ = false;
   } else if (!sizeLimitNoted_) {
@@ -314,7 +320,6 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
   const CrawlerSettings settings = settings_();
   page.body += chunk;
   page.received += chunk.size();
-  page.extractor.append(chunk);
   emit crawlerStatus(chunkPrefix(QStringLiteral("Loading: "), page.received));
   if (page.received > sizeLimit(settings)) {
     emit crawlerStatus(chunkPrefix(QStringLiteral("To long have to move on: "), page.received));
@@ -324,15 +329,61 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
     Timer1.stop();
     pageClient_->cancelRequest();
   }
-  if (ExOn_Off) {
-    const QueuedLinks got = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
+  const qsizetype nul = chunk.indexOf('\0');
+  const QByteArrayView text = chunk.first(nul < 0 ? chunk.size() : nul);
+  if (!ExOn_Off) {
+    // The text only measures the bar.
+    page.extractor.append(text);
+    emit extractorBarChanged(page.extractor.barPosition(), page.extractor.barMaximum());
+    return;
+  }
+  page.unread += text;
+  // The first slice is read at once; the rest follows from the event loop.
+  if (!extractionQueued_) extractSlice();
+}
+
+void CrawlerRun::queueExtraction() {
+  if (extractionQueued_) return;
+  extractionQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] { told([this] { extractSlice(); }); }, Qt::QueuedConnection);
+}
+
+void CrawlerRun::extractSlice() {
+  extractionQueued_ = false;
+  if (!page_) return;
+  CrawlPage &page = *page_;
+  if (!page.stopped && !page.unread.isEmpty()) {
+    // The rest, or the page's end, comes with the next turn, also when
+    // reading this slice raised an error.
+    const struct NextTurn {
+      CrawlerRun &run;
+      ~NextTurn() {
+        if (run.page_ && (!run.page_->unread.isEmpty() || run.pageEnding_)) run.queueExtraction();
+      }
+    } nextTurn{*this};
+    const CrawlerSettings settings = settings_();
+    QElapsedTimer turn;
+    turn.start();
+    QueuedLinks got;
+    for (qsizetype read = 0; !page.unread.isEmpty() && read < ExtractSlice;) {
+      if (read > 0 && turn.elapsed() >= ExtractTurnMs) break;
+      const QByteArray piece = page.unread.first(qMin(ExtractPiece, page.unread.size()));
+      page.unread.remove(0, piece.size());
+      read += piece.size();
+      page.extractor.append(piece);
+      const QueuedLinks links = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
+      got.links << links.links;
+      got.queueFull = got.queueFull || links.queueFull;
+    }
     queued(got.links);
     if (got.queueFull && !page.queueFullNoted) {
       page.queueFullNoted = true;
       emit crawlerStatus(QueueFullText);
     }
+    emit extractorBarChanged(page.extractor.barPosition(), page.extractor.barMaximum());
+    return;
   }
-  emit extractorBarChanged(page.extractor.barPosition(), page.extractor.barMaximum());
+  if (pageEnding_) endPage(*std::exchange(pageEnding_, std::nullopt));
 }
 
 void CrawlerRun::Timer1Timer() {
@@ -349,16 +400,24 @@ void CrawlerRun::Timer1Timer() {
 
 void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
   Timer1.stop();
+  // The links of the text that arrived are queued first.
+  if (page_ && !page_->stopped && !page_->unread.isEmpty()) {
+    pageEnding_ = ending;
+    queueExtraction();
+    return;
+  }
+  endPage(ending);
+}
+
+void CrawlerRun::endPage(const CrawlClient::Ending &ending) {
   const std::unique_ptr<CrawlPage> page = std::move(page_);
   if (page && page->stopped) {
     emit crawlerStatus(stoppedText(page->url));
     // Cut before it was read: the crawl fetches it first when it goes on.
-    if (page->ofThisCrawl) {
-      queue_.putBack(page->url);
-      emit foundUrlReturned(page->url);
-      emit linksToCrawlChanged(queue_.size());
-      emit crawledChanged(--crawled_);
-    }
+    queue_.putBack(page->url);
+    emit foundUrlReturned(page->url);
+    emit linksToCrawlChanged(queue_.size());
+    emit crawledChanged(--crawled_);
   } else if (page) {
     if (!ending.failure.isEmpty()) emit crawlerStatus(failedText(ending.failure, page->url));
     recognise(*page);

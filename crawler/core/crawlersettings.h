@@ -14,6 +14,7 @@ struct CrawlerSettings {
   QStringList ignore;   // Memo1: a link holding one of these is never queued
   QString Ckb;          // largest page, in thousands of bytes
   QString Csec;         // page time-out, in seconds
+  QString Cstring;      // "String #:", the first combination to query
 };
 
 // A field read as its text followed by "000": digits only (an empty text is

@@ -14,8 +14,8 @@ struct CrawlPage {
   formanalyser::SecondPass formBuffer;  // the form recognition's second pass over this page's forms so far
   LinkExtractor extractor;
   formanalyser::FormEndWatch formEnd{formanalyser::Variant::Crawler};  // with the extractor off, the fetch ends with the first form
+  QByteArray unread;  // text that arrived and waits for the extractor, each chunk cut at its first zero byte
   qint64 received = 0;
   bool queueFullNoted = false;
-  bool stopped = false;     // Stop cut it: it delivers nothing
-  bool ofThisCrawl = true;  // false once a new crawl has begun: it goes back to no queue
+  bool stopped = false;  // Stop cut it: it delivers nothing
 };

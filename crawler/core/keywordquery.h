@@ -12,6 +12,7 @@ struct KeywordLists {
   QStringList Terms2;
   QStringList Bonus1;
   QStringList Bonus2;
+  bool operator==(const KeywordLists &) const = default;
 };
 
 // Line indexes (from 0) into Terms1, Terms2, Bonus1 and Bonus2.

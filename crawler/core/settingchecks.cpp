@@ -44,8 +44,9 @@ QString numericSettingWarning(NumericSetting field) {
   return {};
 }
 
-std::optional<NumericSetting> refusedStartSetting(const QString &Ckb, const QString &Csec) {
-  if (!pageTimeOut(Csec)) return NumericSetting::Csec;
-  if (!pageSizeLimit(Ckb)) return NumericSetting::Ckb;
+std::optional<NumericSetting> refusedSetting(const CrawlerSettings &settings) {
+  if (!pageSizeLimit(settings.Ckb)) return NumericSetting::Ckb;
+  if (!pageTimeOut(settings.Csec)) return NumericSetting::Csec;
+  if (!firstStringNumber(settings.Cstring)) return NumericSetting::Cstring;
   return std::nullopt;
 }

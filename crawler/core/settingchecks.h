@@ -1,8 +1,7 @@
 #pragma once
-// The settings window's three numbers, checked where the crawler takes them:
-// "Start" takes the time-out (Csec) and the page size limit (Ckb), opening
-// or creating a site list takes the first string number (Cstring). A text
-// that is not a whole number in its range is refused: the crawler window
+// The settings window's three numbers. "Start", "Open database" and "Create
+// New Database" check all three before they do anything else: a text that
+// is not a whole number in its range is refused, and the crawler window
 // shows one warning that names the field and goes no further.
 //
 // Ckb and Csec are read as their text followed by "000" (so an empty text
@@ -11,6 +10,8 @@
 
 #include <QString>
 #include <optional>
+
+#include "crawler/core/crawlersettings.h"
 
 enum class NumericSetting { Ckb, Csec, Cstring };
 
@@ -25,5 +26,6 @@ std::optional<qint64> firstStringNumber(const QString &Cstring);
 QString numericSettingWarning(NumericSetting field);
 extern const QString NumericSettingCaption;  // "Invalid Setting"
 
-// For "Start": Csec, then Ckb; the first that fails, if any.
-std::optional<NumericSetting> refusedStartSetting(const QString &Ckb, const QString &Csec);
+// The first field that fails, in the order the settings window shows them:
+// Ckb, Csec, Cstring; none when all three are numbers in range.
+std::optional<NumericSetting> refusedSetting(const CrawlerSettings &settings);

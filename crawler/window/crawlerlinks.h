@@ -21,11 +21,9 @@ class SettingsWindowLink {
   virtual void showSettings() = 0;
 
   // What a crawl reads, as the controls hold it at this moment: the keyword
-  // lists, the extract and ignore lists (an empty memo has no lines), "Load
-  // Max Size: Kb" and "Time out: sec".
+  // lists, the extract and ignore lists (an empty memo has no lines), and
+  // "Load Max Size: Kb", "Time out: sec" and "String #:" as typed.
   virtual CrawlerSettings crawlerSettings() const = 0;
-  // "String #:" as typed.
-  virtual QString stringNumberText() const = 0;
 };
 
 // What the settings window asks of the crawler.

@@ -27,11 +27,16 @@ const QString kListFilter = QStringLiteral("Database files (*.MVD)|*.MVD");
 QString number(qint64 n) { return QString::number(n); }
 
 // The run's positions may pass the maximum, and a bar without a range
-// would show itself busy.
+// would show itself busy. A progress bar whose value moves visibly paints
+// itself at once, and the rest of the window with it, inside the event that
+// moved it; here it is painted when the event loop next paints the window.
 void showBar(QProgressBar *bar, qsizetype position, qsizetype maximum) {
   const int top = int(std::clamp<qsizetype>(maximum, 1, std::numeric_limits<int>::max()));
+  bar->setUpdatesEnabled(false);
   bar->setRange(0, top);
   bar->setValue(int(std::clamp<qsizetype>(position, 0, top)));
+  bar->setUpdatesEnabled(true);
+  bar->update();
 }
 
 void warnRefused(NumericSetting field) { messages::warning(numericSettingWarning(field), NumericSettingCaption); }
@@ -85,7 +90,6 @@ void TFFA_Crawler::connectControls() {
   // The run always takes the first queued URL.
   connect(&run_, &CrawlerRun::foundUrlTaken, this, [this] { delete FoundUrls->item(0); });
   connect(&run_, &CrawlerRun::foundUrlReturned, this, [this](const QString &url) { FoundUrls->insertItem(0, url); });
-  connect(&run_, &CrawlerRun::foundUrlsCleared, FoundUrls, &QListWidget::clear);
   connect(&run_, &CrawlerRun::linksToCrawlChanged, Bcount, [this](qsizetype n) { Bcount->setText(number(n)); });
   connect(&run_, &CrawlerRun::engineQueriesChanged, Panel6, [this](int n) { Panel6->setText(number(n)); });
   connect(&run_, &CrawlerRun::queriesLeftChanged, Panel14, [this](qsizetype n) { Panel14->setText(number(n)); });
@@ -93,8 +97,8 @@ void TFFA_Crawler::connectControls() {
   connect(&run_, &CrawlerRun::crawledChanged, Panel5, [this](int n) { Panel5->setText(number(n)); });
   connect(&run_, &CrawlerRun::rejectedChanged, Panel12, [this](int n) { Panel12->setText(number(n)); });
   connect(&run_, &CrawlerRun::barsReset, this, [this] {
-    Extractor->setValue(0);
-    Parsing->setValue(0);
+    showBar(Extractor, 0, Extractor->maximum());
+    showBar(Parsing, 0, Parsing->maximum());
   });
   connect(&run_, &CrawlerRun::extractorBarChanged, Extractor,
           [this](qsizetype position, qsizetype maximum) { showBar(Extractor, position, maximum); });
@@ -155,23 +159,16 @@ void TFFA_Crawler::setStringCounters(const QString &currentString, const QString
   Panel13->setText(stringCount);
 }
 
+bool TFFA_Crawler::numbersRefused() {
+  const std::optional<NumericSetting> refused = refusedSetting(currentSettings());
+  if (refused) warnRefused(*refused);
+  return refused.has_value();
+}
+
 // The engine and the host rewrites are read at every start, so a changed
 // settings file counts from the next run on.
 void TFFA_Crawler::SubStartClick() {
-  const CrawlerSettings settings = currentSettings();
-  if (const std::optional<NumericSetting> refused = refusedStartSetting(settings.Ckb, settings.Csec)) {
-    warnRefused(*refused);
-    return;
-  }
-  // Once a crawl is done, Start crawls the keywords afresh from "String #:".
-  if (run_.finished()) {
-    const std::optional<qint64> first = firstStringNumber(settings_ ? settings_->stringNumberText() : QString());
-    if (!first) {
-      warnRefused(NumericSetting::Cstring);
-      return;
-    }
-    run_.newCrawl(*first);
-  }
+  if (numbersRefused()) return;
   const ProgramSettings program = readProgramSettings(Pathtxt->text());
   run_.setEngineRoot(program.EngineRoot);
   forms_.setActionHostRewrites(parseActionHostRewrites(program.ActionHostRewrites));
@@ -180,23 +177,20 @@ void TFFA_Crawler::SubStartClick() {
 
 void TFFA_Crawler::SubStopClick() { run_.Stop(); }
 
-bool TFFA_Crawler::takeStringSettings() {
-  const QString count = number(searchStringCount(currentSettings().keywords));
+// The numbers were checked before the list was opened or created.
+void TFFA_Crawler::takeStringSettings() {
+  const CrawlerSettings settings = currentSettings();
+  const QString count = number(searchStringCount(settings.keywords));
   StatusBar1->setMessageText(QStringLiteral("Search string count for this profile is: ") + count +
                              QStringLiteral(" strings"));
   Panel13->setText(count);
-  Panel10->setText(settings_ ? settings_->stringNumberText() : QString());
+  Panel10->setText(settings.Cstring);
   Panel11->setText(number(list_.KeyList().size()));
-  const std::optional<qint64> first = firstStringNumber(Panel10->text());
-  if (!first) {
-    warnRefused(NumericSetting::Cstring);
-    return false;
-  }
-  run_.newCrawl(*first);
-  return true;
+  run_.setStringNumber(firstStringNumber(settings.Cstring).value_or(1));
 }
 
 void TFFA_Crawler::OpenProClick() {
+  if (numbersRefused()) return;
   const QString fileName =
       messages::openFileName(QStringLiteral("Open"), Pathtxt->text() + QStringLiteral("/data/custom/"), kListFilter);
   if (fileName.isEmpty()) return;
@@ -210,6 +204,7 @@ void TFFA_Crawler::OpenProClick() {
 }
 
 void TFFA_Crawler::FileNewClick() {
+  if (numbersRefused()) return;
   const QString chosen =
       messages::saveFileName(QStringLiteral("Save As"), Pathtxt->text() + QStringLiteral("/data/custom/"), kListFilter);
   if (chosen.isEmpty()) return;
@@ -222,7 +217,8 @@ void TFFA_Crawler::FileNewClick() {
     case CrawlerSiteList::Result::Done:
       break;
   }
-  if (takeStringSettings()) SubStart->setEnabled(true);
+  SubStart->setEnabled(true);
+  takeStringSettings();
 }
 
 void TFFA_Crawler::FileSaveClick() { list_.Save(); }

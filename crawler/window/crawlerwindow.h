@@ -93,9 +93,12 @@ class TFFA_Crawler : public QWidget, public CrawlerWindowLink {
   void connectControls();
   void showRunning(bool running);
   CrawlerSettings currentSettings() const;
-  // What opening or creating a list shows of the settings; false when
-  // "String #:" is not a number the run can start from.
-  bool takeStringSettings();
+  // "Start", "Open database" and "Create New Database" go no further when
+  // one of the three numbers is not a whole number in its range: one warning
+  // names it.
+  bool numbersRefused();
+  // What opening or creating a list takes of the settings.
+  void takeStringSettings();
 
   WorkbenchLink &link_;
   SettingsWindowLink *settings_ = nullptr;

@@ -7,10 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "crawler/core/memotextlines.h"
 #include "platform/gui/errorsink.h"
+#include "platform/gui/memolines.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/onscreen.h"
+#include "platform/regularfile.h"
 #include "platform/text.h"
 #include "recorddb/view/memotext.h"
 #include "recorddb/view/rdbview.h"
@@ -54,9 +55,11 @@ TCustomQ::TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *par
 
 void TCustomQ::FormCreate() { setWindowIcon(link_.appIcon()); }
 
-qint64 TCustomQ::searchStringCount() const {
-  return ::searchStringCount(keywordLists(memoText(*Terms1), memoText(*Terms2), memoText(*Bonus1), memoText(*Bonus2)));
+KeywordLists TCustomQ::keywordLists() const {
+  return {memoLines(Terms1), memoLines(Terms2), memoLines(Bonus1), memoLines(Bonus2)};
 }
+
+qint64 TCustomQ::searchStringCount() const { return ::searchStringCount(keywordLists()); }
 
 void TCustomQ::showStringCount() { Label5->setText(QString::number(searchStringCount())); }
 
@@ -80,10 +83,24 @@ void TCustomQ::selectCurrentSet() {
 // The engine writes its file only when it closes it; closing and opening
 // again puts the saved index on disk.
 void TCustomQ::saveFile() {
+  unwritten_ = true;
   CRDB1->SaveIndex();
   const std::string fileName = CRDB1->FileName();
   CRDB1->SetFileName(std::string());
   CRDB1->SetFileName(fileName);
+  unwritten_ = false;
+}
+
+// The engine writes the whole file again whenever it closes it. Save and
+// Delete have written every change already, so the file is closed as it
+// is; only changes whose write failed are tried once more.
+TCustomQ::~TCustomQ() {
+  if (!CRDB1->FileAssigned() || unwritten_) return;
+  try {
+    CRDB1->SetReadOnly(true);
+  } catch (const std::exception &) {
+    // Busy: the close writes the file as it always did.
+  }
 }
 
 QString TCustomQ::unstorableText() const {
@@ -111,6 +128,9 @@ QString TCustomQ::unstorableText() const {
 // --- Handlers ---
 
 void TCustomQ::openSettingsFile(const QString &fileName) {
+  // Only a regular file is opened: the engine would wait for ever on a FIFO
+  // and fail to create a file through a link to nothing.
+  checkRegularOrMissing(fileName);
   CRDB1->SetFileName(QFile::encodeName(fileName).toStdString());
   if (CRDB1->FindKey(kDefaultSet.toStdString())) CRDB1->Refresh();
   listNames();
@@ -125,21 +145,36 @@ void TCustomQ::showSettings() {
 
 CrawlerSettings TCustomQ::crawlerSettings() const {
   CrawlerSettings settings;
-  settings.keywords = keywordLists(memoText(*Terms1), memoText(*Terms2), memoText(*Bonus1), memoText(*Bonus2));
-  settings.extract = memoTextLines(memoText(*Memo3));
-  settings.ignore = memoTextLines(memoText(*Memo1));
+  settings.keywords = keywordLists();
+  settings.extract = memoLines(Memo3);
+  settings.ignore = memoLines(Memo1);
   settings.Ckb = Ckb->text();
   settings.Csec = Csec->text();
+  settings.Cstring = Cstring->text();
   return settings;
 }
 
-QString TCustomQ::stringNumberText() const { return Cstring->text(); }
-
 void TCustomQ::CRDB1Key(rdb::TKey &key) { key = typedKey(); }
 
+// What the panel showed is kept, so Cancel can show it again.
 void TCustomQ::Button1Click() {
+  beforeNew_ = shownValues();
   CRDB1->Insert();
   CkeyList->clearEditText();
+}
+
+TCustomQ::ShownValues TCustomQ::shownValues() const {
+  ShownValues shown{CkeyList->currentText(), {}};
+  for (const QLineEdit *edit : {Ckb, Csec, Cstring}) shown.texts << edit->text();
+  for (const QPlainTextEdit *memo : {Memo3, Memo1, Bonus2, Bonus1, Terms2, Terms1}) shown.texts << memoText(*memo);
+  return shown;
+}
+
+void TCustomQ::showValues(const ShownValues &shown) {
+  QStringList texts = shown.texts;
+  for (QLineEdit *edit : {Ckb, Csec, Cstring}) edit->setText(texts.takeFirst());
+  for (QPlainTextEdit *memo : {Memo3, Memo1, Bonus2, Bonus1, Terms2, Terms1}) setMemoText(*memo, texts.takeFirst());
+  CkeyList->setEditText(shown.name);
 }
 
 // A file without sets has nothing to edit: the values shown become a new
@@ -149,17 +184,20 @@ void TCustomQ::Button3Click() {
     CRDB1->Edit();
     return;
   }
-  const QList<QLineEdit *> edits{Ckb, Csec, Cstring};
-  const QList<QPlainTextEdit *> memos{Memo3, Memo1, Bonus2, Bonus1, Terms2, Terms1};
-  QStringList shown;
-  for (const QLineEdit *edit : edits) shown << edit->text();
-  for (const QPlainTextEdit *memo : memos) shown << memoText(*memo);
+  const ShownValues shown = shownValues();
+  beforeNew_ = shown;
   CRDB1->Insert();
-  for (QLineEdit *edit : edits) edit->setText(shown.takeFirst());
-  for (QPlainTextEdit *memo : memos) setMemoText(*memo, shown.takeFirst());
+  showValues(shown);
 }
 
-void TCustomQ::Button6Click() { CRDB1->Cancel(); }
+// Cancel after New shows again what New emptied; after Edit the engine
+// shows the stored set.
+void TCustomQ::Button6Click() {
+  const bool inserting = CRDB1->Inserting();
+  CRDB1->Cancel();
+  if (inserting && beforeNew_) showValues(*beforeNew_);
+  beforeNew_.reset();
+}
 
 // A deletion is written at once, so the set does not come back with the
 // next start.

@@ -6,7 +6,9 @@
 // "setting.set" in the application directory, stored and shown through the
 // data-bound panel CRDB1 over Panel2.
 
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 #include "crawler/window/crawlerlinks.h"
 #include "recorddb/engine/include/rdb.h"
@@ -25,6 +27,7 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
   Q_OBJECT
  public:
   TCustomQ(WorkbenchLink &link, CrawlerWindowLink &crawler, QWidget *parent = nullptr);
+  ~TCustomQ() override;
 
   QComboBox *CkeyList = nullptr;   // the names of the setting sets; takes typed text
   QPushButton *Button1 = nullptr;  // "New"
@@ -68,7 +71,6 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
   void openSettingsFile(const QString &fileName) override;
   void showSettings() override;
   CrawlerSettings crawlerSettings() const override;
-  QString stringNumberText() const override;
 
  private:
   void FormCreate();
@@ -84,7 +86,18 @@ class TCustomQ : public QWidget, public SettingsWindowLink {
   void saveFile();
   // Empty when every text can be stored; otherwise the warning to show.
   QString unstorableText() const;
+  KeywordLists keywordLists() const;
+
+  // The set's name and the nine controls' texts, in binding order.
+  struct ShownValues {
+    QString name;
+    QStringList texts;
+  };
+  ShownValues shownValues() const;
+  void showValues(const ShownValues &shown);
 
   WorkbenchLink &link_;
   CrawlerWindowLink &crawler_;
+  std::optional<ShownValues> beforeNew_;  // what New or Edit on a file without sets replaced
+  bool unwritten_ = false;                // a write of the settings file failed
 };

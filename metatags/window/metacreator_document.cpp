@@ -13,10 +13,10 @@
 
 #include "metatags/core/documentfetch.h"
 #include "metatags/core/injection.h"
-#include "metatags/window/memolines.h"
 #include "metatags/window/metacreator.h"
 #include "platform/atomicfile.h"
 #include "platform/gui/colormemo.h"
+#include "platform/gui/memolines.h"
 #include "platform/gui/messages.h"
 #include "platform/text.h"
 #include "sites/linefile.h"

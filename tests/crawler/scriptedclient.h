@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -40,7 +41,7 @@ class ScriptedClient : public CrawlClient {
     ending_ = true;
     cancelled = true;
     ++cancels;
-    QTimer::singleShot(0, [this, serial = serial_] {
+    QTimer::singleShot(0, &alive_, [this, serial = serial_] {
       if (serial == serial_) finish();
     });
   }
@@ -84,4 +85,6 @@ class ScriptedClient : public CrawlClient {
   bool busy_ = false;
   bool ending_ = false;
   quint64 serial_ = 0;
+  // The cancel's end goes with the client: a client freed first ends nothing.
+  QObject alive_;
 };

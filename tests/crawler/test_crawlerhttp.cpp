@@ -40,9 +40,9 @@ struct HttpRun {
     settings.ignore = {"?", "="};
     settings.Ckb = Ckb;
     settings.Csec = Csec;
+    settings.Cstring = "1";
     run.setEngineRoot(server.url("/altavista"));
     run.setPollInterval(Poll);
-    run.newCrawl(1);
     QObject::connect(&run, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
     QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
     QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });

@@ -41,6 +41,7 @@ struct Fixture {
     settings.ignore = {"?", "=", "&"};
     settings.Ckb = "200";
     settings.Csec = "30";
+    settings.Cstring = "1";
     auto e = std::make_unique<ScriptedClient>("engine", log);
     auto p = std::make_unique<ScriptedClient>("page", log);
     engine = e.get();
@@ -51,7 +52,7 @@ struct Fixture {
     });
     run->setEngineRoot(Root);
     run->setPollInterval(Poll);
-    run->newCrawl(1);
+    run->setStringNumber(1);
     CrawlerRun *r = run.get();
     QObject::connect(r, &CrawlerRun::engineStatus, [this](const QString &t) { engineStatus << t; });
     QObject::connect(r, &CrawlerRun::crawlerStatus, [this](const QString &t) { crawlerStatus << t; });
@@ -232,9 +233,9 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.rejected, 2);
   }
 
-  // A crawl once done, or a new site list, starts over: the same queries
-  // go out again, the crawled pages are crawled again, the counters restart.
-  void aNewCrawlStartsOver() {
+  // Once a crawl is done, Start queries again from "String #:", while the
+  // crawled list and the counters stay: no page is fetched twice.
+  void aFinishedCrawlQueriesAgainButCrawlsNoPageTwice() {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
     f.run->Start();
@@ -243,35 +244,96 @@ class TestCrawlerRun : public QObject {
     f.page->reply("");
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
     QVERIFY(f.run->finished());
-    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
-    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);  // nothing left to query
-    QCOMPARE(f.log.size(), 2);
 
-    f.run->newCrawl(1);
-    QVERIFY(!f.run->finished());
-    QCOMPARE(f.crawled, 0);
-    QCOMPARE(f.rejected, 0);
-    QCOMPARE(f.engineQueries, 0);
-    QVERIFY(f.run->queue().crawled().isEmpty());
-    f.run->Start();
-    f.engine->reply(result("http://s1.example/links.htm"));
-    QTRY_COMPARE(f.crawled, 1);
+    f.run->setStringNumber(1);  // a list opened or created: nothing is emptied
+    QCOMPARE(f.run->queue().crawled(), QStringList{"http://s1.example/links.htm"});
+    f.shown.clear();
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
+    QCOMPARE(f.log.last(), "engine " + query("a", "p"));
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    f.page->reply("");
+    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
     QCOMPARE(f.log, (QStringList{"engine " + query("a", "p"), "page http://s1.example/links.htm",
-                                 "engine " + query("a", "p"), "page http://s1.example/links.htm"}));
-    QCOMPARE(f.engineQueries, 1);
+                                 "engine " + query("a", "p"), "page http://s2.example/links.htm"}));
+    QCOMPARE(f.engineQueries, 2);
+    QCOMPARE(f.crawled, 2);
+    QCOMPARE(f.rejected, 2);
   }
 
-  // A page cut by Stop that ends after a new crawl began belongs to no queue.
-  void aCutPageStaysOutOfANewCrawl() {
+  // Where the next Start goes on after a Stop: from the combination after
+  // the last one queried, or from "String #:" once the crawl was finished
+  // or the keywords were changed meanwhile. New keywords drop the result
+  // pages of the old query and go out at once; queued pages stay.
+  void whereTheNextStartBegins_data() {
+    QTest::addColumn<bool>("finish");
+    QTest::addColumn<bool>("newKeywords");
+    QTest::addColumn<QString>("next");  // the next engine request
+    QTest::newRow("stopped, same keywords") << false << false << P2;
+    QTest::newRow("stopped, new keywords") << false << true << query("c", "p");
+    QTest::newRow("finished, same keywords") << true << false << query("a", "p");
+    QTest::newRow("finished, new keywords") << true << true << query("c", "p");
+  }
+  void whereTheNextStartBegins() {
+    QFETCH(bool, finish);
+    QFETCH(bool, newKeywords);
+    QFETCH(QString, next);
+    Fixture f;
+    if (finish) f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + pageLink(P2));
+    QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
+    if (finish) {
+      f.page->reply("");
+      f.engine->reply("");  // the further result page
+      QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+    } else {
+      f.run->Stop();
+      QVERIFY(f.quietFor(Poll));
+      QCOMPARE(f.run->resultPages().AltaUrls, QStringList{P2});
+    }
+    if (newKeywords) f.settings.keywords = {{"c", "d"}, {"x"}, {"y"}, {"p", "q"}};
+    const qsizetype before = f.log.size();
+    auto nextEngineRequest = [&] {
+      for (const QString &line : f.log.mid(before))
+        if (line.startsWith("engine ")) return line;
+      return QString();
+    };
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
+    if (!finish) {
+      QCOMPARE(f.run->resultPages().AltaUrls, newKeywords ? QStringList() : QStringList{P2});
+      // The page Stop cut is fetched first again.
+      QTRY_COMPARE(f.log.count("page http://s1.example/links.htm"), 2);
+      if (!newKeywords) f.page->reply("");
+    }
+    QTRY_COMPARE(nextEngineRequest(), "engine " + next);
+  }
+
+  // A query that Stop cut is not sent again when the keywords changed
+  // before it ended.
+  void newKeywordsDropTheCutQuery() {
+    Fixture f;
+    f.run->Start();
+    f.run->Stop();
+    f.settings.keywords = {{"c"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();  // before the cut query has ended
+    QTRY_COMPARE(f.log, (QStringList{"engine " + query("a", "p"), "engine " + query("c", "p")}));
+    QVERIFY(f.engineStatus.contains("Stopped: " + query("a", "p")));
+    QCOMPARE(f.run->stringNumber(), qint64(2));
+  }
+
+  // A page cut by Stop stands first in the queue again, also when a list is
+  // opened before it ended.
+  void aCutPageStaysQueuedWhenAListIsOpened() {
     Fixture f;
     f.run->Start();
     f.engine->reply(result("http://s1.example/links.htm"));
     QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
     f.run->Stop();
-    f.run->newCrawl(1);
+    f.run->setStringNumber(1);
     QVERIFY(f.quietFor(2 * Poll + 20));
     QCOMPARE(f.crawlerStatus.last(), QString("Stopped: http://s1.example/links.htm"));
-    QVERIFY(f.run->queue().FoundUrls().isEmpty());
+    QCOMPARE(f.run->queue().FoundUrls(), QStringList{"http://s1.example/links.htm"});
     QVERIFY(f.run->queue().crawled().isEmpty());
     QCOMPARE(f.crawled, 0);
   }
@@ -313,8 +375,12 @@ class TestCrawlerRun : public QObject {
                                            << "200" << CrawlerRun::StartResult::BadTimeOut;
     QTest::newRow("time-out too long") << "9999999"
                                        << "200" << CrawlerRun::StartResult::BadTimeOut;
+    QTest::newRow("time-out 0") << "0"
+                                << "200" << CrawlerRun::StartResult::BadTimeOut;
     QTest::newRow("size not a number") << "2"
                                        << "1.5" << CrawlerRun::StartResult::BadSizeLimit;
+    QTest::newRow("size before time-out") << "x"
+                                          << "x" << CrawlerRun::StartResult::BadSizeLimit;
   }
   void startChecksTheNumbers() {
     QFETCH(QString, Csec);
@@ -322,7 +388,7 @@ class TestCrawlerRun : public QObject {
     QFETCH(CrawlerRun::StartResult, result);
     Fixture f;
     f.run->setSecondLength(7);
-    f.run->newCrawl(0);  // below 1 counts from 1
+    f.run->setStringNumber(0);  // no list opened: Start takes "String #:"
     f.settings.Csec = Csec;
     f.settings.Ckb = Ckb;
     QCOMPARE(f.run->Start(), result);
@@ -332,6 +398,14 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.log, started ? QStringList{"engine " + query("a", "p")} : QStringList{});
     QCOMPARE(f.run->timeOutInterval(), started ? 14 : 30000);
     if (started) QCOMPARE(f.run->Start(), CrawlerRun::StartResult::AlreadyRunning);
+  }
+
+  void startChecksTheStringNumber() {
+    Fixture f;
+    f.settings.Cstring = "0";
+    QCOMPARE(f.run->Start(), CrawlerRun::StartResult::BadStringNumber);
+    QVERIFY(!f.run->running());
+    QVERIFY(f.log.isEmpty());
   }
 
   void noCombinationEndsAtOnce() {
@@ -495,9 +569,9 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.page->cancelled, cancelled);
     QCOMPARE(f.crawlerStatus.last(),
              cancelled ? QString("To long have to move on: 200001") : QString("Loading: 200000"));
-    QCOMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
-    f.page->finish();
-    QCOMPARE(parsed, qsizetype(200000 + extra));
+    QTRY_COMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
+    if (!cancelled) f.page->finish();  // a cut page ends by itself
+    QTRY_COMPARE(parsed, qsizetype(200000 + extra));
   }
 
   void invalidSizeLimitDuringARunKeepsTheLastOne() {
@@ -552,6 +626,86 @@ class TestCrawlerRun : public QObject {
     f.page->reply("<form>");
     QCOMPARE(f.rejected, 1);
     QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  // A page whose links all arrive in one chunk is read a slice at a time,
+  // the event loop running between the slices; its end waits for the last
+  // slice, so every link is queued before the page is recognised.
+  void aBigChunkIsReadInSlices() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    QStringList atRecognition;
+    f.run->setFormRecognition([&](CrawlPage &) {
+      atRecognition = f.run->queue().FoundUrls();
+      return false;
+    });
+    QList<qsizetype> batches;
+    int turns = 0;
+    QList<int> turnsAtBatch;
+    QObject::connect(f.run.get(), &CrawlerRun::foundUrlsAdded, [&](const QStringList &links) {
+      batches << links.size();
+      turnsAtBatch << turns;
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    f.run->Start();
+    f.engine->reply(result("http://s0.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    QByteArray page;
+    QStringList links;
+    for (int i = 1; i <= 2000; ++i) {
+      links << "http://s" + QString::number(i) + ".example/links.htm";
+      page += "<a href=\"" + links.last().toLatin1() + "\">x</a>\n";
+    }
+    ticker.start(0);
+    batches.clear();
+    turns = 0;
+    f.page->begin();
+    f.page->data(page);
+    f.page->finish();
+    QTRY_COMPARE(f.rejected, 1);
+    ticker.stop();
+    QVERIFY2(batches.size() >= page.size() / CrawlerRun::ExtractSlice, QByteArray::number(batches.size()));
+    QVERIFY(turnsAtBatch.last() > turnsAtBatch.first());
+    QCOMPARE(f.added.mid(1), links);
+    QCOMPARE(atRecognition, links);
+  }
+
+  // Stop while the slices are read: the rest of the page is not read.
+  void stopEndsTheSlices() {
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    f.run->Start();
+    f.engine->reply(result("http://s0.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    QByteArray page;
+    for (int i = 1; i <= 2000; ++i) page += "<a href=\"http://s" + QByteArray::number(i) + ".example/links.htm\">x</a>\n";
+    f.page->begin();
+    f.page->data(page);
+    f.page->finish();
+    const qsizetype queued = f.run->queue().size();
+    QVERIFY(queued < 2000);
+    f.run->Stop();
+    QVERIFY(f.quietFor(2 * Poll));
+    QCOMPARE(f.crawlerStatus.last(), QString("Stopped: http://s0.example/links.htm"));
+    QCOMPARE(f.run->queue().size(), queued + 1);  // the page itself, first again
+    QCOMPARE(f.run->queue().FoundUrls().first(), QString("http://s0.example/links.htm"));
+    QCOMPARE(f.rejected, 0);
+  }
+
+  // A client freed while its cancelled request waits to end ends nothing.
+  void aFreedClientEndsNothing() {
+    QStringList log;
+    int ended = 0;
+    {
+      ScriptedClient client("page", log);
+      client.setEvents({.command = {}, .headerEnd = {}, .docBegin = {}, .docData = {},
+                        .requestDone = [&](const CrawlClient::Ending &) { ++ended; }});
+      client.startGet("http://s1.example/");
+      client.cancelRequest();
+    }
+    QTest::qWait(20);
+    QCOMPARE(ended, 0);
   }
 
   // An error raised inside an event of a client is told, never thrown

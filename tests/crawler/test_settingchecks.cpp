@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "crawler/core/memotextlines.h"
 #include "crawler/core/settingchecks.h"
+#include "platform/text.h"
 
 class TestSettingChecks : public QObject {
   Q_OBJECT
@@ -23,13 +23,9 @@ class TestSettingChecks : public QObject {
   void countsLinesAndStrings() {
     QFETCH(QStringList, memos);
     QFETCH(qint64, count);
-    QCOMPARE(searchStringCount(keywordLists(memos[0], memos[1], memos[2], memos[3])), count);
-  }
-
-  void memoLinesKeepEmptyLinesBetween() {
-    QCOMPARE(memoTextLines(""), QStringList());
-    QCOMPARE(memoTextLines("a\r\n\r\nb\r\n"), QStringList({"a", "", "b"}));
-    QCOMPARE(memoTextLines("a\rb\nc"), QStringList({"a", "b", "c"}));
+    const KeywordLists lists{text::splitLines(memos[0]), text::splitLines(memos[1]), text::splitLines(memos[2]),
+                             text::splitLines(memos[3])};
+    QCOMPARE(searchStringCount(lists), count);
   }
 
   void readsTheNumbers_data() {
@@ -75,12 +71,32 @@ class TestSettingChecks : public QObject {
     QCOMPARE(read.value_or(-1), value);
   }
 
-  // Start names only the first bad field, Csec before Ckb; the window shows
-  // the warning for it.
+  // Only the first bad field is named, in the window's order: Ckb, Csec,
+  // Cstring; the window shows the warning for it.
+  void namesTheFirstBadField_data() {
+    QTest::addColumn<QString>("Ckb");
+    QTest::addColumn<QString>("Csec");
+    QTest::addColumn<QString>("Cstring");
+    QTest::addColumn<int>("refused");  // -1: none
+    QTest::newRow("all bad") << "x" << "0" << "0" << int(NumericSetting::Ckb);
+    QTest::newRow("time-out and string") << "200" << "0" << "" << int(NumericSetting::Csec);
+    QTest::newRow("string") << "200" << "30" << "x" << int(NumericSetting::Cstring);
+    QTest::newRow("none") << "200" << "30" << "1" << -1;
+  }
   void namesTheFirstBadField() {
-    QCOMPARE(refusedStartSetting("x", "0"), std::optional<NumericSetting>(NumericSetting::Csec));
-    QCOMPARE(refusedStartSetting("x", "30"), std::optional<NumericSetting>(NumericSetting::Ckb));
-    QCOMPARE(refusedStartSetting("200", "30"), std::nullopt);
+    QFETCH(QString, Ckb);
+    QFETCH(QString, Csec);
+    QFETCH(QString, Cstring);
+    QFETCH(int, refused);
+    CrawlerSettings settings;
+    settings.Ckb = Ckb;
+    settings.Csec = Csec;
+    settings.Cstring = Cstring;
+    const std::optional<NumericSetting> got = refusedSetting(settings);
+    QCOMPARE(got ? int(*got) : -1, refused);
+  }
+
+  void warnings() {
     QCOMPARE(NumericSettingCaption, QString("Invalid Setting"));
     QCOMPARE(numericSettingWarning(NumericSetting::Csec),
              QString("\"Time out: sec\" must be a whole number from 1 to 2147483."));

@@ -3,6 +3,9 @@
 // "setting.set", byte for byte, and the handlers around them.
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +13,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "crawler/window/crawlerwindow.h"
 #include "crawler/window/settingswindow.h"
@@ -64,6 +76,51 @@ struct Windows {
 const QByteArray kEmptyDatabase = QByteArray::fromHex("52444200 00000000 52495800 05000000 00000000 00");
 
 QByteArray Text(const QByteArray &text) { return Le32(text.size() + 1) + text + '\0'; }
+
+// The texts of the nine bound controls, in binding order.
+QStringList shownTexts(const TCustomQ &settings) {
+  QStringList texts;
+  for (const QLineEdit *edit : {settings.Ckb, settings.Csec, settings.Cstring}) texts << edit->text();
+  for (const QPlainTextEdit *memo :
+       {settings.Memo3, settings.Memo1, settings.Bonus2, settings.Bonus1, settings.Terms2, settings.Terms1})
+    texts << memoText(*memo);
+  return texts;
+}
+
+QByteArray readStaged(const QString &relative) {
+  QFile file(QStringLiteral(CORVANTI_STAGED_APPDIR "/") + relative);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Opens a FIFO for writing once it has waited a while with a reader still
+// blocked on it, so a program that waits on it lets the test go on and fail
+// instead of hanging.
+class FifoWatchdog {
+ public:
+  FifoWatchdog(const QByteArray &path, bool &rescued)
+      : thread_([this, path, &rescued] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
+          const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+          if (fd < 0) return;
+          rescued = true;
+          ::close(fd);
+        }) {}
+  ~FifoWatchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -412,6 +469,161 @@ class TestSettingsWindow : public QObject {
     QVERIFY(w.settings.CRDB1->FileName().empty());
     QCOMPARE(w.settings.Ckb->text(), "200");
     QCOMPARE(memoText(*w.settings.Terms1), "Terms1");
+  }
+
+  // A fresh application directory has the shipped settings file: the
+  // crawler opens with its set "default", which holds what the window shows
+  // before any set is loaded, stored as the window itself stores it.
+  void theShippedDefaultSet() {
+    const QByteArray shipped = readStaged("setting.set");
+    QVERIFY(!shipped.isEmpty());
+    QStringList designTime;
+    {
+      Windows w(link_);
+      designTime = shownTexts(w.settings);
+    }
+    dir_->writeFile("setting.set", shipped);
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      QCOMPARE(w.names(), QStringList{"default"});
+      QCOMPARE(w.settings.CkeyList->currentText(), "default");
+      QCOMPARE(shownTexts(w.settings), designTime);
+      w.crawler.Customize->click();
+      QCOMPARE(w.settings.Label5->text(), "1");
+    }
+    QCOMPARE(answers.shown(), QStringList());
+
+    TempAppDir other;
+    link_.path = other.path();
+    {
+      Windows w(link_);
+      w.open();
+      w.settings.Button3->click();
+      w.settings.CkeyList->setEditText("default");
+      answers.answerYes();
+      w.settings.Button2->click();
+    }
+    QCOMPARE(other.readFile("setting.set"), shipped);
+  }
+
+  // "New" then "Cancel" shows again the set and the values shown before.
+  void cancelAfterNewShowsWhatWasShown_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the window's own values") << false;
+    QTest::newRow("a stored set") << true;
+  }
+  void cancelAfterNewShowsWhatWasShown() {
+    QFETCH(bool, stored);
+    ScriptedAnswerer answers;
+    Windows w(link_);
+    w.open();
+    if (stored) {
+      w.saveSet("beta", "7");
+      w.saveSet("alpha", "3");
+      w.choose("beta");
+    }
+    const QString name = w.settings.CkeyList->currentText();
+    const QStringList before = shownTexts(w.settings);
+    const QString count = QString::number(w.settings.searchStringCount());
+    w.settings.Button1->click();
+    QCOMPARE(w.settings.Ckb->text(), "");
+    QCOMPARE(w.settings.CkeyList->currentText(), "");
+    w.settings.Button6->click();
+    QCOMPARE(shownTexts(w.settings), before);
+    QCOMPARE(w.settings.CkeyList->currentText(), name);
+    QVERIFY(w.settings.Terms1->isReadOnly());
+    QCOMPARE(w.settings.Label5->text(), count);
+    QCOMPARE(answers.shown(), QStringList());
+  }
+
+  // A FIFO, a folder or a link to nothing in the settings file's place is
+  // refused, naming the file and why; the program does not wait on it.
+  void aSettingsFileThatIsNoFileIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+    QTest::newRow("folder") << "folder" << "Not a regular file";
+    QTest::newRow("link to nothing") << "link" << "It is a link to a file that does not exist";
+  }
+  void aSettingsFileThatIsNoFileIsRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = dir_->filePath("setting.set");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    if (kind == "folder") QVERIFY(QDir().mkdir(path));
+    if (kind == "link") QCOMPARE(::symlink(QFile::encodeName(dir_->filePath("gone.set")).constData(), name.constData()), 0);
+    ScriptedAnswerer answers;
+    bool rescued = false;
+    {
+      FifoWatchdog watchdog(name, rescued);
+      Windows w(link_);
+      w.open();
+      QVERIFY(w.crawler.isVisible());
+      QVERIFY(w.settings.CRDB1->FileName().empty());
+      QCOMPARE(w.settings.Ckb->text(), "200");
+    }
+    QVERIFY2(!rescued, "the program waited on the FIFO");
+    QCOMPARE(answers.boxes().size(), 1);
+    QCOMPARE(answers.boxes()[0].text, "Cannot open file \"" + path + "\". " + reason);
+    QVERIFY(!QFileInfo::exists(dir_->filePath("gone.set")));
+  }
+
+  // Opening the crawler and closing the program with nothing changed
+  // leaves the settings file as it was, not even rewritten.
+  void anUnchangedFileIsNotWritten() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.saveSet("mine", "100");
+    }
+    const QString path = dir_->filePath("setting.set");
+    const QByteArray bytes = dir_->readFile("setting.set");
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+      Windows w(link_);
+      w.open();
+      w.crawler.Customize->click();
+      w.choose("mine");
+      w.settings.Button1->click();
+      w.settings.Button6->click();
+    }
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QFileInfo(path).lastModified(), old);
+    QCOMPARE(dir_->readFile("setting.set"), bytes);
+    QCOMPARE(answers.shown(), QStringList());
+  }
+
+  // A line typed with Shift+Enter is a line like one typed with Enter: it
+  // counts, and it is stored with a line break.
+  void shiftEnterStartsALine() {
+    ScriptedAnswerer answers;
+    Windows w(link_);
+    w.open();
+    w.settings.Button1->click();
+    for (QPlainTextEdit *memo : {w.settings.Terms2, w.settings.Bonus1, w.settings.Bonus2}) memo->setPlainText("k");
+    QTest::keyClicks(w.settings.Terms1, "free");
+    QTest::keyClick(w.settings.Terms1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(w.settings.Terms1, "cheap");
+    QVERIFY(w.settings.Terms1->document()->toRawText().contains(QChar::LineSeparator));
+    QCOMPARE(w.settings.Label5->text(), "2");
+    QCOMPARE(w.settings.crawlerSettings().keywords.Terms1, (QStringList{"free", "cheap"}));
+    w.settings.CkeyList->setEditText("mine");
+    w.settings.Button2->click();
+    QCOMPARE(answers.shown(), QStringList());
+    QVERIFY(dir_->readFile("setting.set").contains(Text("free\r\ncheap")));
   }
 
   void helpButtonsOpenTheirPages() {

@@ -437,6 +437,30 @@ class TestMetaCreator : public QObject {
     QCOMPARE(c.dir.entries("data/html"), QStringList{});
   }
 
+  // A line typed with Shift+Enter is saved as a line of its own, in the
+  // document and in the comments alike.
+  void shiftEnterStartsALine() {
+    Creator c;
+    TMeta_Creator &w = c.w;
+    QTest::keyClicks(w.SourceBox, "<p>one");
+    QTest::keyClick(w.SourceBox, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(w.SourceBox, "two</p>");
+    QVERIFY(w.SourceBox->document()->toRawText().contains(QChar::LineSeparator));
+    c.answers.chooseFile(c.dir.filePath("data/html/out.htm"));
+    w.FileSave->click();
+    QCOMPARE(c.answers.shown(), QStringList{"Save As: "});
+    QCOMPARE(c.dir.readFile("data/html/out.htm"), QByteArray("<p>one\r\ntwo</p>\r\n"));
+
+    QTest::keyClicks(w.Comment, "first");
+    QTest::keyClick(w.Comment, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(w.Comment, "second");
+    c.save("shift");
+    QCOMPARE(c.answers.shown(), QStringList{"Save As: "});
+    const TIniFile file(c.dir.filePath("data/meta/shift.tag"));
+    QCOMPARE(file.ReadString("shift", "comment0", ""), QString("first"));
+    QCOMPARE(file.ReadString("shift", "comment1", ""), QString("second"));
+  }
+
   void enterPressesSaveAs() {
     Creator c;
     c.w.Notebook->setCurrentIndex(TMeta_Creator::ViewerPage);

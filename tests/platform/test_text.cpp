@@ -70,6 +70,8 @@ class TestText : public QObject {
     QTest::newRow("lf cr is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("no break") << "abc" << QStringList{"abc"};
+    QTest::newRow("a memo's Enter and Shift+Enter")
+        << QString::fromUtf8("a\u2029b\u2028c\u2029") << QStringList{"a", "b", "c"};
   }
   void splitLines() {
     QFETCH(QString, input);
