@@ -3,39 +3,16 @@
 #include <QFile>
 
 #include <algorithm>
-#include <utility>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/pagesahead.h"
 
 namespace {
-
-// Maps the pages of a fresh buffer in one call before the read fills it,
-// as huge pages where the buffer spans them. On a virtual machine each page
-// touched for the first time otherwise traps on its own, in the kernel's
-// copy and again at the program's first use: for the 19 MB site database of
-// a hundred thousand sites reading and unpacking took about 70 ms that way
-// and takes about 25 ms now. Best effort: a kernel without either leaves the
-// pages to be mapped as they are touched.
-void mapPagesAhead(char *data, qsizetype size) {
-  const auto within = [&](quintptr unit) {
-    const quintptr from = (quintptr(data) + unit - 1) & ~(unit - 1);
-    const quintptr to = (quintptr(data) + quintptr(size)) & ~(unit - 1);
-    return std::pair{reinterpret_cast<void *>(from), to > from ? size_t(to - from) : size_t(0)};
-  };
-#ifdef MADV_HUGEPAGE
-  if (const auto [at, bytes] = within(quintptr(2) << 20); bytes > 0) ::madvise(at, bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-  if (const auto [at, bytes] = within(quintptr(sysconf(_SC_PAGESIZE))); bytes > 0)
-    ::madvise(at, bytes, MADV_POPULATE_WRITE);
-#endif
-}
 
 [[noreturn]] void refuse(const char *what, const QString &path, const QString &reason) {
   throw AppError(QStringLiteral("%1 file \"%2\". %3").arg(QLatin1String(what), path, reason));

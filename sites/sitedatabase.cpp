@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codepage/cp1252.h"
+#include "platform/pagesahead.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,7 +28,8 @@ bool lessNoCase(const QString &a, const QString &b) { return SiteDatabase::compa
 // decodes to.
 struct Span {
   const uchar *bytes;
-  qsizetype size;
+  quint32 size;   // a data file holds less than 4 GB
+  quint32 order;  // among all the lines given: the first of equal lines is kept
   quint64 prefix[2];
 };
 
@@ -54,14 +56,32 @@ int compareSpans(const Span &a, const Span &b) {
   return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
 }
 
-// The lines of one file, split as text::splitLines splits and ended at the
-// first NUL.
-void appendSpans(QByteArrayView file, std::vector<Span> &spans) {
+// A file's text: up to its first NUL.
+QByteArrayView textOf(const QByteArray &file) {
   const qsizetype nul = file.indexOf('\0');
-  const qsizetype n = nul < 0 ? file.size() : nul;
-  const auto *bytes = reinterpret_cast<const uchar *>(file.data());
+  return nul < 0 ? QByteArrayView(file) : QByteArrayView(file).first(nul);
+}
+
+// How many lines appendSpans finds: every LF ends one, and so does a CR not
+// followed by LF, and the text after the last end is one more.
+qsizetype lineCount(QByteArrayView text) {
+  const char *const begin = text.data();
+  const char *const end = begin + text.size();
+  qsizetype count = 0;
+  for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+    ++count;
+  for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\r', size_t(end - at)))); ++at)
+    count += at + 1 == end || at[1] != '\n';
+  return count + (!text.isEmpty() && text.back() != '\n' && text.back() != '\r');
+}
+
+// The lines of one file's text, split as text::splitLines splits.
+void appendSpans(QByteArrayView text, std::vector<Span> &spans) {
+  const qsizetype n = text.size();
+  const auto *bytes = reinterpret_cast<const uchar *>(text.data());
   const auto add = [&](qsizetype at, qsizetype size) {
-    spans.push_back(Span{bytes + at, size, {prefixOf(bytes + at, size, 0), prefixOf(bytes + at, size, 8)}});
+    spans.push_back(Span{bytes + at, quint32(size), quint32(spans.size()),
+                         {prefixOf(bytes + at, size, 0), prefixOf(bytes + at, size, 8)}});
   };
   qsizetype start = 0;
   for (qsizetype i = 0; i < n; ++i) {
@@ -124,15 +144,27 @@ void SiteDatabase::assign(const QStringList &lines) {
   lines_ = std::move(kept);
 }
 
+// Memory is taken once for all the lines and mapped ahead (see
+// pagesahead.h), and the sort needs none of its own: in a fresh process a
+// page fault for each page the lines fill cost more than finding and
+// sorting them.
 void SiteDatabase::assignFiles(std::initializer_list<QByteArray> files) {
+  qsizetype count = 0;
+  for (const QByteArray &file : files) count += lineCount(textOf(file));
   std::vector<Span> spans;
-  for (const QByteArray &file : files) appendSpans(file, spans);
-  std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) < 0; });
+  spans.reserve(size_t(count));
+  mapPagesAhead(spans.data(), count * qsizetype(sizeof(Span)));
+  for (const QByteArray &file : files) appendSpans(textOf(file), spans);
+  std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+    const int c = compareSpans(a, b);
+    return c < 0 || (c == 0 && a.order < b.order);
+  });
   spans.erase(
       std::unique(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return compareSpans(a, b) == 0; }),
       spans.end());
   QList<Line> kept;
   kept.reserve(qsizetype(spans.size()));
+  mapPagesAhead(kept.data(), kept.capacity() * qsizetype(sizeof(Line)));
   for (const Span &span : spans) kept.append(Line{reinterpret_cast<const char *>(span.bytes), span.size, {}});
   files_ = QList<QByteArray>(files);
   lines_ = std::move(kept);

@@ -1,26 +1,34 @@
 // The record database engine against SQLite on the same keys and values:
 // building and persisting a database, then point reads. Every measurement
-// runs in a child process of its own, so its peak memory is its own.
+// runs in a process of its own, started afresh from this program's file, so
+// its peak memory is its own and none of this process's pages; the sizes and
+// sides follow each other round by round, so a change in the machine's load
+// meets all of them.
 //
-//   bench_recorddb [--n 100000,1000000] [--dir FOLDER] [--lists]
+//   bench_recorddb [--n 10000,100000,1000000] [--runs 3] [--dir FOLDER] [--lists]
 
+#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/recorddb/workload.h"
 #include "recorddb/engine/include/rdb.h"
 #include "recorddb/engine/key_lists.h"
+
+extern char **environ;
 
 namespace {
 
@@ -40,32 +48,53 @@ struct Measures {
   double Persist() const { return insert + close + reopen + firstRead; }
 };
 
-// Runs work in a child process; its peak resident memory comes from the
-// kernel's accounting of that child alone.
-Measures InChild(const std::function<Measures()> &work) {
+// kB from a line of /proc/self/status ("VmHWM:").
+long StatusKb(const char *key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return -1;
+}
+
+// The most resident memory from here on: the kernel forgets the peak so far
+// (the workload's own temporary tables), keeping what is resident now.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// Runs one measurement in a fresh process of this program and reads back its
+// line of figures.
+Measures InProcess(const std::vector<std::string> &args) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    Measures m;
-    try {
-      m = work();
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "failed: %s\n", e.what());
-      m.ok = false;
-    }
-    if (::write(pipeEnds[1], &m, sizeof m) != sizeof m) ::_exit(1);
-    ::_exit(0);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char *> argv{const_cast<char *>("/proc/self/exe"), const_cast<char *>("--measure")};
+  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
   ::close(pipeEnds[1]);
-  Measures m;
-  if (::read(pipeEnds[0], &m, sizeof m) != sizeof m) m.ok = false;
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
   ::close(pipeEnds[0]);
   int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  m.peakKb = usage.ru_maxrss;
+  ::waitpid(child, &status, 0);
+  Measures m;
+  int ok = 0;
+  long long fileSize = 0;
+  if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lld %ld %d", &m.insert, &m.close, &m.reopen, &m.firstRead,
+                  &m.reads, &fileSize, &m.peakKb, &ok) != 8 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ok = 0;
+  m.fileSize = fileSize;
+  m.ok = ok != 0;
   return m;
 }
 
@@ -201,56 +230,159 @@ Measures SqliteReads(const std::string &path, const std::vector<std::int64_t> &r
   return m;
 }
 
-// ---- reporting
+// ---- one measurement, in a process of its own
+
+// --measure KIND N PATH [CACHE]; prints the figures on one line.
+int Measure(int argc, char **argv) {
+  if (argc < 5) return 2;
+  const std::string kind = argv[2];
+  const std::int64_t n = std::atoll(argv[3]);
+  const std::string path = argv[4];
+  const int cache = argc > 5 ? std::atoi(argv[5]) : 0;
+  Measures m;
+  try {
+    if (kind == "engine-build" || kind == "sqlite-off" || kind == "sqlite-normal") {
+      const std::vector<std::int64_t> order = bench::Shuffled(n, 1);
+      ::unlink(path.c_str());
+      ResetPeak();
+      m = kind == "engine-build" ? EngineBuild(path, order)
+                                 : SqliteBuild(path, order, kind == "sqlite-off" ? "OFF" : "NORMAL");
+    } else {
+      const bool skewed = kind.find("skewed") != std::string::npos;
+      const std::vector<std::int64_t> reads = bench::ReadOrder(n, n, skewed, 2);
+      ResetPeak();
+      m = kind.rfind("engine", 0) == 0 ? EngineReads(path, reads, cache) : SqliteReads(path, reads, cache);
+    }
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "failed: %s\n", e.what());
+    m.ok = false;
+  }
+  m.peakKb = StatusKb("VmHWM:");
+  std::printf("%.9f %.9f %.9f %.9f %.9f %lld %ld %d\n", m.insert, m.close, m.reopen, m.firstRead, m.reads,
+              static_cast<long long>(m.fileSize), m.peakKb, m.ok ? 1 : 0);
+  return 0;
+}
+
+// ---- rounds and figures
 
 double PerSecond(std::int64_t n, double seconds) { return seconds > 0 ? double(n) / seconds : 0; }
 
-void BuildRow(const char *who, std::int64_t n, const Measures &m) {
-  std::printf("| %s | %.0f | %.3f s | %.3f s | %.2f ms | %.3f s | %.1f MB | %.1f MB |%s\n", who, PerSecond(n, m.insert),
-              m.close, m.reopen, m.firstRead * 1000, m.Persist(), m.fileSize / 1e6, m.peakKb / 1024.0,
-              m.ok ? "" : " FAILED");
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread Of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? Spread{} : Spread{v.front(), v[v.size() / 2], v.back()};
 }
 
-void ReadRow(const char *who, std::int64_t n, const Measures &m, const Measures &sqlite) {
-  std::printf("| %s | %.0f | %.2f | %.1f MB |%s\n", who, PerSecond(n, m.reads), m.reads / sqlite.reads,
-              m.peakKb / 1024.0, m.ok ? "" : " FAILED");
+std::string Text(const Spread &s, const char *format) {
+  char out[128];
+  const std::string f = std::string(format) + " / " + format + " / " + format;
+  std::snprintf(out, sizeof out, f.c_str(), s.min, s.median, s.max);
+  return out;
 }
 
-void Run(std::int64_t n, const std::string &dir) {
-  const std::vector<std::int64_t> order = bench::Shuffled(n, 1);
-  const std::string enginePath = dir + "/bench.RDB";
-  const std::string sqlitePath = dir + "/bench.sqlite";
-  std::printf("\n### N = %lld\n\n", static_cast<long long>(n));
+template <typename F>
+Spread Over(const std::vector<Measures> &runs, F figure) {
+  std::vector<double> v;
+  for (const Measures &m : runs) v.push_back(figure(m));
+  return Of(v);
+}
+
+struct Side {
+  const char *name;
+  const char *kind;
+  int cache;  // for reads: the engine's item cache in bytes, SQLite's page cache in kB; 0 the default
+  bool engine;
+  bool build;
+};
+
+const Side kSides[] = {
+    {"engine", "engine-build", 0, true, true},
+    {"SQLite, synchronous=OFF", "sqlite-off", 0, false, true},
+    {"SQLite, synchronous=NORMAL", "sqlite-normal", 0, false, true},
+    {"uniform, SQLite, default cache", "sqlite-uniform", 0, false, false},
+    {"uniform, SQLite, 64 MB cache", "sqlite-uniform", 65536, false, false},
+    {"uniform, engine, default cache", "engine-uniform", 0, true, false},
+    {"uniform, engine, 64 MB cache", "engine-uniform", 64 << 20, true, false},
+    {"skewed, SQLite, default cache", "sqlite-skewed", 0, false, false},
+    {"skewed, SQLite, 64 MB cache", "sqlite-skewed", 65536, false, false},
+    {"skewed, engine, default cache", "engine-skewed", 0, true, false},
+    {"skewed, engine, 64 MB cache", "engine-skewed", 64 << 20, true, false},
+};
+constexpr int kBuilds = 3;
+constexpr int kSidesCount = int(sizeof kSides / sizeof kSides[0]);
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string a, b, c;
+  file >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+// results[n][side]: one Measures a round.
+using Results = std::map<std::int64_t, std::vector<std::vector<Measures>>>;
+
+void Round(int round, std::int64_t n, const std::string &dir, Results &results) {
+  const std::string engine = dir + "/bench-" + std::to_string(n) + ".RDB";
+  const std::string sqlite = dir + "/bench-" + std::to_string(n) + ".sqlite";
+  auto &byside = results[n];
+  byside.resize(kSidesCount);
+  // Builds first (the reads read what they built), each group in an order
+  // that turns from round to round.
+  for (int k = 0; k < kSidesCount; ++k) {
+    const int group = k < kBuilds ? 0 : kBuilds, size = k < kBuilds ? kBuilds : kSidesCount - kBuilds;
+    const int i = group + (k - group + round) % size;
+    const Side &side = kSides[i];
+    const std::string &path = side.engine ? engine : (std::string(side.kind) == "sqlite-off" ? sqlite + ".off" : sqlite);
+    Measures m = InProcess({side.kind, std::to_string(n), path, std::to_string(side.cache)});
+    if (!m.ok) std::fprintf(stderr, "%s at %lld: FAILED\n", side.name, static_cast<long long>(n));
+    byside[size_t(i)].push_back(m);
+  }
+  ::unlink((sqlite + ".off").c_str());
+}
+
+void Report(std::int64_t n, const std::vector<std::vector<Measures>> &byside) {
+  std::printf("\n### N = %lld, %zu runs, min / median / max\n\n", static_cast<long long>(n), byside[0].size());
   std::printf("Build and persist (insert in random key order, save, close, reopen, first read):\n\n");
   std::printf("| | inserts/s | save + close | reopen | first read | total | file | peak memory |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-  const Measures engine = InChild([&] { return EngineBuild(enginePath, order); });
-  const Measures off = InChild([&] { return SqliteBuild(sqlitePath + ".off", order, "OFF"); });
-  const Measures normal = InChild([&] { return SqliteBuild(sqlitePath, order, "NORMAL"); });
-  BuildRow("engine", n, engine);
-  BuildRow("SQLite, synchronous=OFF", n, off);
-  BuildRow("SQLite, synchronous=NORMAL", n, normal);
-  std::printf("\nengine / SQLite total time: %.2f (OFF), %.2f (NORMAL)\n", engine.Persist() / off.Persist(),
-              engine.Persist() / normal.Persist());
-  ::unlink((sqlitePath + ".off").c_str());
+  for (int i = 0; i < kBuilds; ++i) {
+    const auto &runs = byside[size_t(i)];
+    std::printf("| %s | %s | %s s | %s s | %s ms | %s s | %.1f MB | %s MB |\n", kSides[i].name,
+                Text(Over(runs, [&](const Measures &m) { return PerSecond(n, m.insert); }), "%.0f").c_str(),
+                Text(Over(runs, [](const Measures &m) { return m.close; }), "%.3f").c_str(),
+                Text(Over(runs, [](const Measures &m) { return m.reopen; }), "%.3f").c_str(),
+                Text(Over(runs, [](const Measures &m) { return m.firstRead * 1000; }), "%.2f").c_str(),
+                Text(Over(runs, [](const Measures &m) { return m.Persist(); }), "%.3f").c_str(),
+                runs.back().fileSize / 1e6,
+                Text(Over(runs, [](const Measures &m) { return m.peakKb / 1024.0; }), "%.1f").c_str());
+  }
+  // Ratios within a round.
+  std::vector<double> off, normal, memory;
+  for (size_t r = 0; r < byside[0].size(); ++r) {
+    off.push_back(byside[0][r].Persist() / byside[1][r].Persist());
+    normal.push_back(byside[0][r].Persist() / byside[2][r].Persist());
+    memory.push_back(double(byside[0][r].peakKb) / double(byside[2][r].peakKb));
+  }
+  std::printf("\nengine / SQLite total time: %s against OFF, %s against NORMAL; peak memory %s against NORMAL\n",
+              Text(Of(off), "%.2f").c_str(), Text(Of(normal), "%.2f").c_str(), Text(Of(memory), "%.2f").c_str());
 
   std::printf("\nPoint reads (%lld look-ups and reads of the value):\n\n", static_cast<long long>(n));
   std::printf("| | reads/s | engine / SQLite | peak memory |\n|---|---:|---:|---:|\n");
-  for (const bool skewed : {false, true}) {
-    const std::vector<std::int64_t> reads = bench::ReadOrder(n, n, skewed, 2);
-    const char *kind = skewed ? "skewed" : "uniform";
-    const Measures sqlite = InChild([&] { return SqliteReads(sqlitePath, reads, 0); });
-    const Measures sqlite64 = InChild([&] { return SqliteReads(sqlitePath, reads, 65536); });
-    const Measures small = InChild([&] { return EngineReads(enginePath, reads, 0); });
-    const Measures large = InChild([&] { return EngineReads(enginePath, reads, 64 << 20); });
-    const std::string name = std::string(kind);
-    ReadRow((name + ", SQLite, default cache").c_str(), n, sqlite, sqlite);
-    ReadRow((name + ", SQLite, 64 MB cache").c_str(), n, sqlite64, sqlite);
-    ReadRow((name + ", engine, default cache").c_str(), n, small, sqlite);
-    ReadRow((name + ", engine, 64 MB cache").c_str(), n, large, sqlite);
+  for (int i = kBuilds; i < kSidesCount; ++i) {
+    const auto &runs = byside[size_t(i)];
+    // Against SQLite with its default cache and the same keys, round by round.
+    const int reference = i < kBuilds + 4 ? kBuilds : kBuilds + 4;
+    std::vector<double> ratio;
+    for (size_t r = 0; r < runs.size(); ++r) ratio.push_back(runs[r].reads / byside[size_t(reference)][r].reads);
+    std::printf("| %s | %s | %s | %s MB |\n", kSides[i].name,
+                Text(Over(runs, [&](const Measures &m) { return PerSecond(n, m.reads); }), "%.0f").c_str(),
+                Text(Of(ratio), "%.2f").c_str(),
+                Text(Over(runs, [](const Measures &m) { return m.peakKb / 1024.0; }), "%.1f").c_str());
   }
-  ::unlink(enginePath.c_str());
-  ::unlink(sqlitePath.c_str());
+  std::fflush(stdout);
 }
 
 // Inserting at the front of the paged key list, by the number of entries.
@@ -270,8 +402,10 @@ void ListGrowth() {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::vector<std::int64_t> sizes{100000, 1000000};
+  if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return Measure(argc, argv);
+  std::vector<std::int64_t> sizes{10000, 100000, 1000000};
   std::string dir = "/tmp";
+  int runs = 3;
   bool listsOnly = false;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
@@ -281,16 +415,44 @@ int main(int argc, char **argv) {
         sizes.push_back(std::atoll(part));
     } else if (arg == "--dir" && a + 1 < argc) {
       dir = argv[++a];
+    } else if (arg == "--runs" && a + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++a]));
     } else if (arg == "--lists") {
       listsOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--n 100000,1000000] [--dir FOLDER] [--lists]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--n 10000,100000,1000000] [--runs 3] [--dir FOLDER] [--lists]\n", argv[0]);
       return 2;
     }
   }
-  std::printf("SQLite %s\n", sqlite3_libversion());
-  if (!listsOnly)
-    for (const std::int64_t n : sizes) Run(n, dir);
+  std::printf("SQLite %s; load average before: %s\n", sqlite3_libversion(), LoadAverage().c_str());
+  std::fflush(stdout);
+  if (!listsOnly) {
+    Results results;
+    for (int r = 0; r < runs; ++r)
+      for (const std::int64_t n : sizes) Round(r, n, dir, results);
+    std::printf("load average after: %s\n", LoadAverage().c_str());
+    for (const auto &[n, byside] : results) Report(n, byside);
+    // Look-up time as the database grows: reads with the default cache (a
+    // look-up and one read each), largest size against smallest, round by
+    // round.
+    if (sizes.size() > 1) {
+      const auto &small = results[sizes.front()][kBuilds + 2], &large = results[sizes.back()][kBuilds + 2];
+      std::vector<double> growth, smallUs, largeUs;
+      for (size_t r = 0; r < small.size(); ++r) {
+        smallUs.push_back(small[r].reads / double(sizes.front()) * 1e6);
+        largeUs.push_back(large[r].reads / double(sizes.back()) * 1e6);
+        growth.push_back(largeUs.back() / smallUs.back());
+      }
+      std::printf("\nLook-up and read, uniform keys, default cache: %s us at %lld, %s us at %lld, %s times\n",
+                  Text(Of(smallUs), "%.2f").c_str(), static_cast<long long>(sizes.front()),
+                  Text(Of(largeUs), "%.2f").c_str(), static_cast<long long>(sizes.back()),
+                  Text(Of(growth), "%.2f").c_str());
+    }
+    for (const std::int64_t n : sizes) {
+      ::unlink((dir + "/bench-" + std::to_string(n) + ".RDB").c_str());
+      ::unlink((dir + "/bench-" + std::to_string(n) + ".sqlite").c_str());
+    }
+  }
   ListGrowth();
   return 0;
 }

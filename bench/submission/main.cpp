@@ -1,37 +1,48 @@
-// bench_submission: runs the submission run against a local web server and
-// measures one session over a database of N sites.
+// bench_submission: one session submitted to every site of a database of N
+// sites against a local web server, by the program and by a bare Python
+// asyncio loop sending the same requests.
 //
-//   bench_submission [--sites 100,1000,5000] [--delay 200] [--window 25] [--shown]
+//   bench_submission [--sites 1000] [--delay 200] [--window 25] [--runs 3]
+//                    [--modes reference,shown,unmapped]
 //
-// By default the run goes without any window, as SubmissionRun alone;
-// --shown runs it from the main window shown on the "Step3 Submit" page, as
-// a user watching the run sees it, so painting counts. The window uses the
-// platform QT_QPA_PLATFORM names (offscreen when unset); under Xvfb, set
-// QT_QPA_PLATFORM=xcb to paint through a real X server.
-// The server runs in a child process (answering 302 after --delay ms), so
-// the figures are the program's alone; each site count runs in a fresh child
-// process of its own, so each peak memory figure belongs to one run.
-// Printed per run: wall time from "Start" to idle against the pacing limit
-// (sites x launch interval), CPU time (user + system, all threads) against
-// the wall time, resident memory with the database loaded before "Start",
-// its peak during the run, and the peak once the last report is saved (and
-// shown, with the window).
+// Modes, each run in a fresh process of its own, one after the other in
+// every round (the order turns each round, so a change in the machine's load
+// meets all of them):
+//   reference  reference.py: asyncio sending the requests the program sent,
+//              byte for byte, at the same pacing and window
+//   shown      the main window shown on the "Step3 Submit" page, "Start"
+//   unmapped   the same window minimised first: the window manager unmaps it
+//   engine     SubmissionRun alone, no window at all
+// The windows need an X server and a window manager (DISPLAY): run.sh runs
+// it through bench/xsession.sh. The server runs in a child process of its
+// own and answers every request with "302 Found" after --delay ms.
+// Each run is timed from "Start" (the reference: its first launch) until
+// the run is idle (the last answer is in): wall time against the pacing
+// limit, the launch gaps, and CPU time (user + system, all threads) of that
+// span; the program's ratios are against the reference of the same round.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/gui/messages.h"
 #include "platform/inifile.h"
@@ -47,6 +58,9 @@
 #include "workbench/window/submitpage.h"
 
 namespace {
+
+// The run's pacing, which the reference keeps too; the runs check it.
+constexpr int kLaunchIntervalMs = 35;
 
 // Any box would wait for a user who is not there: print it and go on.
 class PrintBoxes : public messages::BoxHook {
@@ -80,7 +94,18 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     qFatal("cannot write %s", qPrintable(path));
 }
 
-int serve(int argc, char **argv, int delayMs) {
+// The request as it came in: the head is sent as "Name: value" lines, so
+// the parsed request gives back its bytes.
+QByteArray rawRequest(const fake::Request &request) {
+  QByteArray raw = request.method + ' ' + request.target + " HTTP/1.0\r\n";
+  for (const auto &header : request.headers) raw += header.first + ": " + header.second + "\r\n";
+  return raw + "\r\n" + request.body;
+}
+
+// Answers every request with 302 after delayMs; each request is appended to
+// the file `record` as its length on a line and its bytes, for the
+// reference to send again.
+int serve(int argc, char **argv, int delayMs, const QString &record) {
   QCoreApplication app(argc, argv);
   fake::FakeServer server;
   server.setFallback([delayMs](const fake::Request &) {
@@ -88,7 +113,12 @@ int serve(int argc, char **argv, int delayMs) {
     reply.delayMs = delayMs;
     return reply;
   });
-  QObject::connect(&server, &fake::FakeServer::requestReceived, &server, [&server] { server.clearLog(); });
+  QObject::connect(&server, &fake::FakeServer::requestReceived, &server, [&](const fake::Request &request) {
+    QFile file(record);
+    const QByteArray raw = rawRequest(request);
+    if (file.open(QIODevice::Append)) file.write(QByteArray::number(raw.size()) + '\n' + raw);
+    server.clearLog();
+  });
   if (!server.listen()) return 1;
   std::printf("%u\n", unsigned(server.port()));
   std::fflush(stdout);
@@ -121,48 +151,78 @@ void layOut(const QString &dir, int sites, quint16 port) {
   QDir().mkpath(dir + QStringLiteral("/reports"));
 }
 
+// What one run measured, as the children print it on one line.
+struct Figures {
+  double wall = 0, cpu = 0, meanGapMs = 0, shortestGapMs = 0;
+  long ok = 0, failed = 0, rssBefore = 0, runPeak = 0, reportPeak = 0;
+
+  QByteArray line() const {
+    return QByteArray::number(wall, 'f', 6) + ' ' + QByteArray::number(cpu, 'f', 6) + ' ' +
+           QByteArray::number(meanGapMs, 'f', 4) + ' ' + QByteArray::number(shortestGapMs, 'f', 4) + ' ' +
+           QByteArray::number(ok) + ' ' + QByteArray::number(failed) + ' ' + QByteArray::number(rssBefore) + ' ' +
+           QByteArray::number(runPeak) + ' ' + QByteArray::number(reportPeak);
+  }
+  static std::optional<Figures> parse(const QByteArray &line) {
+    const QList<QByteArray> f = line.trimmed().split(' ');
+    if (f.size() < 6) return std::nullopt;
+    Figures r;
+    r.wall = f[0].toDouble();
+    r.cpu = f[1].toDouble();
+    r.meanGapMs = f[2].toDouble();
+    r.shortestGapMs = f[3].toDouble();
+    r.ok = f[4].toLong();
+    r.failed = f[5].toLong();
+    r.rssBefore = f.value(6).toLong();
+    r.runPeak = f.value(7).toLong();
+    r.reportPeak = f.value(8).toLong();
+    return r;
+  }
+};
+
 // Runs the session from `start` until the run is idle and prints the figures.
-void measure(QCoreApplication &app, SubmissionRun &run, int sites, const std::function<void()> &start) {
-  // The run goes idle before the last report is saved and shown.
+void measure(QCoreApplication &app, SubmissionRun &run, const std::function<void()> &start) {
+  if (run.LaunchInterval != kLaunchIntervalMs) qFatal("the run launches every %d ms", run.LaunchInterval);
   // The wall time is taken at idle: the event loop returns only after the
-  // report has been saved and shown.
+  // last report has been saved (and shown).
   QElapsedTimer wall;
-  long runPeak = -1;
+  Figures figures;
+  double cpuAtIdle = 0;
   qint64 idleAt = -1;
   QObject::connect(&run, &SubmissionRun::stateChanged, &run, [&](SubmissionRun::State state) {
     if (state != SubmissionRun::State::Idle) return;
     idleAt = wall.nsecsElapsed();
-    runPeak = statusKb("VmHWM:");
+    cpuAtIdle = cpuSeconds();
+    figures.runPeak = statusKb("VmHWM:");
     QCoreApplication::quit();
   });
 
-  // Launch times, for the spacing of the launches.
   qint64 firstLaunch = -1, lastLaunch = -1, previous = -1, shortestGap = -1;
+  int launches = 0;
   QObject::connect(&run, &SubmissionRun::launched, &run, [&] {
     const qint64 now = wall.nsecsElapsed();
     if (firstLaunch < 0) firstLaunch = now;
     if (previous >= 0 && (shortestGap < 0 || now - previous < shortestGap)) shortestGap = now - previous;
     previous = lastLaunch = now;
+    ++launches;
   });
 
-  const long rssBefore = statusKb("VmRSS:");
-  const double cpuBefore = cpuSeconds();
+  figures.rssBefore = statusKb("VmRSS:");
+  double cpuBefore = 0;
   QTimer::singleShot(0, &run, [&] {
+    cpuBefore = cpuSeconds();
     wall.start();
     start();
   });
   app.exec();
-  const double wallSeconds = double(idleAt) / 1e9;
-  const double cpu = cpuSeconds() - cpuBefore;
-  const double limit = sites * run.LaunchInterval / 1000.0;
-  const double meanGapMs = sites > 1 ? double(lastLaunch - firstLaunch) / (sites - 1) / 1e6 : 0;
-  std::printf(
-      "%6d sites  wall %8.3f s  limit %8.3f s  (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  "
-      "cpu %7.3f s (%5.2f%% of wall)  rss before %7ld kB  peak %7ld kB (+%ld kB), with the report %7ld kB  "
-      "ok %d failed %d\n",
-      sites, wallSeconds, limit, (wallSeconds / limit - 1) * 100, meanGapMs, double(shortestGap) / 1e6, cpu,
-      cpu / wallSeconds * 100, rssBefore, runPeak, runPeak - rssBefore, statusKb("VmHWM:"), run.counters().successful,
-      run.counters().failed);
+  figures.wall = double(idleAt) / 1e9;
+  figures.cpu = cpuAtIdle - cpuBefore;
+  figures.meanGapMs = launches > 1 ? double(lastLaunch - firstLaunch) / (launches - 1) / 1e6 : 0;
+  figures.shortestGapMs = double(shortestGap) / 1e6;
+  figures.ok = run.counters().successful;
+  figures.failed = run.counters().failed;
+  figures.reportPeak = statusKb("VmHWM:");
+  std::printf("%s\n", figures.line().constData());
+  std::fflush(stdout);
 }
 
 // SubmissionRun alone, without any window.
@@ -180,13 +240,27 @@ int runEngine(int argc, char **argv, int sites, quint16 port, const QString &win
   run.setSpeed(window.toInt());
   QObject::connect(&run, &SubmissionRun::errorRaised, &run,
                    [](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
-  measure(app, run, sites, [&] { run.start(); });
+  measure(app, run, [&] { run.start(); });
   return 0;
 }
 
-// The main window, shown on the "Step3 Submit" page.
-int runShown(int argc, char **argv, int sites, quint16 port, const QString &window) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+// Runs the event loop until done() holds, at most timeoutMs.
+bool waitFor(const std::function<bool()> &done, int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || waited.elapsed() > timeoutMs) loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
+  return done();
+}
+
+// The main window on the "Step3 Submit" page; minimised first when
+// `unmapped`, as a user leaves a long run.
+int runWindow(int argc, char **argv, int sites, quint16 port, const QString &window, bool unmapped) {
   QApplication app(argc, argv);
   PrintBoxes boxes;
   messages::setBoxHook(&boxes);
@@ -201,12 +275,49 @@ int runShown(int argc, char **argv, int sites, quint16 port, const QString &wind
   w.sessions->SubList->addItem(QStringLiteral("bench"));
   if (w.state->siteDatabase().size() != sites)
     qFatal("database holds %d sites, not %d", int(w.state->siteDatabase().size()), sites);
-  measure(app, *w.submission, sites, [&] { w.submit->SubStartClick(); });
+  if (!waitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 10000))
+    qFatal("the window was not shown");
+  if (unmapped) {
+    w.showMinimized();
+    if (!waitFor([&] { return !w.windowHandle()->isExposed(); }, 10000))
+      qFatal("the window was not unmapped: is a window manager running?");
+  }
+  // The window's first painting and the window manager's answers are over
+  // before the run starts.
+  waitFor([] { return false; }, 500);
+  measure(app, *w.submission, [&] { w.submit->SubStartClick(); });
+  if (unmapped) {
+    // Back on the screen, the page shows what the run came to.
+    w.showNormal();
+    if (!waitFor([&] { return w.windowHandle()->isExposed(); }, 10000)) qFatal("the window did not come back");
+    const QString log = w.submit->Memo3->toPlainText();
+    if (w.submit->Successfull->text() != QString::number(w.submission->counters().successful) ||
+        w.submit->Posting_to->text() != QString::number(sites) || !log.endsWith(QLatin1String("All Submissions Finished")))
+      qFatal("the page restored does not show the end of the run");
+  }
   return 0;
 }
 
+// ---- the figures over all rounds
+
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? Spread{} : Spread{v.front(), v[v.size() / 2], v.back()};
+}
+
+QByteArray loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: bench_submission [--sites 100,1000,5000] [--delay ms] [--window size] [--shown]\n");
+  std::fprintf(stderr,
+               "usage: bench_submission [--sites 1000] [--delay ms] [--window size] [--runs n] "
+               "[--modes reference,shown,unmapped,engine]\n");
   return 2;
 }
 
@@ -218,23 +329,21 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
     return list;
   }();
-  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt());
+  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt(), args.value(2));
   if (args.value(0) == QLatin1String("--run")) {
     const int sites = args.value(1).toInt();
     const quint16 port = quint16(args.value(2).toUInt());
-    if (args.value(4) == QLatin1String("shown")) return runShown(argc, argv, sites, port, args.value(3));
-    return runEngine(argc, argv, sites, port, args.value(3));
+    const QString mode = args.value(4);
+    if (mode == QLatin1String("engine")) return runEngine(argc, argv, sites, port, args.value(3));
+    return runWindow(argc, argv, sites, port, args.value(3), mode == QLatin1String("unmapped"));
   }
 
-  QString sites = QStringLiteral("100,1000,5000");
+  QString sites = QStringLiteral("1000");
   QString delay = QStringLiteral("200");
   QString window = QStringLiteral("25");
-  QString shown = QStringLiteral("engine");
+  QStringList modes{QStringLiteral("reference"), QStringLiteral("shown"), QStringLiteral("unmapped")};
+  int runs = 3;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--shown")) {
-      shown = QStringLiteral("shown");
-      continue;
-    }
     if (i + 1 == args.size()) return usage();
     if (args[i] == QLatin1String("--sites"))
       sites = args[++i];
@@ -242,29 +351,111 @@ int main(int argc, char **argv) {
       delay = args[++i];
     else if (args[i] == QLatin1String("--window"))
       window = args[++i];
+    else if (args[i] == QLatin1String("--runs"))
+      runs = std::max(1, args[++i].toInt());
+    else if (args[i] == QLatin1String("--modes"))
+      modes = args[++i].split(u',');
     else
       return usage();
   }
+  for (const QString &mode : modes)
+    if (!QStringList{"reference", "shown", "unmapped", "engine"}.contains(mode)) return usage();
 
   QCoreApplication app(argc, argv);
   const QString self = QCoreApplication::applicationFilePath();
+  QTemporaryDir spool;
+  const QString record = spool.filePath(QStringLiteral("requests"));
   QProcess server;
-  server.start(self, {QStringLiteral("--serve"), delay});
+  server.start(self, {QStringLiteral("--serve"), delay, record});
   if (!server.waitForReadyRead(10000)) {
     std::fprintf(stderr, "the server did not start\n");
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; %s\n", qPrintable(port), qPrintable(delay),
-              qPrintable(window), shown == QLatin1String("shown") ? "main window shown" : "run without a window");
+  std::printf("server on 127.0.0.1:%s answering 302 after %s ms; window %s; load average %s\n", qPrintable(port),
+              qPrintable(delay), qPrintable(window), loadAverage().constData());
   std::fflush(stdout);
+
+  const auto runProgram = [&](const QString &count, const QString &mode) -> std::optional<Figures> {
+    QFile::remove(record);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QStringLiteral("--run"), count, port, window, mode});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return std::nullopt;
+    return Figures::parse(child.readAllStandardOutput());
+  };
+  const auto runReference = [&](const QString &requests) -> std::optional<Figures> {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(PYTHON), {QStringLiteral(REFERENCE_SCRIPT), port, requests, window,
+                                            QString::number(kLaunchIntervalMs)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return std::nullopt;
+    return Figures::parse(child.readAllStandardOutput());
+  };
 
   int status = 0;
   for (const QString &count : sites.split(u',')) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(self, {QStringLiteral("--run"), count, port, window, shown});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) status = 1;
+    const double limit = count.toInt() * kLaunchIntervalMs / 1000.0;
+    const QString requests = spool.filePath(QStringLiteral("requests-") + count);
+    // The reference sends what the program sent: a program run comes first.
+    QStringList order = modes;
+    const qsizetype program =
+        std::find_if(order.begin(), order.end(), [](const QString &m) { return m != QLatin1String("reference"); }) -
+        order.begin();
+    if (program == order.size() && !QFile::exists(requests)) {
+      if (!runProgram(count, QStringLiteral("engine"))) status = 1;
+      QFile::rename(record, requests);
+    } else if (program > 0) {
+      order.move(program, 0);
+    }
+    std::map<QString, std::vector<Figures>> results;
+    std::map<QString, std::vector<double>> ratios;
+    for (int round = 0; round < runs; ++round) {
+      std::map<QString, Figures> now;
+      for (const QString &mode : order) {
+        const std::optional<Figures> f = mode == QLatin1String("reference") ? runReference(requests)
+                                                                             : runProgram(count, mode);
+        if (!f) {
+          std::fprintf(stderr, "%s: the run failed\n", qPrintable(mode));
+          status = 1;
+          continue;
+        }
+        if (mode != QLatin1String("reference") && !QFile::exists(requests)) QFile::rename(record, requests);
+        std::printf("round %d  %-9s  wall %8.3f s (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  cpu %.3f s  "
+                    "ok %ld failed %ld  rss before %ld kB, peak %ld kB, with the report %ld kB\n",
+                    round + 1, qPrintable(mode), f->wall, (f->wall / limit - 1) * 100, f->meanGapMs,
+                    f->shortestGapMs, f->cpu, f->ok, f->failed, f->rssBefore, f->runPeak, f->reportPeak);
+        std::fflush(stdout);
+        results[mode].push_back(*f);
+        now[mode] = *f;
+      }
+      if (now.count(QStringLiteral("reference")))
+        for (const auto &[mode, f] : now) ratios[mode].push_back(f.cpu / now[QStringLiteral("reference")].cpu);
+      std::rotate(order.begin(), order.begin() + 1, order.end());
+    }
+    std::printf("\n%s sites, %d rounds, load average %s; min / median / max\n\n", qPrintable(count), runs,
+                loadAverage().constData());
+    std::printf("| run | wall | over the limit | launch gap mean | shortest gap | cpu | cpu / reference |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const QString &mode : modes) {
+      const std::vector<Figures> &runsOf = results[mode];
+      if (runsOf.empty()) continue;
+      const auto of = [&](double Figures::*field) {
+        std::vector<double> v;
+        for (const Figures &f : runsOf) v.push_back(f.*field);
+        return spread(v);
+      };
+      const Spread wall = of(&Figures::wall), gap = of(&Figures::meanGapMs), shortest = of(&Figures::shortestGapMs),
+                   cpu = of(&Figures::cpu), ratio = spread(ratios[mode]);
+      std::printf("| %s | %.3f / %.3f / %.3f s | %+.2f / %+.2f / %+.2f%% | %.3f / %.3f / %.3f ms | %.1f / %.1f / %.1f ms "
+                  "| %.3f / %.3f / %.3f s | %.2f / %.2f / %.2f |\n",
+                  qPrintable(mode), wall.min, wall.median, wall.max, (wall.min / limit - 1) * 100,
+                  (wall.median / limit - 1) * 100, (wall.max / limit - 1) * 100, gap.min, gap.median, gap.max,
+                  shortest.min, shortest.median, shortest.max, cpu.min, cpu.median, cpu.max, ratio.min, ratio.median,
+                  ratio.max);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
   }
   server.kill();
   server.waitForFinished();

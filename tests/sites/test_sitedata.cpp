@@ -181,6 +181,16 @@ class TestSiteData : public QObject {
         << QByteArray("\r\n\r\nz=\r\n\r\n\0a=\r\n") << QByteArray("\n\ny=\r");
     QTest::newRow("second file repeats the first") << QByteArray("a=1|\r\nb=") << QByteArray("A=1|\r\nB=\r\nc=");
     QTest::newRow("empty files") << QByteArray() << QByteArray();
+    // Enough lines for the sort to partition them: equal lines but for case
+    // far apart in either file, the first given still kept.
+    QByteArray many[2];
+    for (int i = 0; i < 400; ++i) {
+      QByteArray name = "site " + QByteArray::number(i * 7 % 37);
+      for (qsizetype c = 0; c < name.size(); ++c)
+        if ((i >> c) & 1) name[c] = char(QChar::toUpper(uint(uchar(name[c]))));
+      many[i % 2] += name + "=" + QByteArray::number(i % 3) + "|\r\n";
+    }
+    QTest::newRow("many lines equal but for case") << many[0] << many[1];
   }
   void filesLoadAsTheirLines() {
     QFETCH(QByteArray, first);
@@ -315,6 +325,24 @@ class TestSiteData : public QObject {
     // Worked by hand from the key rule: the key advances on the stored byte.
     QCOMPARE(packedlist::pack(QByteArray("Ab\0", 3)), QByteArray("\x33\x5b\x9e"));
     QCOMPARE(packedlist::unpack(QByteArray("\x33\x5b\x9e")), QByteArray("Ab\0", 3));
+  }
+
+  // Unpacking takes several bytes a step: every length of a tail and any
+  // key give back what was packed.
+  void unpackUndoesPack_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("key");
+    for (const int key : {int(packedlist::StartKey), 0, 0xFFFF, 0x8001})
+      for (const int length : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1001})
+        QTest::addRow("%d bytes, key %d", length, key) << length << key;
+  }
+  void unpackUndoesPack() {
+    QFETCH(int, length);
+    QFETCH(int, key);
+    QByteArray text(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i) text[i] = char(i * 73 + i / 256);
+    const QByteArray packed = packedlist::pack(text, quint16(key));
+    QCOMPARE(packedlist::unpack(packed, quint16(key)), text);
   }
 
   void packedListRoundTrip() {

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "tests/workbench/runbench.h"
 #include "workbench/formats/report.h"
+#include "workbench/submission/sessionreport.h"
 
 namespace {
 
@@ -86,6 +87,26 @@ class TestReports : public QObject {
     QCOMPARE(report::timeStamp(at), "3/4/01 9:08:07 AM");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(report::timeStamp(at), "04.03.01 09:08:07");
+  }
+
+  // Each request line carries the second its request finished in, also
+  // when several finish within one second and after a second has passed.
+  void requestLinesCarryTheirTime() {
+    SessionReport report("Morvane");
+    for (int i = 0; i < 3; ++i) {
+      if (i == 2) QTest::qWait(1100);
+      const QDateTime before = QDateTime::currentDateTime();
+      report.requestLine("Site <1>", "OK");
+      const QDateTime after = QDateTime::currentDateTime();
+      const QString line = report.ReportLines().last();
+      QVERIFY2(line == report::requestLine(before, "Site <1>", "OK") ||
+                   line == report::requestLine(after, "Site <1>", "OK"),
+               qPrintable(line));
+    }
+    QCOMPARE(report.ReportLines().size(), 3);
+    report.setEnabled(false);
+    report.requestLine("Site 2", "OK");
+    QCOMPARE(report.ReportLines().size(), 3);
   }
 
   void saveFailures_data() {

@@ -61,8 +61,12 @@ QString sessionLine(const QString &session, const QString &url) {
 }
 
 QString requestLine(const QDateTime &finished, const QString &siteName, const QString &result) {
-  return QStringLiteral("<br>") + timeStamp(finished) + QStringLiteral(": ") + escape(siteName) +
-         QStringLiteral(" Status: ") + escape(result);
+  return requestLine(timeStamp(finished), siteName, result);
+}
+
+QString requestLine(const QString &stamp, const QString &siteName, const QString &result) {
+  return QStringLiteral("<br>") + stamp + QStringLiteral(": ") + escape(siteName) + QStringLiteral(" Status: ") +
+         escape(result);
 }
 
 QStringList footer(const QString &caption) {

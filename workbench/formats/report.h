@@ -22,6 +22,8 @@ QString timeStamp(const QDateTime &when);
 QStringList header(const QString &caption);
 QString sessionLine(const QString &session, const QString &url);
 QString requestLine(const QDateTime &finished, const QString &siteName, const QString &result);
+// The same with the time stamp made already.
+QString requestLine(const QString &stamp, const QString &siteName, const QString &result);
 QStringList footer(const QString &caption);
 
 // appPath + "/reports/" + session + ".htm".

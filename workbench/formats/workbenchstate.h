@@ -53,6 +53,12 @@ class WorkbenchState : public QObject {
   // file was read whole, so "Save" never writes to a file other than the one
   // shown. AppError when it cannot be read.
   void loadSiteDatabase(const QString &path, DatabaseKind kind);
+  // The two halves of loadSiteDatabase: reading the file touches nothing
+  // else and may run on another thread (start-up reads the database while
+  // the window builds its pages); the read database then takes the place of
+  // the loaded one.
+  static ::SiteDatabase readSiteDatabase(const QString &path, DatabaseKind kind);
+  void setSiteDatabase(::SiteDatabase database, const QString &path, DatabaseKind kind);
   // The search engines and the FFA database together; where both hold the
   // same line the search engines' copy is kept. Both files are read before
   // anything changes; the loaded path stays as it was.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -40,4 +41,7 @@ class SessionReport {
   bool enabled_ = true;
   bool saveFailed_ = false;
   QStringList lines_;
+  // The time stamp of the second a line was last stamped in.
+  qint64 stampSecond_ = -1;
+  QString stamp_;
 };

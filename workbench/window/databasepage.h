@@ -105,8 +105,9 @@ class DatabasePage : public QWidget {
   // shown.
   void refreshCategoryLists();
   // The run has launched site n: the editor shows it, at most ten times a
-  // second (the page cannot be opened while a run is active) and at once
-  // through showLastLaunched() when the run changes its state.
+  // second while the page is on screen, else when the page shows (the page
+  // cannot be opened while a run is active), and at once through
+  // showLastLaunched() when the run changes its state.
   void showLaunchedSite(int n);
   void showLastLaunched();
 
@@ -117,6 +118,9 @@ class DatabasePage : public QWidget {
   // A site was added or deleted: the engine count changes.
   void siteCountChanged();
   void helpRequested(const QString &relativePath);
+
+ protected:
+  void showEvent(QShowEvent *event) override;
 
  private:
   void buildPage(AutoExtractor &extractor);

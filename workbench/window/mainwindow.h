@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "workbench/workbenchlink.h"
 
@@ -23,6 +24,7 @@ class ResultsPage;
 class SessionPage;
 class SiteInfoPage;
 class SpiderRun;
+class StartupFiles;
 class SubmissionRun;
 class SubmitPage;
 class WorkbenchState;
@@ -83,4 +85,6 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   QStringList unfinishedWork() const;
 
   bool closed_ = false;
+  // Read while the pages are built, taken by FormCreate.
+  std::unique_ptr<StartupFiles> startup_;
 };
