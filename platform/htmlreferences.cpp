@@ -18,7 +18,7 @@ struct Named {
 
 // Sorted by name, byte for byte.
 constexpr Named kNamed[] = {
-#include "htmlentities.inc"  // generated from htmlentities.txt
+#include "platform/htmlentities.inc"  // generated from htmlentities.txt
 };
 
 // The longest name, "CounterClockwiseContourIntegral".
