@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "tests/support/apperror.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/peakmemory.h"
 
 namespace {
 
@@ -283,6 +284,49 @@ class TestIniFile : public QObject {
     }
     writeBytes(path, bytes);
     QCOMPARE(TIniFile(path).ReadSection("List"), keys);
+  }
+
+  // A large file costs a small multiple of its size to read and hold, in
+  // the shapes the program's INI files take (an index of names, a category
+  // map, a batch file) and in the shapes dearest per byte: short entries,
+  // small sections, comment lines. Before, a line cost a few strings of its
+  // own: a 60 MB map took about 2 GB.
+  void aLargeFileTakesMemoryInProportion_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("line");  // "#" stands for the line's number
+    QTest::newRow("index of names") << QByteArray("[Session]\r\nCount=9\r\n[List]\r\n")
+                                    << QByteArray("#=Tag set number #\r\n");
+    QTest::newRow("category map") << QByteArray("[CatType]\r\nCat1=\r\n")
+                                  << QByteArray("[Sub #]\r\nArts=arts-#\r\nBusiness=biz\r\nComputers=pc-#\r\n");
+    QTest::newRow("batch file") << QByteArray("[count]\r\ncount=40\r\n[batchlist]\r\n")
+                                << QByteArray("http://pages.example/#/=\r\n");
+    QTest::newRow("short entries") << QByteArray("[S]\r\n") << QByteArray("#=\r\nk=\r\n");
+    QTest::newRow("small sections") << QByteArray() << QByteArray("[#]\r\nk=v\r\n");
+    QTest::newRow("comments and blank lines") << QByteArray("[S]\r\n") << QByteArray(";#\r\n\r\n");
+  }
+  void aLargeFileTakesMemoryInProportion() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, line);
+    if (!peakmemory::measurable) QSKIP("a sanitizer's allocator keeps freed memory aside");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.mvd");
+    qint64 size = 0;
+    {
+      QByteArray bytes = "[K]\r\nk=\r\n" + head;
+      bytes.reserve(16 << 20);
+      for (int i = 0; bytes.size() < (16 << 20) - 100; ++i) bytes += QByteArray(line).replace('#', QByteArray::number(i));
+      bytes += "[Z]\r\nLAST=line\r\n";
+      writeBytes(path, bytes);
+      size = bytes.size();
+    }
+    bool read = false;
+    const qint64 rise = peakmemory::riseDuring([&] {
+      const TIniFile ini(path);
+      read = ini.ValueExists("K", "k") && ini.ReadString("z", "last", "") == "line";
+    });
+    QVERIFY2(rise >= 0, "the kernel does not tell the peak memory");
+    QVERIFY2(rise <= 4 * size, qPrintable(QStringLiteral("%1 MB for a file of %2 MB").arg(rise >> 20).arg(size >> 20)));
+    QVERIFY(read);
   }
 
   void failedWriteLeavesEverythingAsItWas_data() {
