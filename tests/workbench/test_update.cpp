@@ -198,8 +198,9 @@ class TestUpdate : public QObject {
         {"folders only", rarbuild::rar4({Entry::directory("data"), Entry::directory("data/new")})},
     };
     for (const auto &[what, archive] : refused)
-      QTest::addRow("200, %s", what) << Setup([archive](Bench &b) { b.serveArchive(archive); }) << "Status: Extracting"
-                                     << QStringList{corrupted()} << QByteArray("old sites") << 0;
+      QTest::addRow("200, %s", what) << Setup([archive = archive](Bench &b) { b.serveArchive(archive); })
+                                     << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites")
+                                     << 0;
     QTest::newRow("200, Yes") << Setup([](Bench &b) {
       b.serveArchive(updateArchive());
       b.answers.answerYes();
