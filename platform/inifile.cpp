@@ -40,7 +40,8 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 QStringList TIniFile::ReadSection(const QString &section) const {
   QStringList keys;
   const qsizetype s = content_.findSection(text::toBytes(section));
-  if (s != IniLines::None) content_.forEachEntry(s, [&](qsizetype line) { keys << text::fromBytes(content_.key(line)); });
+  if (s != IniLines::None)
+    content_.forEachEntry(s, [&](qsizetype line) { keys << text::fromBytes(content_.key(line)); });
   return keys;
 }
 

@@ -119,9 +119,7 @@ void IniLines::pushLine(qsizetype at, qsizetype end) {
   }
 }
 
-QByteArrayView IniLines::sectionName(qsizetype section) const {
-  return headerName(span(lines_[sections_[section]]));
-}
+QByteArrayView IniLines::sectionName(qsizetype section) const { return headerName(span(lines_[sections_[section]])); }
 
 qsizetype IniLines::findSection(QByteArrayView name) const {
   if (sectionSlots_.empty()) return None;

@@ -49,8 +49,7 @@ ThtmlLite::ThtmlLite(QWidget *parent) : QTextBrowser(parent) {
 }
 
 void ThtmlLite::LoadFromFile(const QString &path) {
-  const std::optional<QByteArray> bytes =
-      QFileInfo(path).isFile() ? readRegularFile(path, MaxPageBytes) : std::nullopt;
+  const std::optional<QByteArray> bytes = QFileInfo(path).isFile() ? readRegularFile(path, MaxPageBytes) : std::nullopt;
   if (!bytes) throw AppError(QStringLiteral("Can't locate file: ") + path);
   const QString html = text::fromBytes(*bytes);
   currentFile_ = QFileInfo(path).absoluteFilePath();

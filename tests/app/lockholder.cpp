@@ -5,8 +5,8 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "app/applock.h"
 #include "platform/gui/messages.h"

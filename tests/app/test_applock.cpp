@@ -7,8 +7,8 @@
 #include <QSysInfo>
 #include <QTest>
 
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 #include "app/applock.h"
 #include "tests/support/scriptedanswerer.h"
@@ -69,8 +69,8 @@ class TestAppLock : public QObject {
     const char junk[] = "\xff\xfe junk\r\n\0\x01 no lock at all";
     QTest::newRow("junk") << QByteArray(junk, sizeof junk - 1);
     QTest::newRow("another host's name") << QByteArray("4242\ncorvanti\nother-host.example\n");
-    QTest::newRow("this program's own id, another host") << QByteArray::number(QCoreApplication::applicationPid()) +
-                                                                "\ncorvanti\nother-host.example\n";
+    QTest::newRow("this program's own id, another host")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\ncorvanti\nother-host.example\n";
     QTest::newRow("a program that died on this host") << deadPid + "\ncorvanti\n" + host + "\n";
     QTest::newRow("cut off while written") << QByteArray("4242\ncorv");
     QTest::newRow("a FIFO") << QByteArray();
@@ -113,8 +113,8 @@ class TestAppLock : public QObject {
 
     // Held here, it keeps the other process out in turn.
     LockHolder later(app.path());
-    QCOMPARE(later.said(), "Another copy of the program is already running in the folder \"" + app.path().toLocal8Bit() +
-                               "\". Only one copy at a time can use a folder.");
+    QCOMPARE(later.said(), "Another copy of the program is already running in the folder \"" +
+                               app.path().toLocal8Bit() + "\". Only one copy at a time can use a folder.");
   }
 
   // A lock given up (its program closed) frees the directory at once.

@@ -308,9 +308,8 @@ class TestMetaCreator : public QObject {
       FileSizeLimit full(16);
       c.w.SiteDel->click();
     }
-    QCOMPARE(c.answers.shown(),
-             QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
-                         c.dir.filePath("data/meta/meta.mvd") + ": File too large"});
+    QCOMPARE(c.answers.shown(), QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
+                                            c.dir.filePath("data/meta/meta.mvd") + ": File too large"});
     QCOMPARE(c.dir.readFile("data/meta/meta.mvd"), index);
     QCOMPARE(texts(c.w.SesList), (QStringList{"a", "b"}));
     QCOMPARE(c.dir.entries("data/meta"), (QStringList{"a.tag", "b.tag", "meta.mvd"}));

@@ -314,7 +314,8 @@ class TestIniFile : public QObject {
     {
       QByteArray bytes = "[K]\r\nk=\r\n" + head;
       bytes.reserve(16 << 20);
-      for (int i = 0; bytes.size() < (16 << 20) - 100; ++i) bytes += QByteArray(line).replace('#', QByteArray::number(i));
+      for (int i = 0; bytes.size() < (16 << 20) - 100; ++i)
+        bytes += QByteArray(line).replace('#', QByteArray::number(i));
       bytes += "[Z]\r\nLAST=line\r\n";
       writeBytes(path, bytes);
       size = bytes.size();

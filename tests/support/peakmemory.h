@@ -34,7 +34,8 @@ inline qint64 statusBytes(const QByteArray &field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    if (line.startsWith(field + ':'))
+      return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
   return -1;
 }
 
