@@ -249,6 +249,43 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString("A", "Z", ""), QString("2"));
   }
 
+  // Keys added to a section above others move every line below it, and
+  // the indexes grow as they fill; look-ups and the file stay right through
+  // a batch of hundreds of such changes.
+  void lookUpsHoldThroughManyChangesAbove() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.mvd");
+    writeBytes(path, "; head\r\n[A]\r\na0=x\r\n\r\n[B]\r\nb0=y\r\n; tail\r\n[a]\r\nlater=z\r\n");
+    TIniFile ini(path);
+    QByteArray a = "[A]\r\na0=x\r\n", b = "[B]\r\nb0=y\r\n";
+    {
+      TIniFile::Batch batch(ini);
+      for (int i = 1; i <= 300; ++i) {
+        const QString n = QString::number(i);
+        ini.WriteString("a", "a" + n, "first " + n);
+        ini.WriteString("B", "b" + n, "second " + n);
+        a += "a" + n.toLatin1() + "=first " + n.toLatin1() + "\r\n";
+        b += "b" + n.toLatin1() + "=second " + n.toLatin1() + "\r\n";
+      }
+      ini.WriteString("A", "A0", "changed");
+      a.replace("a0=x", "a0=changed");
+      batch.Commit();
+    }
+    const QByteArray expected = "; head\r\n" + a + "\r\n" + b + "; tail\r\n[a]\r\nlater=z\r\n";
+    QCOMPARE(readBytes(path), expected);
+    for (const TIniFile &file : {ini, TIniFile(path)}) {
+      for (int i = 1; i <= 300; ++i) {
+        const QString n = QString::number(i);
+        QCOMPARE(file.ReadString("A", "A" + n, ""), "first " + n);
+        QCOMPARE(file.ReadString("b", "B" + n, ""), "second " + n);
+        QVERIFY(!file.ValueExists("A", "b" + n));
+      }
+      QCOMPARE(file.ReadString("a", "a0", ""), QString("changed"));
+      QVERIFY(!file.ValueExists("A", "later"));  // only in the second [a]
+      QCOMPARE(file.ReadSection("B").size(), 301);
+    }
+  }
+
   // Only a missing file is an empty one; a file that cannot be read is an
   // error, so it is never written over as if it were empty.
   void unreadableFileIsAnError_data() {
