@@ -5,15 +5,16 @@
 #include <memory>
 #include <vector>
 
-#include <QLockFile>
 #include <QWidget>
+
+#include "app/applock.h"
 
 std::vector<std::unique_ptr<QWidget>> createWindows();
 
 // The program on the current directory: its lock, then its windows. No
 // windows when another program holds the directory (told in a box).
 struct Program {
-  std::unique_ptr<QLockFile> lock;  // declared first: it goes last
+  std::unique_ptr<ApplicationLock> lock;  // declared first: it goes last
   std::vector<std::unique_ptr<QWidget>> windows;
 };
 Program startProgram();

@@ -6,13 +6,13 @@
 // its section, a new section to the end of the file. Lines that are neither
 // headers nor "key=value" (comments, blanks) are kept where they stand.
 // File bytes are in the program's code page (text.h); lines are written with
-// CR LF.
+// CR LF. The object holds the file's bytes, not a string a line, so a large
+// file costs a small multiple of its size (inilines.h).
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
+#include "platform/inilines.h"
 #include "platform/regularfile.h"
 
 class TIniFile {
@@ -49,37 +49,10 @@ class TIniFile {
   class Batch;
 
  private:
-  struct Line {
-    bool isEntry = false;  // "key=value"; otherwise kept verbatim in `raw`
-    QString key;
-    QString value;
-    QString raw;
-  };
-  struct Section {
-    bool hasHeader = true;  // false only for lines before the first header
-    QString name;
-    QString headerLine;
-    std::vector<Line> lines;
-    // Look-ups go through an index, so a section of thousands of keys costs
-    // no scan per key: each key (upper-cased) gives its first entry line.
-    QHash<QString, std::size_t> keys;
-    std::size_t entriesEnd = 0;  // one past the last entry: where a new key goes
-  };
-  // What the file holds in file order, and each section name (upper-cased)
-  // with the first section of that name.
-  struct Content {
-    std::vector<Section> sections;
-    QHash<QString, std::size_t> index;
-  };
-
-  static void indexKeys(Section &section);
-  void indexSections();
-  const Section *findSection(const QString &name) const;
-  const Line *findEntry(const QString &section, const QString &key) const;
-  void writeFile() const;
+  void writeFile();
 
   QString fileName_;
-  Content content_;
+  IniLines content_;
   bool inBatch_ = false;
   bool batchChanged_ = false;
 };
@@ -94,6 +67,6 @@ class TIniFile::Batch {
 
  private:
   TIniFile &file_;
-  Content before_;
+  IniLines before_;
   bool done_ = false;
 };

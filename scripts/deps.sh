@@ -2,10 +2,11 @@
 # asking apt only when one of them is missing.
 corvanti_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libarchive-dev zlib1g-dev)
 
+# corvanti_install_deps [package...]: the build's packages and those named.
 corvanti_install_deps() {
   local missing=()
   local p
-  for p in "${corvanti_packages[@]}"; do
+  for p in "${corvanti_packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -27,4 +28,17 @@ corvanti_build() {
   else
     cmake --build "$build_dir" -j"$(nproc)" --target "$@"
   fi
+}
+
+# corvanti_build_sanitized <build folder>: everything, built by clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Line tables are all the
+# debug information a sanitizer's report needs, and take a fraction of the
+# time full debug information takes to build.
+corvanti_build_sanitized() {
+  local build_dir=$1
+  cmake -S "$corvanti_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANTI_SANITIZE=ON \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
+  cmake --build "$build_dir" -j"$(nproc)"
 }

@@ -22,6 +22,8 @@ void DocumentFetch::start(const QString &url) {
   // The body gathered so far belongs to the running fetch.
   if (Httpget->Busy()) throw EHttpBusy();
   body_.clear();
+  answerCode_ = 0;
+  answerText_.clear();
   Httpget->URL = url;
   Httpget->StartGet();
   emit statusChanged(QStringLiteral("Contacting...."));
@@ -29,7 +31,11 @@ void DocumentFetch::start(const QString &url) {
 
 void DocumentFetch::abort() { Httpget->CancelRequest(); }
 
-void DocumentFetch::HttpgetHeaderBegin() { emit statusChanged(QStringLiteral("Connected")); }
+void DocumentFetch::HttpgetHeaderBegin() {
+  answerCode_ = Httpget->ResponseCode();
+  answerText_ = Httpget->ResponseText();
+  emit statusChanged(QStringLiteral("Connected"));
+}
 
 void DocumentFetch::HttpgetDocData(const char *Buffer, qsizetype Len) {
   body_.append(Buffer, Len);
@@ -37,10 +43,18 @@ void DocumentFetch::HttpgetDocData(const char *Buffer, qsizetype Len) {
                      QStringLiteral(" bites"));
 }
 
+// The client ends a document cut at the cap as if it had been aborted; the
+// status tells the cut, and the server's own answer when that was no 2xx.
 void DocumentFetch::HttpgetRequestDone(THttpError Error) {
-  const int code = Httpget->ResponseCode();
-  const QString status = Error == THttpError::None && code >= 200 && code < 300
-                             ? QStringLiteral("Done")
-                             : QStringLiteral("Failed : ") + QString::number(code) + u' ' + Httpget->ResponseText();
+  const bool cut = Error == THttpError::BodyTooLarge;
+  const int code = cut ? answerCode_ : Httpget->ResponseCode();
+  const bool answered = (Error == THttpError::None || cut) && code >= 200 && code < 300;
+  QString status;
+  if (answered && cut)
+    status = QStringLiteral("Document cut at %1 bytes").arg(MaxDocumentBytes);
+  else if (answered)
+    status = QStringLiteral("Done");
+  else
+    status = QStringLiteral("Failed : ") + QString::number(code) + u' ' + (cut ? answerText_ : Httpget->ResponseText());
   emit finished(std::exchange(body_, QByteArray()), status);
 }

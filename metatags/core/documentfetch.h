@@ -33,7 +33,8 @@ class DocumentFetch : public QObject {
   // then "Downloading: <bytes so far> bites" per block of the body.
   void statusChanged(const QString &status);
   // Once per started fetch, with whatever body arrived. The status is
-  // "Done" for a 2xx answer, else "Failed : " + code + " " + reason.
+  // "Done" for a 2xx answer, "Document cut at <MaxDocumentBytes> bytes" for
+  // one cut at the cap, else "Failed : " + code + " " + reason.
   void finished(const QByteArray &body, const QString &status);
   // An event of the fetch raised an error; the creator shows it in a box.
   void errorRaised(const QString &text);
@@ -46,4 +47,6 @@ class DocumentFetch : public QObject {
   void HttpgetRequestDone(THttpError Error);
 
   QByteArray body_;
+  int answerCode_ = 0;  // the server's status, kept when the cap cuts the body
+  QString answerText_;
 };

@@ -160,10 +160,12 @@ void TMeta_Creator::MetaClick() {
   setWindowIcon(link_.appIcon());
   Path2->setText(link_.appPath());
   {
-    // Refilling the list is no click on it.
+    // The index file is let go before the list fills. Refilling the list is
+    // no click on it.
+    const QStringList names = sessionindex::read(TIniFile(indexPath()));
     const QSignalBlocker quiet(SesList);
     SesList->clear();
-    SesList->addItems(sessionindex::read(TIniFile(indexPath())));
+    SesList->addItems(names);
   }
   const QString help = Path2->text() + QStringLiteral("/help/meta.htm");
   try {
@@ -244,8 +246,10 @@ void TMeta_Creator::SiteClearClick() {
   Comment->clear();
 }
 
-// Like the session Delete: the file goes, the name leaves the list and the
-// index, and the entry below (or above, at the end) is shown.
+// Like the session Delete: the name leaves the index and the list, and the
+// entry below (or above, at the end) is shown. The index is written before
+// the file goes, so a failed write, or a program killed in between, never
+// leaves the index naming a tag set that has no file.
 void TMeta_Creator::SiteDelClick() {
   const QList<QListWidgetItem *> selected = SesList->selectedItems();
   if (selected.isEmpty()) {
@@ -255,14 +259,16 @@ void TMeta_Creator::SiteDelClick() {
   const int k = SesList->row(selected.first());
   const int next = k == SesList->count() - 1 ? k - 1 : k;
   const QString name = SesList->item(k)->text();
-  if (checkTagName(name) == SessionNameRefusal::None) QFile::remove(TagSet::filePath(Path2->text(), name));
+  QStringList names = savedNames();
+  names.removeAt(k);
+  TIniFile index(indexPath());
+  sessionindex::write(index, names);
   {
     const QSignalBlocker quiet(SesList);
     delete SesList->takeItem(k);
     if (SesList->count() > 0) SesList->setCurrentRow(next);
   }
-  TIniFile index(indexPath());
-  sessionindex::write(index, savedNames());
+  if (checkTagName(name) == SessionNameRefusal::None) QFile::remove(TagSet::filePath(Path2->text(), name));
   SiteClearClick();
   if (SesList->count() > 0) SesListClick();
 }

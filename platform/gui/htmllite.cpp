@@ -1,7 +1,6 @@
 #include "platform/gui/htmllite.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextBlock>
@@ -9,8 +8,11 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <optional>
+
 #include "platform/errors.h"
 #include "platform/gui/errorsink.h"
+#include "platform/regularfile.h"
 #include "platform/text.h"
 
 namespace {
@@ -47,10 +49,9 @@ ThtmlLite::ThtmlLite(QWidget *parent) : QTextBrowser(parent) {
 }
 
 void ThtmlLite::LoadFromFile(const QString &path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-    throw AppError(QStringLiteral("Can't locate file: ") + path);
-  const QString html = text::fromBytes(file.readAll());
+  const std::optional<QByteArray> bytes = QFileInfo(path).isFile() ? readRegularFile(path, MaxPageBytes) : std::nullopt;
+  if (!bytes) throw AppError(QStringLiteral("Can't locate file: ") + path);
+  const QString html = text::fromBytes(*bytes);
   currentFile_ = QFileInfo(path).absoluteFilePath();
   document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(currentFile_).absolutePath() + u'/'));
   setHtml(html);

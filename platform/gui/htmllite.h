@@ -16,9 +16,17 @@ class ThtmlLite : public QTextBrowser {
  public:
   explicit ThtmlLite(QWidget *parent = nullptr);
 
-  // Raises AppError "Can't locate file: <path>" when the file is missing; the
-  // page shown stays as it was. Pages are 8-bit text in the program's code page.
+  // Raises AppError "Can't locate file: <path>" when the file is missing,
+  // and AppError naming the file and the reason when it cannot be read or
+  // holds more than MaxPageBytes; the page shown stays as it was. Pages are
+  // 8-bit text in the program's code page.
   void LoadFromFile(const QString &path);
+
+  // A page is read whole and laid out in memory many times its size, so its
+  // size is capped: help pages take a few kilobytes. Reports grow with the
+  // databases; their viewer raises the cap to that of the data files.
+  static constexpr qint64 MaxHelpPageBytes = qint64(1) << 20;
+  qint64 MaxPageBytes = MaxHelpPageBytes;
   const QString &CurrentFile() const { return currentFile_; }
 
   const QString &ServerRoot() const { return serverRoot_; }

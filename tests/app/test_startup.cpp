@@ -148,7 +148,8 @@ class TestStartup : public QObject {
     QTest::newRow("FFA database") << "data/data.mvc" << false << "Cannot open file \"%1/data/data.mvc\".";
     QTest::newRow("reports folder") << "reports" << false << "Cannot open folder \"%1/reports/\".";
     const QString notRegular = "Cannot open file \"%1/%2\". Not a regular file";
-    for (const char *file : {"data/data.mvc", "data/session/session.mvd", "data/catagory.mvd", "data/batch.mvd"})
+    for (const char *file : {"data/data.mvc", "data/session/session.mvd", "data/catagory.mvd", "data/batch.mvd",
+                             "qellogo.bmp", "qelico.ico"})
       QTest::newRow(qPrintable(QString("FIFO as ") + file)) << file << true << notRegular.arg("%1", file);
   }
   void missingFilesAreEachReportedOnce() {

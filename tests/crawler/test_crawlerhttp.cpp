@@ -130,7 +130,7 @@ class TestCrawlerHttp : public QObject {
 
     TempAppDir app;
     HttpRun h(server, {{"free", "cheap"}, {"links"}, {"ffa"}, {"add url", "submit"}}, "50", "2");
-    h.run.setSecondLength(50);
+    h.run.setSecondLength(500);
     QStringList queueAtResultPage;
     connect(&server, &fake::FakeServer::requestReceived, [&](const fake::Request &r) {
       if (r.target.contains("&stq=10")) queueAtResultPage << h.run.queue().FoundUrls();

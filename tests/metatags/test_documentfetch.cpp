@@ -141,17 +141,29 @@ class TestDocumentFetch : public QObject {
     QVERIFY(!w.fetch.running());
   }
 
-  // A document beyond the cap is cut there, and the status says so.
+  // A document beyond the cap is cut there, and the status says so; an
+  // error page cut so still names the server's answer.
+  void cappedDocument_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("200") << 200 << QByteArray("OK")
+                         << QString("Document cut at %1 bytes").arg(DocumentFetch::MaxDocumentBytes);
+    QTest::newRow("404") << 404 << QByteArray("Not Found") << "Failed : 404 Not Found";
+  }
   void cappedDocument() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, reason);
+    QFETCH(QString, status);
     FakeServer server;
     QVERIFY(server.listen());
     const QByteArray big(DocumentFetch::MaxDocumentBytes + 4096, 'x');
-    server.route("GET", "/big.htm", Reply::text(200, "OK", big));
+    server.route("GET", "/big.htm", Reply::text(code, reason, big));
     Watch w;
     w.fetch.start(server.url("/big.htm"));
     QVERIFY(w.waitForEnd());
     QCOMPARE(w.ends.first().first.size(), DocumentFetch::MaxDocumentBytes);
-    QCOMPARE(w.ends.first().second, QString("Failed : 404 Connection aborted on request"));
+    QCOMPARE(w.ends.first().second, status);
   }
 
   // Each fetch starts with an empty document.

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include "sites/sessionrecord.h"
 #include "tests/support/fakeserver.h"
 #include "tests/support/fakeworkbenchlink.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scriptedanswerer.h"
 #include "tests/support/tempappdir.h"
 
@@ -294,6 +296,30 @@ class TestMetaCreator : public QObject {
     c.w.SiteDel->click();
     QCOMPARE(c.index(), QStringList{});
     QCOMPARE(c.dir.entries("data/meta"), QStringList{"meta.mvd"});
+  }
+
+  // The index is written before the file goes: when it cannot be written
+  // the tag set stays whole, listed and on disk, and the error is told.
+  void deletingWhenTheIndexCannotBeWritten() {
+    Creator c({"a", "b"});
+    const QByteArray index = c.dir.readFile("data/meta/meta.mvd");
+    c.select("a");
+    {
+      FileSizeLimit full(16);
+      c.w.SiteDel->click();
+    }
+    QCOMPARE(c.answers.shown(), QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
+                                            c.dir.filePath("data/meta/meta.mvd") + ": File too large"});
+    QCOMPARE(c.dir.readFile("data/meta/meta.mvd"), index);
+    QCOMPARE(texts(c.w.SesList), (QStringList{"a", "b"}));
+    QCOMPARE(c.dir.entries("data/meta"), (QStringList{"a.tag", "b.tag", "meta.mvd"}));
+
+    // Once it can, the delete goes through.
+    c.answers.clear();
+    c.w.SiteDel->click();
+    QCOMPARE(c.answers.shown(), QStringList{});
+    QCOMPARE(c.index(), QStringList{"b"});
+    QCOMPARE(c.dir.entries("data/meta"), (QStringList{"b.tag", "meta.mvd"}));
   }
 
   void importSession() {

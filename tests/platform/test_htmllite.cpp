@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -7,6 +8,8 @@
 
 #include "platform/errors.h"
 #include "platform/gui/htmllite.h"
+#include "platform/regularfile.h"
+#include "tests/support/peakmemory.h"
 #include "tests/support/scriptedanswerer.h"
 #include "tests/support/tempappdir.h"
 
@@ -73,6 +76,37 @@ class TestHtmlLite : public QObject {
     QCOMPARE(viewer.CurrentFile(), app_->filePath("help/help.htm"));
     QVERIFY(viewer.toPlainText().startsWith("Help page"));
     QCOMPARE(loadError(viewer, app_->filePath("help")), "Can't locate file: " + app_->filePath("help"));
+  }
+
+  // A page is read whole and laid out many times its size, so pages are
+  // capped like every other file: one past the cap is refused unread, the
+  // page shown staying; one at the cap is shown. Before, a 60 MB page took
+  // 2 GB and most of a minute.
+  void pagesAreCapped() {
+    ThtmlLite viewer;
+    viewer.LoadFromFile(app_->filePath("help/help.htm"));
+    const QString huge = app_->filePath("help/huge.htm");
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(64) << 20));
+    file.close();
+    QString error;
+    const qint64 rise = peakmemory::riseDuring([&] { error = loadError(viewer, huge); });
+    QCOMPARE(error, "Cannot read file \"" + huge + "\". The file is larger than 1 MB, the most read here");
+    QCOMPARE(viewer.CurrentFile(), app_->filePath("help/help.htm"));
+    QVERIFY(viewer.toPlainText().startsWith("Help page"));
+    if (peakmemory::measurable) QVERIFY2(rise >= 0 && rise < (4 << 20), qPrintable(QString::number(rise)));
+
+    const QByteArray page = "<p>" + QByteArray(ThtmlLite::MaxHelpPageBytes - 8, 'x') + "</p>\n";
+    app_->writeFile("help/full.htm", page);
+    viewer.LoadFromFile(app_->filePath("help/full.htm"));
+    QCOMPARE(viewer.toPlainText().count(u'x'), ThtmlLite::MaxHelpPageBytes - 8);
+
+    // A report may be larger: its viewer raises the cap.
+    app_->writeFile("reports/large.htm", page + page);
+    QVERIFY(loadError(viewer, app_->filePath("reports/large.htm")).startsWith("Cannot read file"));
+    viewer.MaxPageBytes = MaxDatabaseFileBytes;
+    viewer.LoadFromFile(app_->filePath("reports/large.htm"));
+    QCOMPARE(viewer.CurrentFile(), app_->filePath("reports/large.htm"));
   }
 
   void clickedLinksAreResolvedAndFollowed_data() {

@@ -671,9 +671,10 @@ class TestHttpCli : public QObject {
     QTest::addColumn<int>("deadline");
     QTest::addColumn<THttpError>("error");
     QTest::addColumn<int>("bodyBytes");  // -1: some, but not all
+    // Longer in all than the idle time, each gap well within it.
     Reply steady = Reply::text(200, "OK", QByteArray(600, 'x'));
     steady.chunks = {100, 100, 100, 100, 100};
-    steady.chunkDelayMs = 60;
+    steady.chunkDelayMs = 250;
     // The second part comes later than the idle time, but within twice it.
     Reply pause = Reply::text(200, "OK", QByteArray(200, 'x'));
     pause.chunks = {100};
@@ -687,7 +688,7 @@ class TestHttpCli : public QObject {
       QTest::addRow("%sstalls after a part", mode) << blocking << pause << 600 << 0 << THttpError::Timeout << 100;
       QTest::addRow("%strickles past the deadline", mode)
           << blocking << trickle << 1000 << 300 << THttpError::Timeout << -1;
-      QTest::addRow("%ssteady", mode) << blocking << steady << 150 << 5000 << THttpError::None << 600;
+      QTest::addRow("%ssteady", mode) << blocking << steady << 1000 << 5000 << THttpError::None << 600;
     }
   }
   void timeOuts() {

@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "tests/support/apperror.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/peakmemory.h"
 
 namespace {
 
@@ -248,6 +249,43 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadString("A", "Z", ""), QString("2"));
   }
 
+  // Keys added to a section above others move every line below it, and
+  // the indexes grow as they fill; look-ups and the file stay right through
+  // a batch of hundreds of such changes.
+  void lookUpsHoldThroughManyChangesAbove() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.mvd");
+    writeBytes(path, "; head\r\n[A]\r\na0=x\r\n\r\n[B]\r\nb0=y\r\n; tail\r\n[a]\r\nlater=z\r\n");
+    TIniFile ini(path);
+    QByteArray a = "[A]\r\na0=x\r\n", b = "[B]\r\nb0=y\r\n";
+    {
+      TIniFile::Batch batch(ini);
+      for (int i = 1; i <= 300; ++i) {
+        const QString n = QString::number(i);
+        ini.WriteString("a", "a" + n, "first " + n);
+        ini.WriteString("B", "b" + n, "second " + n);
+        a += "a" + n.toLatin1() + "=first " + n.toLatin1() + "\r\n";
+        b += "b" + n.toLatin1() + "=second " + n.toLatin1() + "\r\n";
+      }
+      ini.WriteString("A", "A0", "changed");
+      a.replace("a0=x", "a0=changed");
+      batch.Commit();
+    }
+    const QByteArray expected = "; head\r\n" + a + "\r\n" + b + "; tail\r\n[a]\r\nlater=z\r\n";
+    QCOMPARE(readBytes(path), expected);
+    for (const TIniFile &file : {ini, TIniFile(path)}) {
+      for (int i = 1; i <= 300; ++i) {
+        const QString n = QString::number(i);
+        QCOMPARE(file.ReadString("A", "A" + n, ""), "first " + n);
+        QCOMPARE(file.ReadString("b", "B" + n, ""), "second " + n);
+        QVERIFY(!file.ValueExists("A", "b" + n));
+      }
+      QCOMPARE(file.ReadString("a", "a0", ""), QString("changed"));
+      QVERIFY(!file.ValueExists("A", "later"));  // only in the second [a]
+      QCOMPARE(file.ReadSection("B").size(), 301);
+    }
+  }
+
   // Only a missing file is an empty one; a file that cannot be read is an
   // error, so it is never written over as if it were empty.
   void unreadableFileIsAnError_data() {
@@ -283,6 +321,50 @@ class TestIniFile : public QObject {
     }
     writeBytes(path, bytes);
     QCOMPARE(TIniFile(path).ReadSection("List"), keys);
+  }
+
+  // A large file costs a small multiple of its size to read and hold, in
+  // the shapes the program's INI files take (an index of names, a category
+  // map, a batch file) and in the shapes dearest per byte: short entries,
+  // small sections, comment lines. Before, a line cost a few strings of its
+  // own: a 60 MB map took about 2 GB.
+  void aLargeFileTakesMemoryInProportion_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("line");  // "#" stands for the line's number
+    QTest::newRow("index of names") << QByteArray("[Session]\r\nCount=9\r\n[List]\r\n")
+                                    << QByteArray("#=Tag set number #\r\n");
+    QTest::newRow("category map") << QByteArray("[CatType]\r\nCat1=\r\n")
+                                  << QByteArray("[Sub #]\r\nArts=arts-#\r\nBusiness=biz\r\nComputers=pc-#\r\n");
+    QTest::newRow("batch file") << QByteArray("[count]\r\ncount=40\r\n[batchlist]\r\n")
+                                << QByteArray("http://pages.example/#/=\r\n");
+    QTest::newRow("short entries") << QByteArray("[S]\r\n") << QByteArray("#=\r\nk=\r\n");
+    QTest::newRow("small sections") << QByteArray() << QByteArray("[#]\r\nk=v\r\n");
+    QTest::newRow("comments and blank lines") << QByteArray("[S]\r\n") << QByteArray(";#\r\n\r\n");
+  }
+  void aLargeFileTakesMemoryInProportion() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, line);
+    if (!peakmemory::measurable) QSKIP("a sanitizer's allocator keeps freed memory aside");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.mvd");
+    qint64 size = 0;
+    {
+      QByteArray bytes = "[K]\r\nk=\r\n" + head;
+      bytes.reserve(16 << 20);
+      for (int i = 0; bytes.size() < (16 << 20) - 100; ++i)
+        bytes += QByteArray(line).replace('#', QByteArray::number(i));
+      bytes += "[Z]\r\nLAST=line\r\n";
+      writeBytes(path, bytes);
+      size = bytes.size();
+    }
+    bool read = false;
+    const qint64 rise = peakmemory::riseDuring([&] {
+      const TIniFile ini(path);
+      read = ini.ValueExists("K", "k") && ini.ReadString("z", "last", "") == "line";
+    });
+    QVERIFY2(rise >= 0, "the kernel does not tell the peak memory");
+    QVERIFY2(rise <= 4 * size, qPrintable(QStringLiteral("%1 MB for a file of %2 MB").arg(rise >> 20).arg(size >> 20)));
+    QVERIFY(read);
   }
 
   void failedWriteLeavesEverythingAsItWas_data() {

@@ -535,11 +535,12 @@ class TestRdbFile : public QObject {
   }
 
   void saveIndexNeedsAFileAndWritesOnlyChanges() {
+    // Outlives the database, whose close still reports progress to it.
+    bool saving = false;
     TRDB db;
     QVERIFY_THROWS_TEXT(ERDBNoFile, db.SaveIndex(), "Illegal operation - no file assigned");
     WriteAll(Path("small.RDB"), SmallFile());
     db.SetFileName(Std(Path("small.RDB")));
-    bool saving = false;
     db.ProgressUpdate = [&](TRDB &, int, TProgressOrigin kind) { saving = saving || kind == poSaving; };
     db.SaveIndex();
     QVERIFY(!saving);

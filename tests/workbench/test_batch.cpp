@@ -15,6 +15,7 @@
 #include "tests/support/apperror.h"
 #include "tests/workbench/runbench.h"
 #include "workbench/formats/batchfile.h"
+#include "workbench/submission/batchstep.h"
 
 namespace {
 
@@ -427,6 +428,36 @@ class TestBatch : public QObject {
     QVERIFY(bench.lines.contains(QStringLiteral("%1. Submission Finished  Result = OK").arg(pages + 1)));
     QCOMPARE(run.counters().successful, pages + 1);
     QCOMPARE(bench.queued.count(), 0);
+  }
+
+  // Whatever ends a batch site's turn, an error raised by a handler of its
+  // lines included, the client keeps no address of the step's body, and
+  // the next step posts its own.
+  void anErrorDuringABatchLeavesTheClientClean() {
+    RunBench bench;
+    writeHubAndRing(bench);
+    bench.server.route("POST", "/batch/hub/post", fake::Reply::redirect("/thanks"));
+    bench.server.route("POST", "/batch/ring/post", fake::Reply::redirect("/thanks"));
+    BatchStep step;
+    QStringList errors;
+    bool raise = true;
+    connect(&step, &BatchStep::errorRaised, [&](const QString &text) { errors << text; });
+    connect(&step, &BatchStep::logLine, [&](const QString &line) {
+      if (raise && line.startsWith("Contacting: ")) throw AppError("The log cannot take the line");
+    });
+    const TIniFile categoryMap{QString()};
+    SessionRecord session;
+    session[SessionKey::title] = "Mine";
+    QVERIFY(step.SubmitBatches(bench.app.path(), session, categoryMap));
+    QCOMPARE(errors, QStringList{"The log cannot take the line"});
+    QCOMPARE(step.HTTP2->PostStream, nullptr);
+    QVERIFY(bench.server.requests().isEmpty());
+
+    raise = false;
+    QVERIFY(step.SubmitBatches(bench.app.path(), session, categoryMap));
+    QCOMPARE(bench.server.requests().size(), 2);
+    QCOMPARE(bench.server.requests()[0].body, QByteArray("&t=Mine&u=&c=&e=&pagename=main"));
+    QCOMPARE(step.HTTP2->PostStream, nullptr);
   }
 
   // The batch file shipped with the program counts exactly the pages of its

@@ -12,12 +12,14 @@
 #include "platform/gui/errorsink.h"
 #include "platform/gui/htmllite.h"
 #include "platform/gui/messages.h"
+#include "platform/regularfile.h"
 #include "workbench/formats/workbenchstate.h"
 #include "workbench/window/controls.h"
 
 ResultsPage::ResultsPage(const WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
   auto *layout = new QVBoxLayout(this);
   Lite1 = named<ThtmlLite>("Lite1");
+  Lite1->MaxPageBytes = MaxDatabaseFileBytes;
   Lite1->setViewImages(false);
   layout->addWidget(Lite1, 1);
 
