@@ -15,7 +15,7 @@ constexpr char kFrameWatch[] = "corvantiFrameWatch";
 // How often, and for how long, a window just shown is looked at until the
 // window manager has framed it; without a window manager it never is.
 constexpr int kFrameWatchMs = 20;
-constexpr int kFrameWatchTries = 150;
+constexpr int kFrameWatchTries = 500;
 
 // Where the frame lies around the window's own area.
 struct Frame {

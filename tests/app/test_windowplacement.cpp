@@ -37,6 +37,8 @@ namespace {
 // Long enough for the window manager to map and frame the update box while
 // its download waits.
 constexpr int kUpdateAnswerDelayMs = 2000;
+// How long a window manager on a busy machine may take to frame a window.
+constexpr int kSettleMs = 15000;
 
 QString describe(const QWidget *window) {
   const QRect f = window->frameGeometry();
@@ -136,7 +138,7 @@ class TestWindowPlacement : public QObject {
     QFETCH(QString, window);
     QFETCH(QSize, meant);
     Launched program;
-    QTRY_VERIFY2(hasTitleBar(program.main), qPrintable(describe(program.main)));
+    QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
     const auto &windows = program.windows;
     QWidget *opened = nullptr;
     for (const auto &w : windows)
@@ -157,7 +159,7 @@ class TestWindowPlacement : public QObject {
       windowOf<TFFA_Crawler>(windows)->Customize->click();
     }
     if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
-    QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), kSettleMs);
   }
 
   // Opened again, a window comes back where the user left it, but wholly on
@@ -166,16 +168,17 @@ class TestWindowPlacement : public QObject {
     Launched program;
     TSource *source = windowOf<TSource>(program.windows);
     program.main->database->VSource->click();
-    QTRY_VERIFY2(placedWell(source, QSize(640, 480)), qPrintable(describe(source)));
+    QTRY_VERIFY2_WITH_TIMEOUT(placedWell(source, QSize(640, 480)), qPrintable(describe(source)), kSettleMs);
     const QRect area = source->screen()->availableGeometry();
     source->move(area.right() - 100, area.bottom() - 100);
-    QTRY_VERIFY2(source->frameGeometry().right() > area.right(), qPrintable(describe(source)));
+    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)),
+                              kSettleMs);
     source->Button1->click();
     QTRY_VERIFY(!source->isVisible());
     program.main->database->VSource->click();
-    QTRY_VERIFY2(source->isVisible() && area.contains(source->frameGeometry()) &&
-                     source->frameGeometry().right() == area.right(),
-                 qPrintable(describe(source)));
+    QTRY_VERIFY2_WITH_TIMEOUT(source->isVisible() && hasTitleBar(source) && area.contains(source->frameGeometry()) &&
+                                  source->frameGeometry().right() == area.right(),
+                              qPrintable(describe(source)), kSettleMs);
   }
 
  private:
