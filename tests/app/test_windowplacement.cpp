@@ -175,6 +175,9 @@ class TestWindowPlacement : public QObject {
                               kSettleMs);
     source->Button1->click();
     QTRY_VERIFY(!source->isVisible());
+    // As a user would, the window is opened again a while later, once the
+    // window manager has let it go.
+    QTest::qWait(1000);
     program.main->database->VSource->click();
     QTRY_VERIFY2_WITH_TIMEOUT(source->isVisible() && hasTitleBar(source) && area.contains(source->frameGeometry()) &&
                                   source->frameGeometry().right() == area.right(),
