@@ -11,7 +11,7 @@ int main(int argc, char *argv[]) {
   Program program = startProgram();
   auto &windows = program.windows;
   if (windows.empty()) return 1;
-  windows.front()->show();
+  showMainWindow(windows.front().get());
   const int rc = QApplication::exec();
   // Later windows may refer to earlier ones while they go.
   while (!windows.empty()) windows.pop_back();

@@ -10,6 +10,7 @@
 #include "crawler/window/settingswindow.h"
 #include "metatags/window/metacreator.h"
 #include "platform/gui/errorsink.h"
+#include "platform/gui/onscreen.h"
 #include "workbench/window/databasepage.h"
 #include "workbench/window/mainwindow.h"
 #include "workbench/window/siteinfopage.h"
@@ -60,3 +61,5 @@ Program startProgram() {
   if (program.lock) program.windows = createWindows();
   return program;
 }
+
+void showMainWindow(QWidget *main) { showOnScreen(main, main->size(), nullptr); }

@@ -18,3 +18,7 @@ struct Program {
   std::vector<std::unique_ptr<QWidget>> windows;
 };
 Program startProgram();
+
+// Shows the main window centred on the primary screen, at its own size as
+// far as the screen allows.
+void showMainWindow(QWidget *main);

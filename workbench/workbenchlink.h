@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QString>
 
+class QWidget;
+
 class WorkbenchLink {
  public:
   virtual ~WorkbenchLink() = default;
@@ -15,6 +17,9 @@ class WorkbenchLink {
   virtual QString appPath() const = 0;
   // The program's icon, for windows that show it.
   virtual QIcon appIcon() const = 0;
+  // The main window, on whose screen the other windows open; nullptr when
+  // there is none.
+  virtual const QWidget *mainWindow() const = 0;
 
   // Shows the main window's "Help" page with AppPath + relativePath
   // ("/help/crawler.htm"), bringing the main window to the front.

@@ -144,7 +144,7 @@ void TFFA_Crawler::showRunning(bool running) {
 
 void TFFA_Crawler::ShowFromWorkbench() {
   Pathtxt->setText(link_.appPath());
-  showOnScreen(this, QSize(900, 700));
+  showOnScreen(this, QSize(900, 700), link_.mainWindow());
   if (settings_) settings_->openSettingsFile(Pathtxt->text() + QStringLiteral("/setting.set"));
 }
 

@@ -138,7 +138,7 @@ void TCustomQ::openSettingsFile(const QString &fileName) {
 }
 
 void TCustomQ::showSettings() {
-  showOnScreen(this, QSize(860, 520));
+  showOnScreen(this, QSize(860, 520), link_.mainWindow());
   showStringCount();
   Label5->repaint();
 }

@@ -174,7 +174,7 @@ void TMeta_Creator::MetaClick() {
     // The window is of use without its help page.
     Help1->setPlainText(e.message());
   }
-  showOnScreen(this, QSize(760, 560));
+  showOnScreen(this, QSize(760, 560), link_.mainWindow());
 }
 
 void TMeta_Creator::SesListClick() {

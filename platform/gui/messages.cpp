@@ -23,8 +23,9 @@ constexpr int kTitleBarControls = 160;
 // caption as the title bar shows it: followed by the application's name, in
 // a bold face, as title bars often use.
 int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, const QString &text,
-           QMessageBox::StandardButtons buttons) {
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   QMessageBox box(icon, caption, text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   QString title = caption;
   const QString app = QGuiApplication::applicationDisplayName();
   if (!app.isEmpty() && app != caption) title += QStringLiteral(" \u2014 ") + app;
@@ -45,8 +46,8 @@ BoxReply showReal(const ShownBox &box) {
       runBox(QMessageBox::Warning, parent, box.caption, box.text, QMessageBox::Ok);
       break;
     case BoxKind::Question:
-      reply.yes = runBox(QMessageBox::Question, parent, box.caption, box.text, QMessageBox::Yes | QMessageBox::No) ==
-                  QMessageBox::Yes;
+      reply.yes = runBox(QMessageBox::Question, parent, box.caption, box.text, QMessageBox::Yes | QMessageBox::No,
+                         box.defaultNo ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
       break;
     case BoxKind::Information:
       runBox(QMessageBox::Information, parent, box.caption, box.text, QMessageBox::Ok);
@@ -94,8 +95,10 @@ BoxHook *setBoxHook(BoxHook *hook) { return std::exchange(g_hook, hook); }
 
 void warning(const QString &text, const QString &caption) { show(messageBox(BoxKind::Warning, text, caption)); }
 
-bool question(const QString &text, const QString &caption) {
-  return show(messageBox(BoxKind::Question, text, caption)).yes;
+bool question(const QString &text, const QString &caption, DefaultButton defaultButton) {
+  ShownBox box = messageBox(BoxKind::Question, text, caption);
+  box.defaultNo = defaultButton == DefaultButton::No;
+  return show(box).yes;
 }
 
 void information(const QString &text, const QString &caption) { show(messageBox(BoxKind::Information, text, caption)); }

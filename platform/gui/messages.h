@@ -13,6 +13,9 @@ struct ShownBox {
   BoxKind kind = BoxKind::Warning;
   QString text;
   QString caption;
+  // Questions only: No is the button Enter presses, for a question whose Yes
+  // loses work.
+  bool defaultNo = false;
   // File dialogs only: start folder, filter as the caller wrote it, and the
   // file name the dialog starts with.
   QString folder;
@@ -37,7 +40,9 @@ class BoxHook {
 BoxHook *setBoxHook(BoxHook *hook);
 
 void warning(const QString &text, const QString &caption);
-bool question(const QString &text, const QString &caption);  // true for Yes
+enum class DefaultButton { Yes, No };
+// True for Yes.
+bool question(const QString &text, const QString &caption, DefaultButton defaultButton = DefaultButton::Yes);
 void information(const QString &text, const QString &caption);
 void error(const QString &text, const QString &caption);
 

@@ -2,9 +2,11 @@
 // going or changes are unsaved, a second program on one application
 // directory is refused, and the other windows open where they can be used.
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/windows.h"
@@ -24,6 +27,7 @@
 #include "tests/support/fakeserver.h"
 #include "tests/support/scriptedanswerer.h"
 #include "tests/support/tempappdir.h"
+#include "workbench/formats/workbenchstate.h"
 #include "workbench/spider/spiderrun.h"
 #include "workbench/window/databasepage.h"
 #include "workbench/window/mainwindow.h"
@@ -140,6 +144,33 @@ class TestCloseAndStart : public QObject {
     if (work.contains("crawler") && !closes) QVERIFY(crawler->crawlerRun().running());
   }
 
+  // The close question's default button is No: Enter keeps the program and
+  // its unsaved work.
+  void enterAtTheCloseQuestionKeepsTheProgram() {
+    TempAppDir app;
+    layOut(app);
+    QDir::setCurrent(app.path());
+    // Start-up's boxes (no logo here) are answered; the close question
+    // comes as a real box.
+    auto answers = std::make_unique<ScriptedAnswerer>();
+    auto windows = createWindows();
+    TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
+    w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
+    w->database->Site_Name->setText("Eta");
+    w->database->BaseAdd->click();
+    answers.reset();
+    QString asked;
+    QTimer::singleShot(0, this, [&asked] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      asked = box->windowTitle() + ": " + box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(!w->close());
+    QCOMPARE(asked, "Close: " + kUnsaved + kAsk);
+    QVERIFY(w->state->unsavedChanges());
+  }
+
   // A second program on the same directory is refused with a box naming
   // it, before it reads or writes anything; once the first has gone the
   // directory is free again.
@@ -203,12 +234,15 @@ class TestCloseAndStart : public QObject {
       QVERIFY2(window->isVisible(), qPrintable(window->objectName()));
       // Only a window whose controls need more room than the screen has
       // (the test screen is small) may reach past its right or bottom edge.
-      const QRect frame = window->frameGeometry();
-      QVERIFY2(screen.contains(frame.topLeft()), qPrintable(window->objectName()));
-      const QSize least = window->minimumSizeHint();
-      QVERIFY2(frame.right() <= screen.right() || window->width() == least.width(), qPrintable(window->objectName()));
-      QVERIFY2(frame.bottom() <= screen.bottom() || window->height() == least.height(),
-               qPrintable(window->objectName()));
+      // Its place is settled once its frame is known.
+      const auto onScreen = [&screen](const QWidget *window) {
+        const QRect frame = window->frameGeometry();
+        const QSize least = window->minimumSizeHint();
+        return screen.contains(frame.topLeft()) &&
+               (frame.right() <= screen.right() || window->width() == least.width()) &&
+               (frame.bottom() <= screen.bottom() || window->height() == least.height());
+      };
+      QTRY_VERIFY2(onScreen(window), qPrintable(window->objectName()));
       QVERIFY2(window->width() >= qMin(600, screen.width()) && window->height() >= qMin(400, screen.height()),
                qPrintable(window->objectName()));
     }

@@ -147,8 +147,9 @@ class TestSettingsWindow : public QObject {
     QVERIFY(w.settings.isVisible());
     const QRect area = w.settings.screen()->availableGeometry();
     QVERIFY(area.width() <= 800);
-    QVERIFY2(area.contains(w.settings.frameGeometry()),
-             qPrintable(QStringLiteral("%1 wide").arg(w.settings.frameGeometry().width())));
+    // Its place is settled once its frame is known.
+    QTRY_VERIFY2(area.contains(w.settings.frameGeometry()),
+                 qPrintable(QStringLiteral("%1 wide").arg(w.settings.frameGeometry().width())));
   }
 
   void savesASetByteForByte() {

@@ -121,6 +121,25 @@ class TestMessages : public QObject {
     QVERIFY2(titleWidth > 0 && width > titleWidth, qPrintable(QString("%1 <= %2").arg(width).arg(titleWidth)));
   }
 
+  // Enter presses the question's default button: Yes unless the caller
+  // chose No.
+  void enterAnswersWithTheDefaultButton_data() {
+    QTest::addColumn<bool>("defaultNo");
+    QTest::newRow("default Yes") << false;
+    QTest::newRow("default No") << true;
+  }
+  void enterAnswersWithTheDefaultButton() {
+    QFETCH(bool, defaultNo);
+    QTimer::singleShot(0, this, [] {
+      QWidget *box = QApplication::activeModalWidget();
+      QVERIFY(box);
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(messages::question("Proceed?", "Caption",
+                                defaultNo ? messages::DefaultButton::No : messages::DefaultButton::Yes),
+             !defaultNo);
+  }
+
   // Without an answerer the real Qt boxes come up; a timer plays the user.
   void realQuestionAndDialogWithoutAnswerer() {
     QTimer::singleShot(0, this, [] {

@@ -26,6 +26,7 @@ class FakeWorkbenchLink : public WorkbenchLink {
 
   QString appPath() const override { return path; }
   QIcon appIcon() const override { return icon; }
+  const QWidget *mainWindow() const override { return nullptr; }
   void showHelpPage(const QString &relativePath) override { helpPages << relativePath; }
   QString loadedDatabasePath() const override { return loaded; }
   void openCustomDatabase(const QString &file) override { openedDatabases << file; }

@@ -1,6 +1,8 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -13,6 +15,45 @@
 #include "tests/support/fakeserver.h"
 #include "tools/demoweb/demosite.h"
 #include "workbench/update/rar/trar.h"
+
+namespace {
+
+// ./run's steps, run as ./run runs them: the functions of its script,
+// sourced by bash.
+struct Shell {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+Shell runScript(const QString &commands, const QStringList &args = {}, const QString &demoPort = {}) {
+  QProcess bash;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("CORVANTI_DEMO_PORT");
+  if (!demoPort.isNull()) env.insert("CORVANTI_DEMO_PORT", demoPort);
+  bash.setProcessEnvironment(env);
+  bash.start("bash", QStringList{"-c", "set -euo pipefail; source \"$0\"; " + commands,
+                                 CORVANTI_SCRIPTS "/demoweb.sh"} +
+                         args);
+  Shell shell;
+  if (!bash.waitForFinished(60000) || bash.exitStatus() != QProcess::NormalExit) return shell;
+  shell.exitCode = bash.exitCode();
+  shell.out = QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
+  shell.err = QString::fromUtf8(bash.readAllStandardError());
+  return shell;
+}
+
+// Unpacks an update archive into dir and reads the two databases it holds.
+bool unpackUpdate(const QString &archive, const QString &dir, QStringList &sites, QStringList &engines) {
+  TRAR rar;
+  rar.ArchiveName = archive;
+  rar.TargetDir = dir;
+  if (!rar.Test() || !rar.Extract()) return false;
+  LoadPackedList(dir + "/data/data.mvc", sites, packedlist::StartKey);
+  LoadPackedList(dir + "/data/engines.mvc", engines, packedlist::StartKey);
+  return true;
+}
+
+}  // namespace
 
 // The demo web as the program meets it: through THttpCli, with form bodies as
 // the submission engine builds them.
@@ -215,43 +256,140 @@ class TestDemoWeb : public QObject {
     QVERIFY(!index.contains("Hub entry"));
   }
 
-  // ./run starts the demo web through this script function: a port that is
-  // taken is said on the terminal, and the program still starts.
-  void startScriptSaysWhenThePortIsTaken_data() {
+  // The demo web's port is 8741 unless CORVANTI_DEMO_PORT names another;
+  // anything but a port number stops ./run with the reason.
+  void demoPortComesFromTheEnvironment_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("port");  // empty: refused
+    QTest::newRow("not set") << QString() << "8741";
+    QTest::newRow("empty") << "" << "8741";
+    QTest::newRow("another port") << "18741" << "18741";
+    QTest::newRow("leading zero") << "08742" << "8742";
+    QTest::newRow("highest") << "65535" << "65535";
+    QTest::newRow("zero") << "0" << "";
+    QTest::newRow("too high") << "65536" << "";
+    QTest::newRow("a word") << "http" << "";
+    QTest::newRow("with a host") << "127.0.0.1:9000" << "";
+  }
+  void demoPortComesFromTheEnvironment() {
+    QFETCH(QString, variable);
+    QFETCH(QString, port);
+    const Shell shell = runScript("corvanti_demo_port", {}, variable);
+    QCOMPARE(shell.exitCode, port.isEmpty() ? 1 : 0);
+    QCOMPARE(shell.out, port);
+    QCOMPARE(shell.err, port.isEmpty() ? "CORVANTI_DEMO_PORT must be a port number from 1 to 65535, not \"" +
+                                             variable + "\".\n"
+                                       : QString());
+  }
+
+  // When the port is taken the demo web cannot start: the script says so,
+  // names the way out and fails, so ./run stops before the program starts
+  // and submits to whatever listens there.
+  void startScriptStopsWhenThePortIsTaken_data() {
     QTest::addColumn<bool>("taken");
     QTest::newRow("port taken") << true;
     QTest::newRow("port free") << false;
   }
-  void startScriptSaysWhenThePortIsTaken() {
+  void startScriptStopsWhenThePortIsTaken() {
     QFETCH(bool, taken);
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
     const quint16 port = holder.serverPort();
     if (!taken) holder.close();
     QTemporaryDir dir;
-    QProcess bash;
-    bash.start("bash", {"-c",
-                        "set -euo pipefail; source \"$0\"; corvanti_start_demoweb \"$1\" \"$2\" \"$3\"; "
-                        "echo \"pid=$corvanti_demoweb_pid\"",
-                        CORVANTI_SCRIPTS "/demoweb.sh", DEMOWEB_PROGRAM, QString::number(port), dir.filePath("log")});
-    QVERIFY(bash.waitForFinished(20000));
-    QCOMPARE(bash.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(bash.exitCode(), 0);
-    const QString out = QString::fromUtf8(bash.readAllStandardOutput()).trimmed();
-    const QString err = QString::fromUtf8(bash.readAllStandardError());
-    QVERIFY2(out.startsWith("pid="), qPrintable(out));
-    const qint64 pid = out.mid(4).toLongLong();
-    if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+    const Shell shell = runScript("corvanti_start_demoweb \"$1\" \"$2\" \"$3\" && echo \"pid=$corvanti_demoweb_pid\"",
+                                  {DEMOWEB_PROGRAM, QString::number(port), dir.filePath("log")});
     if (taken) {
-      QCOMPARE(pid, 0);
+      QCOMPARE(shell.exitCode, 1);
+      QCOMPARE(shell.out, QString());
       const QString said = QString("The demo web did not start: demoweb: cannot listen on 127.0.0.1:%1: ").arg(port);
-      QVERIFY2(err.startsWith(said), qPrintable(err));
-      QVERIFY2(err.contains(QString("Is port %1 taken? The program starts without the demo web.").arg(port)),
-               qPrintable(err));
+      QVERIFY2(shell.err.startsWith(said), qPrintable(shell.err));
+      QVERIFY2(shell.err.endsWith(QString("\nPort %1 is taken by another program. Stop that program, or choose a "
+                                          "free port for the demo web:\n  CORVANTI_DEMO_PORT=<port> ./run\n")
+                                      .arg(port)),
+               qPrintable(shell.err));
     } else {
+      QCOMPARE(shell.exitCode, 0);
+      QVERIFY2(shell.out.startsWith("pid="), qPrintable(shell.out));
+      const qint64 pid = shell.out.mid(4).toLongLong();
       QVERIFY(pid > 0);
-      QCOMPARE(err, QString());
+      ::kill(pid_t(pid), SIGTERM);
+      QCOMPARE(shell.err, QString());
     }
+  }
+
+  // A fresh application directory names the demo web on the chosen port in
+  // its settings, its batch list and every packed database; files already
+  // there stay as they were, and the script says which port they name.
+  void freshDirectoryNamesTheChosenPort_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("default port") << "8741";
+    QTest::newRow("another port") << "18741";
+  }
+  void freshDirectoryNamesTheChosenPort() {
+    QFETCH(QString, port);
+    QTemporaryDir dir;
+    const QString app = dir.filePath("app");
+    const QString staged = CORVANTI_BUILD "/appdir";
+    const QString packer = CORVANTI_BUILD "/tools/packlist/packlist";
+    Shell shell = runScript("corvanti_layout_appdir \"$1\" \"$2\" \"$3\" \"$4\"", {staged, app, port, packer});
+    QCOMPARE(shell.exitCode, 0);
+    QCOMPARE(shell.err, QString());
+
+    const QByteArray demo = "127.0.0.1:" + port.toLatin1();
+    const auto readText = [](const QString &path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QCOMPARE(readText(app + "/corvanti.ini"),
+             "[Settings]\r\nUpdateServer=http://" + demo + "\r\nEngineRoot=http://" + demo +
+                 "/altavista\r\nActionHostRewrites=\r\n");
+    const QByteArray batch = readText(app + "/data/batch.mvd");
+    QVERIFY(batch.contains("site=http://" + demo + "/batch/linkhub/"));
+    QCOMPARE(batch.count("127.0.0.1:"), batch.count(demo));
+    int packed = 0;
+    for (const QString &name : QDir(app + "/data").entryList({"*.mvc"})) {
+      const QByteArray text = packedlist::unpack(readText(app + "/data/" + name));
+      QVERIFY2(text.contains("http://" + demo + "/"), qPrintable(name));
+      QCOMPARE(text.count("127.0.0.1:"), text.count(demo));
+      ++packed;
+    }
+    QCOMPARE(packed, 4);
+
+    // Laid out again for another port, nothing there is replaced.
+    const QByteArray before = readText(app + "/corvanti.ini");
+    QFile::remove(app + "/data/batch.mvd");
+    shell = runScript("corvanti_layout_appdir \"$1\" \"$2\" 9999 \"$3\"", {staged, app, packer});
+    QCOMPARE(shell.exitCode, 0);
+    QCOMPARE(readText(app + "/corvanti.ini"), before);
+    QVERIFY(readText(app + "/data/batch.mvd").contains("site=http://127.0.0.1:9999/batch/linkhub/"));
+    QCOMPARE(shell.err, "Note: " + app + " was laid out for a demo web on " + demo +
+                            "; its settings and demo databases still name it.\n");
+  }
+
+  // The update the demo web serves names the demo web on its own port.
+  void demoUpdateNamesTheChosenPort() {
+    QTemporaryDir build;
+    QVERIFY(QDir().mkpath(build.filePath("tools/update")) && QDir().mkpath(build.filePath("tools/packlist")));
+    for (const QString name : {"data.mvc", "engines.mvc"})
+      QVERIFY(QFile::copy(CORVANTI_BUILD "/tools/update/" + name, build.filePath("tools/update/" + name)));
+    QVERIFY(QFile::copy(CORVANTI_BUILD "/tools/packlist/packlist", build.filePath("tools/packlist/packlist")));
+    QVERIFY(QFile::copy(CORVANTI_BUILD "/tools/makeupdate", build.filePath("tools/makeupdate")));
+    const Shell shell = runScript("corvanti_demo_update \"$1\" 18741", {build.path()});
+    QCOMPARE(shell.exitCode, 0);
+    QCOMPARE(shell.out, build.filePath("demoweb-18741/ultrane.mvc"));
+
+    QTemporaryDir dir;
+    QStringList sites, engines;
+    QVERIFY(unpackUpdate(shell.out, dir.path(), sites, engines));
+    QCOMPARE(sites.size(), 21);
+    QVERIFY(sites.last().startsWith("Demo FFA Links 16=http://127.0.0.1:18741/ffa/16/|"));
+    QVERIFY(!sites.join("").contains("127.0.0.1:8741"));
+    QCOMPARE(engines.size(), 6);
+    QVERIFY(!engines.join("").contains("127.0.0.1:8741"));
+
+    // On the default port the archive the build made is served as it is.
+    QCOMPARE(runScript("corvanti_demo_update \"$1\" 8741", {build.path()}).out, build.filePath("tools/ultrane.mvc"));
   }
 
   void unknownPagesAreNotFound_data() {
@@ -286,13 +424,8 @@ class TestDemoWeb : public QObject {
     QFile archive(dir.filePath("ultrane.mvc"));
     QVERIFY(archive.open(QIODevice::WriteOnly) && archive.write(a.body) == a.body.size());
     archive.close();
-    TRAR rar;
-    rar.ArchiveName = archive.fileName();
-    rar.TargetDir = dir.path();
-    QVERIFY(rar.Test() && rar.Extract());
     QStringList sites, engines;
-    LoadPackedList(dir.filePath("data/data.mvc"), sites, packedlist::StartKey);
-    LoadPackedList(dir.filePath("data/engines.mvc"), engines, packedlist::StartKey);
+    QVERIFY(unpackUpdate(archive.fileName(), dir.path(), sites, engines));
     QCOMPARE(sites.size(), 21);
     QVERIFY(sites.last().startsWith("Demo FFA Links 16=http://127.0.0.1:8741/ffa/16/|"));
     QCOMPARE(engines.size(), 6);

@@ -69,6 +69,7 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   void showHelpPage(const QString &relativePath) override;
   QString appPath() const override;
   QIcon appIcon() const override;
+  const QWidget *mainWindow() const override;
   QString loadedDatabasePath() const override;
   void openCustomDatabase(const QString &path) override;
   void loadAllEngines() override;

@@ -12,6 +12,8 @@ QString TOakhorn_FFA::appPath() const { return state->AppPath; }
 
 QIcon TOakhorn_FFA::appIcon() const { return windowIcon(); }
 
+const QWidget *TOakhorn_FFA::mainWindow() const { return this; }
+
 void TOakhorn_FFA::showHelpPage(const QString &relativePath) {
   show();
   raise();

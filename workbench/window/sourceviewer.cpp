@@ -159,7 +159,7 @@ void TSource::buildPopupMenu() {
 void TSource::FormCreate() { setWindowIcon(link_.appIcon()); }
 
 void TSource::VSourceClick() {
-  showOnScreen(this, QSize(640, 480));
+  showOnScreen(this, QSize(640, 480), link_.mainWindow());
   Fetch->refuseWhenBusy();
   SourceBox->clear();
   const QString site = link_.siteEditorField(QStringLiteral("Site_Name"));

@@ -53,7 +53,7 @@ void TUpdateBox::FormCreate() { setWindowIcon(link_.appIcon()); }
 
 void TUpdateBox::UpdateButtonClick() {
   if (Update->running()) return;
-  showOnScreen(this, QSize(360, 140));
+  showOnScreen(this, QSize(360, 140), link_.mainWindow());
   // Raises, leaving the box shown, when the archive file cannot be created.
   Update->start(readProgramSettings(link_.appPath()).UpdateServer);
 }

@@ -1,0 +1,205 @@
+// Under a window manager, as on a desktop: every window the program opens
+// comes up centred on the main window's screen, at the size it is meant to
+// have (as far as the screen allows) and with its frame, title bar
+// included, wholly on the screen. Run once per screen size; the size is the
+// first argument ("1280x1024" when none is given).
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <functional>
+
+#include "app/windows.h"
+#include "crawler/window/crawlerwindow.h"
+#include "crawler/window/settingswindow.h"
+#include "metatags/window/metacreator.h"
+#include "sites/packedlist.h"
+#include "sites/sitedefinition.h"
+#include "tests/app/windowof.h"
+#include "tests/support/fakeserver.h"
+#include "tests/support/scriptedanswerer.h"
+#include "tests/support/tempappdir.h"
+#include "tests/support/xsession.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
+#include "workbench/window/siteinfopage.h"
+#include "workbench/window/sourceviewer.h"
+#include "workbench/window/updatebox.h"
+
+namespace {
+
+// Long enough for the window manager to map and frame the update box while
+// its download waits.
+constexpr int kUpdateAnswerDelayMs = 2000;
+// How long a window manager on a busy machine may take to frame a window.
+constexpr int kSettleMs = 15000;
+
+QString describe(const QWidget *window) {
+  const QRect f = window->frameGeometry();
+  const QRect g = window->geometry();
+  const QRect a = window->screen()->availableGeometry();
+  return QStringLiteral("%1: frame %2,%3 %4x%5, window %6,%7 %8x%9, screen %10x%11")
+      .arg(window->objectName())
+      .arg(f.x())
+      .arg(f.y())
+      .arg(f.width())
+      .arg(f.height())
+      .arg(g.x())
+      .arg(g.y())
+      .arg(g.width())
+      .arg(g.height())
+      .arg(a.width())
+      .arg(a.height());
+}
+
+bool hasTitleBar(const QWidget *window) { return window->frameGeometry().top() < window->geometry().top(); }
+
+// Framed by the window manager, wholly on the screen, centred on it and as
+// large as meant, or as the screen allows.
+bool placedWell(const QWidget *window, QSize meant) {
+  if (!window->isVisible() || !hasTitleBar(window)) return false;
+  const QRect area = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const QSize margins = frame.size() - window->size();
+  const QSize size = meant.expandedTo(window->sizeHint()).boundedTo(area.size() - margins);
+  const QPoint offCentre = frame.center() - area.center();
+  return area.contains(frame) && window->size() == size && qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1;
+}
+
+class Launched {
+ public:
+  Launched() {
+    server.listen();
+    // The site the source viewer fetches, and an update server that makes
+    // the update box wait and then has no update.
+    server.route("GET", "/page", fake::Reply::text(200, "OK", "<html><body>page</body></html>"));
+    fake::Reply noUpdate = fake::Reply::text(404, "Not Found", {});
+    noUpdate.delayMs = kUpdateAnswerDelayMs;
+    server.route("GET", "/morvane/ultrane.mvc", noUpdate);
+
+    SiteDefinition site;
+    site.name = QStringLiteral("Demo");
+    site[SiteField::Site_Url] = server.url("/page");
+    app.writeFile("data/data.mvc", packedlist::pack(site.format().toLatin1() + "\r\n"));
+    app.writeFile("help/help.htm", "<html><body>help</body></html>");
+    app.writeFile("corvanti.ini", "[Settings]\r\nUpdateServer=" + server.url().toLatin1() + "\r\n");
+    for (const char *folder : {"data/session", "data/custom", "data/meta", "reports"})
+      app.writeFile(QString(folder) + "/.keep", {});
+    QDir::setCurrent(app.path());
+    windows = createWindows();
+    main = windowOf<TOakhorn_FFA>(windows);
+    showMainWindow(main);
+  }
+  ~Launched() {
+    for (const auto &window : windows) window->hide();
+    windows.clear();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  fake::FakeServer server;
+  TempAppDir app;
+  ScriptedAnswerer answers;
+  std::vector<std::unique_ptr<QWidget>> windows;
+  TOakhorn_FFA *main = nullptr;
+};
+
+}  // namespace
+
+class TestWindowPlacement : public QObject {
+  Q_OBJECT
+ public:
+  explicit TestWindowPlacement(XSession &x) : x_(x) {}
+
+ private slots:
+  void initTestCase() {
+    const QString failure = x_.ready();
+    if (!failure.isEmpty()) QSKIP(qPrintable(QStringLiteral("No window manager to test under: ") + failure));
+  }
+
+  // Each row: how the window is opened, and the size it is meant to open at
+  // when its controls ask for less.
+  void everyWindowOpensCentredAndWhole_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("meant");
+    QTest::newRow("main window") << "Oakhorn_FFA" << QSize(900, 640);
+    QTest::newRow("Source") << "Source" << QSize(640, 480);
+    QTest::newRow("Database Update") << "UpdateBox" << QSize(360, 140);
+    QTest::newRow("Crawler") << "FFA_Crawler" << QSize(900, 700);
+    QTest::newRow("Crawler settings") << "CustomQ" << QSize(860, 520);
+    QTest::newRow("Meta_Creator") << "Meta_Creator" << QSize(760, 560);
+  }
+  void everyWindowOpensCentredAndWhole() {
+    QFETCH(QString, window);
+    QFETCH(QSize, meant);
+    Launched program;
+    QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
+    const auto &windows = program.windows;
+    QWidget *opened = nullptr;
+    for (const auto &w : windows)
+      if (w->objectName() == window) opened = w.get();
+    QVERIFY(opened);
+
+    // The update box shows only while its click waits for the download, so
+    // it is looked at meanwhile.
+    bool seenWell = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] { seenWell = seenWell || placedWell(opened, meant); });
+    look.start(20);
+    if (window == "Source") program.main->database->VSource->click();
+    if (window == "UpdateBox") program.main->database->UpdateButton->click();
+    if (window == "FFA_Crawler") program.main->database->BitBtn2->click();
+    if (window == "CustomQ") {
+      program.main->database->BitBtn2->click();
+      windowOf<TFFA_Crawler>(windows)->Customize->click();
+    }
+    if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), kSettleMs);
+  }
+
+  // Opened again, a window comes back where the user left it, but wholly on
+  // the screen.
+  void aWindowOpenedAgainIsPulledBackOnTheScreen() {
+    Launched program;
+    TSource *source = windowOf<TSource>(program.windows);
+    program.main->database->VSource->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(placedWell(source, QSize(640, 480)), qPrintable(describe(source)), kSettleMs);
+    const QRect area = source->screen()->availableGeometry();
+    source->move(area.right() - 100, area.bottom() - 100);
+    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)),
+                              kSettleMs);
+    source->Button1->click();
+    QTRY_VERIFY(!source->isVisible());
+    // As a user would, the window is opened again a while later, once the
+    // window manager has let it go.
+    QTest::qWait(1000);
+    program.main->database->VSource->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(source->isVisible() && hasTitleBar(source) && area.contains(source->frameGeometry()) &&
+                                  source->frameGeometry().right() == area.right(),
+                              qPrintable(describe(source)), kSettleMs);
+  }
+
+ private:
+  XSession &x_;
+};
+
+int main(int argc, char **argv) {
+  QSize screen(1280, 1024);
+  if (argc > 1 && argv[1][0] != '-') {
+    const QList<QByteArray> size = QByteArray(argv[1]).split('x');
+    if (size.size() == 2) screen = QSize(size[0].toInt(), size[1].toInt());
+    for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
+    --argc;
+  }
+  XSession x(screen);
+  QApplication app(argc, argv);
+  TestWindowPlacement test(x);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windowplacement.moc"
