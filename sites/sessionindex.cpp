@@ -118,45 +118,57 @@ QStringList read(const QByteArray &bytes) {
   struct Entry {
     qsizetype key, keySize, value, valueSize;
   };
-  std::vector<Entry> entries;
   const char *const data = bytes.constData();
   const qsizetype size = bytes.size();
-  bool inList = false;
-  for (qsizetype at = 0; at < size;) {
-    qsizetype end = at;
-    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
-    const QByteArrayView text(data + at, end - at);
-    at = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+  // Calls take(entry) for each entry of the first "List" until it returns
+  // false.
+  const auto scan = [&](const auto &take) {
+    bool inList = false;
+    for (qsizetype at = 0; at < size;) {
+      qsizetype end = at;
+      while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+      const QByteArrayView text(data + at, end - at);
+      at = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
 
-    qsizetype start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-    const qsizetype close = text.lastIndexOf(']');
-    if (start < text.size() && text[start] == '[' && close > start) {
-      if (inList) break;
-      inList = isListHeader(text.sliced(start + 1, close - start - 1));
-      continue;
+      qsizetype start = 0;
+      while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+      const qsizetype close = text.lastIndexOf(']');
+      if (start < text.size() && text[start] == '[' && close > start) {
+        if (inList) return;
+        inList = isListHeader(text.sliced(start + 1, close - start - 1));
+        continue;
+      }
+      if (!inList) continue;
+      const qsizetype eq = text.indexOf('=');
+      if (eq >= 0 && !take(Entry{text.data() - data, eq, text.data() - data + eq + 1, text.size() - eq - 1})) return;
     }
-    if (!inList) continue;
-    const qsizetype eq = text.indexOf('=');
-    if (eq >= 0) entries.push_back({text.data() - data, eq, text.data() - data + eq + 1, text.size() - eq - 1});
-  }
-
+  };
   const auto key = [&](const Entry &e) { return QByteArrayView(data + e.key, e.keySize); };
   const auto value = [&](const Entry &e) { return text::fromBytes(QByteArrayView(data + e.value, e.valueSize)); };
-  const qsizetype count = qsizetype(entries.size());
-  bool inOrder = true;
-  for (qsizetype i = 0; i < count && inOrder; ++i) inOrder = key(entries[i]) == QByteArray::number(i);
+
+  // Key i on line i, as the program writes it: no key is listed twice, each
+  // line is its own name, read straight into the list.
   QStringList names;
-  names.reserve(count);
-  if (inOrder) {
-    // Key i on line i: no key is listed twice, each line is its own name.
-    for (const Entry &e : entries) names << value(e);
-    return names;
-  }
+  bool inOrder = true;
+  scan([&](const Entry &e) {
+    inOrder = key(e) == QByteArray::number(names.size());
+    if (inOrder) names << value(e);
+    return inOrder;
+  });
+  if (inOrder) return names;
+
   // A key listed twice reads as its first line, as TIniFile reads it.
+  std::vector<Entry> entries;
+  scan([&](const Entry &e) {
+    entries.push_back(e);
+    return true;
+  });
+  const qsizetype count = qsizetype(entries.size());
   QHash<QByteArray, qsizetype> first;
   first.reserve(count);
   for (qsizetype i = count - 1; i >= 0; --i) first.insert(foldKey(key(entries[i])), i);
+  names.clear();
+  names.reserve(count);
   for (qsizetype i = 0; i < count; ++i) {
     const auto it = first.constFind(QByteArray::number(i));
     names << (it == first.cend() ? QString() : value(entries[*it]));

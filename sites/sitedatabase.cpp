@@ -65,6 +65,7 @@ QByteArrayView textOf(const QByteArray &file) {
 // How many lines appendSpans finds: every LF ends one, and so does a CR not
 // followed by LF, and the text after the last end is one more.
 qsizetype lineCount(QByteArrayView text) {
+  if (text.isEmpty()) return 0;
   const char *const begin = text.data();
   const char *const end = begin + text.size();
   qsizetype count = 0;

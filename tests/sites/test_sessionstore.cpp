@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/errors.h"
 #include "sites/sessionrecord.h"
 #include "sites/sessionstore.h"
+#include "tests/support/peakmemory.h"
 #include "tests/support/tempappdir.h"
 
 namespace {
@@ -144,22 +146,6 @@ ChildEnd runAndKill(const QString &appPath, int kill) {
   }
 }
 
-// Kilobytes of the process's peak resident memory (VmHWM) or its present
-// one (VmRSS).
-long statusKb(const QByteArray &field) {
-  QFile file("/proc/self/status");
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray &line : file.readAll().split('\n'))
-    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
-  return -1;
-}
-
-// Starts the peak anew at the present size; false where the system cannot.
-bool resetPeakMemory() {
-  QFile file("/proc/self/clear_refs");
-  return file.open(QIODevice::WriteOnly) && file.write("5") == 1 && file.flush();
-}
-
 bool canTrace() {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -225,9 +211,7 @@ class TestSessionStore : public QObject {
     QTest::newRow("by hand") << QByteArray("; kept\r\n[list]\r\n");
   }
   void bigIndexTakesMemoryInProportion() {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the sanitizer's own memory would be counted");
-#endif
+    if (!peakmemory::measurable) QSKIP("the sanitizer's own memory would be counted");
     QFETCH(QByteArray, head);
     TempAppDir app;
     qint64 bytes = 0;
@@ -240,12 +224,12 @@ class TestSessionStore : public QObject {
       app.writeFile("data/session/session.mvd", head + lines);
       bytes = head.size() + lines.size();
     }
-    const long before = statusKb("VmRSS");
-    if (!resetPeakMemory() || before < 0) QSKIP("this system does not tell a process's peak memory anew");
-    SessionStore store(app.path());
-    const double peak = double(statusKb("VmHWM") - before) * 1024;
-    QCOMPARE(store.names().size(), names);
-    QCOMPARE(store.names().last(), "Session " + QString::number(names - 1));
+    std::optional<SessionStore> store;
+    const qint64 rise = peakmemory::riseDuring([&] { store.emplace(app.path()); });
+    if (rise < 0) QSKIP("this system does not tell a process's peak memory anew");
+    const double peak = double(rise);
+    QCOMPARE(store->names().size(), names);
+    QCOMPARE(store->names().last(), "Session " + QString::number(names - 1));
     QVERIFY2(peak < 6.0 * double(bytes), qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
   }
 
