@@ -1,7 +1,8 @@
 # Sourced by ./run and ./test: installs the Debian packages the build needs,
 # asking apt only when one of them is missing.
-# xvfb and openbox: the window tests run under a window manager of their own.
-corvanti_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libarchive-dev zlib1g-dev xvfb openbox)
+# xvfb and openbox: the window tests run under a window manager of their own;
+# x11-utils: they ask the window manager what frame it drew.
+corvanti_packages=(cmake g++ make pkg-config qt6-base-dev libicu-dev libarchive-dev zlib1g-dev xvfb openbox x11-utils)
 
 # corvanti_install_deps [package...]: the build's packages and those named.
 corvanti_install_deps() {

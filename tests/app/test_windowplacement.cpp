@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,21 @@ QString describe(const QWidget *window) {
       .arg(g.height())
       .arg(a.width())
       .arg(a.height());
+}
+
+// The frame the window manager drew around the window, from its
+// _NET_FRAME_EXTENTS; the window alone while it has drawn none.
+QRect drawnFrame(const QWidget *window) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                        QStringLiteral("_NET_FRAME_EXTENTS")});
+  if (!xprop.waitForFinished(5000)) return window->geometry();
+  const QByteArray out = xprop.readAllStandardOutput();
+  const qsizetype eq = out.indexOf('=');
+  const QList<QByteArray> e = eq < 0 ? QList<QByteArray>() : out.mid(eq + 1).split(',');
+  if (e.size() != 4) return window->geometry();
+  return window->geometry().adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(),
+                                     e[3].trimmed().toInt());
 }
 
 bool hasTitleBar(const QWidget *window) { return window->frameGeometry().top() < window->geometry().top(); }
@@ -179,8 +195,11 @@ class TestWindowPlacement : public QObject {
     // window manager has let it go.
     QTest::qWait(1000);
     program.main->database->VSource->click();
-    QTRY_VERIFY2_WITH_TIMEOUT(source->isVisible() && hasTitleBar(source) && area.contains(source->frameGeometry()) &&
-                                  source->frameGeometry().right() == area.right(),
+    // Qt does not always learn the frame of a window shown again, so the
+    // frame is the one the window manager says it drew.
+    QRect frame;
+    QTRY_VERIFY2_WITH_TIMEOUT(source->isVisible() && (frame = drawnFrame(source)).top() < source->geometry().top() &&
+                                  area.contains(frame) && frame.right() == area.right(),
                               qPrintable(describe(source)), kSettleMs);
   }
 
