@@ -88,8 +88,8 @@ class TestSpider : public QObject {
     QTest::newRow("a name holding it blocks it") << "word" << QStringList{"xword1", "word10"} << "word2";
     QTest::newRow("every number the digits begin") << "word" << QStringList{"word123x", "word2"} << "word3";
     QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2", "xword3x"} << "word4";
-    QTest::newRow("digits apart from the base block nothing") << "word" << QStringList{"word", "w1ord", "wordx1"}
-                                                              << "word1";
+    QTest::newRow("digits apart from the base block nothing")
+        << "word" << QStringList{"word", "w1ord", "wordx1"} << "word1";
     QTest::newRow("each place the base occurs") << "ab" << QStringList{"ab1ab2aab3"} << "ab4";
     QTest::newRow("empty base") << "" << QStringList{} << "1";
     QTest::newRow("empty base: any digits") << "" << QStringList{"1", "2", "site3", "x45"} << "6";
@@ -116,6 +116,24 @@ class TestSpider : public QObject {
     names.take("W4");
     names.take("w3");
     QCOMPARE(names.next(), "w5");
+  }
+
+  // The saved names are looked at again before every page: names saved
+  // since are passed over, and a deleted one is free again.
+  void sessionNamesSeeTheSavedSessions() {
+    SpiderSessionNames names;
+    names.reset("w", {"a"});
+    QCOMPARE(names.next(), "w1");
+    names.see({"a", "w1", "xw2y"});  // the page, and one the user saved meanwhile
+    QCOMPARE(names.next(), "w3");
+    names.see({"a", "w1", "xw2y", "w3"});
+    QCOMPARE(names.next(), "w4");
+    names.see({"a", "w3"});  // two deleted
+    QCOMPARE(names.next(), "w1");
+    names.see({"w3", "b"});  // one deleted, one saved: as many names as before
+    QCOMPARE(names.next(), "w1");
+    names.see({"w3", "b", "W1"});
+    QCOMPARE(names.next(), "w2");
   }
 
   // Links found on http://www.word.rest/a/b/c.htm, the start page of the run.
@@ -290,7 +308,8 @@ class TestSpider : public QObject {
         << "Shop"
         << "Fine";
     QTest::newRow("after a link in the same chunk")
-        << QList<QByteArray>{"<a href=x.htm>x</a><title>Whole</title>"} << "Whole" << "";
+        << QList<QByteArray>{"<a href=x.htm>x</a><title>Whole</title>"} << "Whole"
+        << "";
     QTest::newRow("whole in a later chunk")
         << QList<QByteArray>{"<body><a href=x.htm>x</a>", "<title>Late</title><meta name=description content=Too>"}
         << "Late"
@@ -305,7 +324,8 @@ class TestSpider : public QObject {
         << QList<QByteArray>{"<title>A &rarr; B &amp; &eacute;</title><meta name=description content='x&#8594;y'>"}
         << QString::fromUtf8("A &#8594; B & \u00e9") << "x&#8594;y";
     QTest::newRow("the first in the text searched")
-        << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One" << "";
+        << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One"
+        << "";
   }
   void headTextOfTheChunks() {
     QFETCH(QList<QByteArray>, chunks);
