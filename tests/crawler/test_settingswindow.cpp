@@ -424,6 +424,34 @@ class TestSettingsWindow : public QObject {
     QCOMPARE(w.settings.Ckb->text(), "9");
   }
 
+  // Edit and Save under another name renames the set: done to "default",
+  // the crawler no longer finds it and opens with the first set of the
+  // list, which is in the keys' order, not the order the sets were saved.
+  void saveUnderANewNameRenamesTheSet() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.saveSet("zzz", "3");
+      answers.answerYes();
+      w.saveSet("default", "9");
+      w.saveSet("bbb", "1");
+      w.choose("default");
+      w.settings.Button3->click();
+      w.settings.Ckb->setText("5");
+      w.settings.CkeyList->setEditText("mine");
+      w.settings.Button2->click();
+      QCOMPARE(w.names(), QStringList({"bbb", "mine", "zzz"}));
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList({"bbb", "mine", "zzz"}));
+    QCOMPARE(w.settings.CkeyList->currentText(), "bbb");
+    QCOMPARE(w.settings.Ckb->text(), "1");
+    w.choose("mine");
+    QCOMPARE(w.settings.Ckb->text(), "5");
+  }
+
   void aDeletedSetStaysGone() {
     ScriptedAnswerer answers;
     {
@@ -544,9 +572,12 @@ class TestSettingsWindow : public QObject {
   void aSettingsFileThatIsNoFileIsRefused_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "Not a regular file";
-    QTest::newRow("folder") << "folder" << "Not a regular file";
-    QTest::newRow("link to nothing") << "link" << "It is a link to a file that does not exist";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "Not a regular file";
+    QTest::newRow("link to nothing") << "link"
+                                     << "It is a link to a file that does not exist";
   }
   void aSettingsFileThatIsNoFileIsRefused() {
     QFETCH(QString, kind);
@@ -555,7 +586,8 @@ class TestSettingsWindow : public QObject {
     const QByteArray name = QFile::encodeName(path);
     if (kind == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
-    if (kind == "link") QCOMPARE(::symlink(QFile::encodeName(dir_->filePath("gone.set")).constData(), name.constData()), 0);
+    if (kind == "link")
+      QCOMPARE(::symlink(QFile::encodeName(dir_->filePath("gone.set")).constData(), name.constData()), 0);
     ScriptedAnswerer answers;
     bool rescued = false;
     {

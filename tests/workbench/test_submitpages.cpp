@@ -74,6 +74,8 @@ class TestSubmitPages : public QObject {
     QCOMPARE(submit->SubInd->color(), TLamp::Red);
     QVERIFY(w.sessions->Oakhorn->isEnabled());
     QCOMPARE(w.sessions->SubList->count(), 0);
+    // The strip keeps the session submitted last.
+    QCOMPARE(w.Website->text(), "http://first.example/");
     // The log keeps its last 18 lines.
     QCOMPARE(submit->Memo3->document()->blockCount(), 18);
     QCOMPARE(logOf(submit).mid(16), QStringList({" ", "All Submissions Finished"}));
