@@ -138,8 +138,7 @@ class TestSettingsWindow : public QObject {
   }
   void cleanup() { dir_.reset(); }
 
-  // On a screen of 800 by 600 pixels the window lies wholly on it, its
-  // controls scrolling inside.
+  // On a screen of 800 by 600 pixels the window lies wholly on it.
   void fitsOnASmallScreen() {
     Windows w(link_);
     w.open();
