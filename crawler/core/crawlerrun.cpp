@@ -338,8 +338,7 @@ void CrawlerRun::Http1DocData(QByteArrayView chunk) {
 void CrawlerRun::queueExtraction() {
   if (extractionQueued_) return;
   extractionQueued_ = true;
-  QMetaObject::invokeMethod(
-      this, [this] { told([this] { extractSlice(); }); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { told([this] { extractSlice(); }); }, Qt::QueuedConnection);
 }
 
 void CrawlerRun::extractSlice() {

@@ -57,43 +57,31 @@ class TestHelpPages : public QObject {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("says");
     QTest::addColumn<QString>("notAnyMore");
-    QTest::newRow("reports listed anew") << "results.htm"
-                                         << "again every time a run saves a report"
+    QTest::newRow("reports listed anew") << "results.htm" << "again every time a run saves a report"
                                          << "can be browsed after the next start";
-    QTest::newRow("failed connection named") << "results.htm"
-                                             << "\"Host not found\", \"Connection refused\""
+    QTest::newRow("failed connection named") << "results.htm" << "\"Host not found\", \"Connection refused\""
                                              << "or its host could not be found";
-    QTest::newRow("no empty result") << "results.htm"
-                                     << "the connection failed before the site could answer"
+    QTest::newRow("no empty result") << "results.htm" << "the connection failed before the site could answer"
                                      << "nothing the connection failed";
-    QTest::newRow("no No DNS line") << "submit.htm"
-                                    << "recorded with the reason the connection failed"
+    QTest::newRow("no No DNS line") << "submit.htm" << "recorded with the reason the connection failed"
                                     << "No DNS";
-    QTest::newRow("Abort saves nothing") << "siteinfo.htm"
-                                         << "the page being fetched is not saved"
+    QTest::newRow("Abort saves nothing") << "siteinfo.htm" << "the page being fetched is not saved"
                                          << "is still saved as a session";
-    QTest::newRow("failed page not saved") << "siteinfo.htm"
-                                           << "a page that cannot be fetched, or that the site "
-                                              "answers with an error, is left out"
+    QTest::newRow("failed page not saved") << "siteinfo.htm" << "a page that cannot be fetched, or that the site "
+                                                                "answers with an error, is left out"
                                            << "is saved all the same";
-    QTest::newRow("Stop cuts") << "crawler.htm"
-                               << "stops at once, cutting off the query and the page under way"
+    QTest::newRow("Stop cuts") << "crawler.htm" << "stops at once, cutting off the query and the page under way"
                                << "are finished first";
-    QTest::newRow("lists kept between runs") << "crawler.htm"
-                                             << "stay as they are from one run to the next"
+    QTest::newRow("lists kept between runs") << "crawler.htm" << "stay as they are from one run to the next"
                                              << "Opening or creating a site list starts at";
-    QTest::newRow("numbers checked first") << "crawler.htm"
-                                           << "check all three first and do nothing, neither "
-                                              "opening nor creating a file"
+    QTest::newRow("numbers checked first") << "crawler.htm" << "check all three first and do nothing, neither "
+                                                              "opening nor creating a file"
                                            << "do nothing until it is corrected";
-    QTest::newRow("default set shipped") << "settings.htm"
-                                         << "the program comes with one"
+    QTest::newRow("default set shipped") << "settings.htm" << "the program comes with one"
                                          << "Only \"String #:\" is taken over";
-    QTest::newRow("close asks") << "manual.htm"
-                                << "Closing the program while the database has changes"
+    QTest::newRow("close asks") << "manual.htm" << "Closing the program while the database has changes"
                                 << "or ending the program, drops unsaved changes";
-    QTest::newRow("update without deadline") << "manual.htm"
-                                             << "less than 1 KiB has arrived in the last 60 seconds"
+    QTest::newRow("update without deadline") << "manual.htm" << "less than 1 KiB has arrived in the last 60 seconds"
                                              << "the download was damaged";
     QTest::newRow("close question, built-in database")
         << "manual.htm"
@@ -137,12 +125,12 @@ class TestHelpPages : public QObject {
   void readmeSaysWhatTheProgramDoes_data() {
     QTest::addColumn<QString>("says");
     QTest::addColumn<QString>("notAnyMore");
-    QTest::newRow("built-in databases read only") << "the built-in databases are read only"
-                                                  << "and save them as a custom database";
+    QTest::newRow("built-in databases read only")
+        << "the built-in databases are read only" << "and save them as a custom database";
     QTest::newRow("taken port stops ./run") << "If the port is taken by another program, `./run` says so and stops"
                                             << "starts the program without the demo web";
-    QTest::newRow("update download without deadline") << "only the database update's download has no overall limit"
-                                                      << "120 seconds in all.";
+    QTest::newRow("update download without deadline")
+        << "only the database update's download has no overall limit" << "120 seconds in all.";
   }
   void readmeSaysWhatTheProgramDoes() {
     QFETCH(QString, says);

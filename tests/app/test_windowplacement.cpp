@@ -77,8 +77,8 @@ QString describe(const QWidget *window) {
 // _NET_FRAME_EXTENTS; the window alone while it has drawn none.
 QRect drawnFrame(const QWidget *window) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                        QStringLiteral("_NET_FRAME_EXTENTS")});
   if (!xprop.waitForFinished(5000)) return window->geometry();
   const QByteArray out = xprop.readAllStandardOutput();
   const qsizetype eq = out.indexOf('=');
@@ -364,7 +364,8 @@ class TestWindowPlacement : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT(placedWell(source, QSize(640, 480)), qPrintable(describe(source)), kSettleMs);
     const QRect area = source->screen()->availableGeometry();
     source->move(area.right() - 100, area.bottom() - 100);
-    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)), kSettleMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)),
+                              kSettleMs);
     source->Button1->click();
     QTRY_VERIFY(!source->isVisible());
     // As a user would, the window is opened again a while later, once the

@@ -686,8 +686,7 @@ class TestCrawlerRun : public QObject {
     f.engine->reply(result("http://s0.example/links.htm"));
     QTRY_COMPARE(f.crawled, 1);
     QByteArray page;
-    for (int i = 1; i <= 2000; ++i)
-      page += "<a href=\"http://s" + QByteArray::number(i) + ".example/links.htm\">x</a>\n";
+    for (int i = 1; i <= 2000; ++i) page += "<a href=\"http://s" + QByteArray::number(i) + ".example/links.htm\">x</a>\n";
     f.page->begin();
     f.page->data(page);
     f.page->finish();
@@ -707,10 +706,7 @@ class TestCrawlerRun : public QObject {
     int ended = 0;
     {
       ScriptedClient client("page", log);
-      client.setEvents({.command = {},
-                        .headerEnd = {},
-                        .docBegin = {},
-                        .docData = {},
+      client.setEvents({.command = {}, .headerEnd = {}, .docBegin = {}, .docData = {},
                         .requestDone = [&](const CrawlClient::Ending &) { ++ended; }});
       client.startGet("http://s1.example/");
       client.cancelRequest();

@@ -571,12 +571,9 @@ class TestSettingsWindow : public QObject {
   void aSettingsFileThatIsNoFileIsRefused_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo"
-                          << "Not a regular file";
-    QTest::newRow("folder") << "folder"
-                            << "Not a regular file";
-    QTest::newRow("link to nothing") << "link"
-                                     << "It is a link to a file that does not exist";
+    QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+    QTest::newRow("folder") << "folder" << "Not a regular file";
+    QTest::newRow("link to nothing") << "link" << "It is a link to a file that does not exist";
   }
   void aSettingsFileThatIsNoFileIsRefused() {
     QFETCH(QString, kind);
@@ -585,8 +582,7 @@ class TestSettingsWindow : public QObject {
     const QByteArray name = QFile::encodeName(path);
     if (kind == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
-    if (kind == "link")
-      QCOMPARE(::symlink(QFile::encodeName(dir_->filePath("gone.set")).constData(), name.constData()), 0);
+    if (kind == "link") QCOMPARE(::symlink(QFile::encodeName(dir_->filePath("gone.set")).constData(), name.constData()), 0);
     ScriptedAnswerer answers;
     bool rescued = false;
     {

@@ -88,8 +88,8 @@ class TestSpider : public QObject {
     QTest::newRow("a name holding it blocks it") << "word" << QStringList{"xword1", "word10"} << "word2";
     QTest::newRow("every number the digits begin") << "word" << QStringList{"word123x", "word2"} << "word3";
     QTest::newRow("case ignored") << "word" << QStringList{"WORD1", "Word2", "xword3x"} << "word4";
-    QTest::newRow("digits apart from the base block nothing")
-        << "word" << QStringList{"word", "w1ord", "wordx1"} << "word1";
+    QTest::newRow("digits apart from the base block nothing") << "word" << QStringList{"word", "w1ord", "wordx1"}
+                                                              << "word1";
     QTest::newRow("each place the base occurs") << "ab" << QStringList{"ab1ab2aab3"} << "ab4";
     QTest::newRow("empty base") << "" << QStringList{} << "1";
     QTest::newRow("empty base: any digits") << "" << QStringList{"1", "2", "site3", "x45"} << "6";
@@ -308,8 +308,7 @@ class TestSpider : public QObject {
         << "Shop"
         << "Fine";
     QTest::newRow("after a link in the same chunk")
-        << QList<QByteArray>{"<a href=x.htm>x</a><title>Whole</title>"} << "Whole"
-        << "";
+        << QList<QByteArray>{"<a href=x.htm>x</a><title>Whole</title>"} << "Whole" << "";
     QTest::newRow("whole in a later chunk")
         << QList<QByteArray>{"<body><a href=x.htm>x</a>", "<title>Late</title><meta name=description content=Too>"}
         << "Late"
@@ -324,8 +323,7 @@ class TestSpider : public QObject {
         << QList<QByteArray>{"<title>A &rarr; B &amp; &eacute;</title><meta name=description content='x&#8594;y'>"}
         << QString::fromUtf8("A &#8594; B & \u00e9") << "x&#8594;y";
     QTest::newRow("the first in the text searched")
-        << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One"
-        << "";
+        << QList<QByteArray>{"<title>One</title><title>Two</title>"} << "One" << "";
   }
   void headTextOfTheChunks() {
     QFETCH(QList<QByteArray>, chunks);

@@ -211,9 +211,9 @@ class TestUpdate : public QObject {
     };
     for (const auto &row : refused) {
       const QByteArray archive = row.second;
-      QTest::addRow("200, %s", row.first)
-          << Setup([archive](Bench &b) { b.serveArchive(archive); }) << "Status: Extracting" << QStringList{corrupted()}
-          << QByteArray("old sites") << 0;
+      QTest::addRow("200, %s", row.first) << Setup([archive](Bench &b) { b.serveArchive(archive); })
+                                          << "Status: Extracting" << QStringList{corrupted()} << QByteArray("old sites")
+                                          << 0;
     }
     QTest::newRow("200, Yes") << Setup([](Bench &b) {
       b.serveArchive(updateArchive());
@@ -329,8 +329,7 @@ class TestUpdate : public QObject {
     std::atomic<int> blocks = 0;
     rar->OnProcessData = [&](TRAR *sender, const char *addr, int size, qint64 position) {
       if (++blocks == 2)
-        QMetaObject::invokeMethod(
-            qApp, [&] { b.box.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [&] { b.box.reset(); }, Qt::QueuedConnection);
       else
         QThread::msleep(2);
       return unpackBlock(sender, addr, size, position);
