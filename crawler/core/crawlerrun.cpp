@@ -126,15 +126,7 @@ void CrawlerRun::Stop() {
 void CrawlerRun::restartQueries(qint64 firstString, bool newKeywords) {
   StringNumber = firstString;
   finished_ = false;
-  if (!newKeywords) return;
-  // What the old keywords still had to ask is dropped, so the new ones go
-  // out at once.
-  EngineDeferred = false;
-  if (engineStopped_) dropStoppedRequest_ = true;
-  if (!pages_.AltaUrls.isEmpty()) {
-    pages_ = ResultPages();
-    emit queriesLeftChanged(0);
-  }
+  if (newKeywords && engineStopped_) dropStoppedRequest_ = true;
 }
 
 void CrawlerRun::setRunning(bool running) {
@@ -223,18 +215,19 @@ void CrawlerRun::Http2RequestDone(const CrawlClient::Ending &ending) {
   const bool dropStopped = std::exchange(dropStoppedRequest_, false);
   if (std::exchange(engineStopped_, false) && ending.aborted) {
     emit engineStatus(stoppedText(engineRequest_.url));
-    if (!dropStopped) takeBackStoppedRequest();
+    takeBackStoppedRequest(!dropStopped);
   } else if (!ending.failure.isEmpty()) {
     emit engineStatus(failedText(ending.failure, engineRequest_.url));
   }
   EngineStep();
 }
 
-// A query goes out again under its own number, and the result pages its
-// cut answer listed go with it; a further result page goes first of the rest.
-void CrawlerRun::takeBackStoppedRequest() {
+// The result pages a cut query's answer listed go with it, and the query
+// goes out again under its own number unless the keywords it was made of
+// have changed; a further result page goes first of the rest.
+void CrawlerRun::takeBackStoppedRequest(bool resendQuery) {
   if (engineRequest_.query > 0) {
-    StringNumber = engineRequest_.query;
+    if (resendQuery) StringNumber = engineRequest_.query;
     pages_ = ResultPages();
   } else {
     pages_.AltaUrls.prepend(engineRequest_.url);

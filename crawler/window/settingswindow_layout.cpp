@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ void TCustomQ::createControls() {
   CkeyList->setObjectName(QStringLiteral("CkeyList"));
   CkeyList->setEditable(true);
   CkeyList->setInsertPolicy(QComboBox::NoInsert);
-  CkeyList->setMinimumContentsLength(24);
+  CkeyList->setMinimumContentsLength(12);
   CkeyList->setEditText(QStringLiteral("CkeyList"));
   // A typed name is only a name: no completion to an existing one, and no
   // choosing of the entry it matches when the typing ends, which would load
@@ -113,8 +114,12 @@ void TCustomQ::createControls() {
   QGroupBox *and2 = keywordBox(QStringLiteral("And 2 Keywords"), "Bonus1", QStringLiteral("Terms1"), Bonus1);
   QGroupBox *and1 = keywordBox(QStringLiteral("And 1 Keywords"), "Terms2", QStringLiteral("Terms1"), Terms2);
   QGroupBox *main = keywordBox(QStringLiteral("Boolean Keywords Main"), "Terms1", QStringLiteral("Terms1"), Terms1);
-  auto *keywords = new QHBoxLayout;
-  for (QGroupBox *box : {main, and1, and2, and3}) keywords->addWidget(box);
+  // Two by two, so that the window fits an 800 by 600 screen.
+  auto *keywords = new QGridLayout;
+  keywords->addWidget(main, 0, 0);
+  keywords->addWidget(and1, 0, 1);
+  keywords->addWidget(and2, 1, 0);
+  keywords->addWidget(and3, 1, 1);
   auto *searchLayout = new QVBoxLayout(searchBox);
   searchLayout->addWidget(startBox);
   searchLayout->addLayout(keywords, 1);
@@ -124,8 +129,8 @@ void TCustomQ::createControls() {
   panelLayout->addWidget(crawlerBox, 1);
   panelLayout->addWidget(searchBox, 2);
 
-  // The controls need more room than a small screen has: there the window
-  // is smaller than they are and scrolls them.
+  // On a screen smaller than the controls need (less than 800 by 600) the
+  // window is smaller than they are and scrolls them.
   auto *content = new QWidget(this);
   auto *layout = new QVBoxLayout(content);
   layout->addLayout(top);

@@ -29,6 +29,7 @@
 #include "platform/gui/memolines.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/onscreen.h"
+#include "platform/gui/wholetabs.h"
 #include "platform/inifile.h"
 #include "sites/sessionindex.h"
 #include "sites/sessionrecord.h"
@@ -49,6 +50,7 @@ TMeta_Creator::TMeta_Creator(WorkbenchLink &link, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   Notebook = new QTabWidget;
   Notebook->setObjectName(QStringLiteral("Notebook"));
+  keepTabLabelsWhole(Notebook);
   auto *creation = new QWidget;
   auto *viewer = new QWidget;
   buildCreationPage(creation);

@@ -19,6 +19,7 @@
 #include "platform/gui/colormemo.h"
 #include "platform/gui/htmllite.h"
 #include "platform/gui/typinglimit.h"
+#include "platform/gui/wholetabs.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void TMeta_Creator::buildCreationPage(QWidget *page) {
   layout->addLayout(left);
 
   Sheets = named<QTabWidget>("Sheets");
+  keepTabLabelsWhole(Sheets);
   Sheets->addTab(buildCommonSheet(), QStringLiteral("Step1   Common Tags"));
   Sheets->addTab(buildAdvancedSheet(), QStringLiteral("Step2   Advanced Tags"));
   Sheets->addTab(buildCreationSheet(), QStringLiteral("Step3   Meta tag Creation"));

@@ -4,4 +4,8 @@
 
 #include "platform/gui/messages.h"
 
-void reportError(const QString &text) { messages::error(text, QGuiApplication::applicationDisplayName()); }
+void reportError(const QString &text) { reportErrorOver(nullptr, text); }
+
+void reportErrorOver(QWidget *window, const QString &text) {
+  messages::error(text, QGuiApplication::applicationDisplayName(), window);
+}

@@ -14,7 +14,12 @@
 #include "platform/catcherrors.h"
 #include "platform/errors.h"
 
+class QWidget;
+
 void reportError(const QString &text);
+// The box belongs to `window` (nullptr: the active window), which the window
+// manager then keeps under it.
+void reportErrorOver(QWidget *window, const QString &text);
 
 // Runs the handler; reports whatever it throws. True when it ran to the end.
 template <typename F>

@@ -39,7 +39,7 @@ int runBox(QMessageBox::Icon icon, QWidget *parent, const QString &caption, cons
 }
 
 BoxReply showReal(const ShownBox &box) {
-  QWidget *parent = QApplication::activeWindow();
+  QWidget *parent = box.parent ? box.parent : QApplication::activeWindow();
   BoxReply reply;
   switch (box.kind) {
     case BoxKind::Warning:
@@ -103,7 +103,11 @@ bool question(const QString &text, const QString &caption, DefaultButton default
 
 void information(const QString &text, const QString &caption) { show(messageBox(BoxKind::Information, text, caption)); }
 
-void error(const QString &text, const QString &caption) { show(messageBox(BoxKind::Error, text, caption)); }
+void error(const QString &text, const QString &caption, QWidget *parent) {
+  ShownBox box = messageBox(BoxKind::Error, text, caption);
+  box.parent = parent;
+  show(box);
+}
 
 QString openFileName(const QString &caption, const QString &folder, const QString &filter, const QString &fileName) {
   return show(fileBox(BoxKind::OpenFile, caption, folder, filter, fileName)).fileName;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace messages {
 
 enum class BoxKind { Warning, Question, Information, Error, OpenFile, SaveFile };
@@ -16,6 +18,9 @@ struct ShownBox {
   // Questions only: No is the button Enter presses, for a question whose Yes
   // loses work.
   bool defaultNo = false;
+  // The window the box belongs to, which the window manager keeps it over;
+  // nullptr: the active window.
+  QWidget *parent = nullptr;
   // File dialogs only: start folder, filter as the caller wrote it, and the
   // file name the dialog starts with.
   QString folder;
@@ -44,7 +49,7 @@ enum class DefaultButton { Yes, No };
 // True for Yes.
 bool question(const QString &text, const QString &caption, DefaultButton defaultButton = DefaultButton::Yes);
 void information(const QString &text, const QString &caption);
-void error(const QString &text, const QString &caption);
+void error(const QString &text, const QString &caption, QWidget *parent = nullptr);
 
 // The chosen file, or an empty text when the dialog is cancelled. A typed name
 // that does not exist is accepted. The save dialog replaces a file without

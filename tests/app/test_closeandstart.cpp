@@ -38,12 +38,15 @@
 namespace {
 
 const QString kUnsaved = QStringLiteral("The site database has changes that are not saved.");
+const QString kLost =
+    QStringLiteral("The site database has changes that will be lost: a built-in database can not be saved.");
 const QString kAsk = QStringLiteral("\n\nClose the program anyway?");
 
 // Start-up's files, and a custom database to change and save.
 void layOut(const TempAppDir &app) {
   app.writeFile("help/help.htm", "<html><body>help</body></html>");
   app.writeFile("data/data.mvc", {});
+  app.writeFile("data/engines.mvc", {});
   app.writeFile("data/custom/mine.mvd", "Zeta|http://zeta.example/|http://zeta.example/add\r\n");
   for (const char *folder : {"data/session", "data/meta", "reports"}) app.writeFile(QString(folder) + "/.keep", {});
 }
@@ -70,6 +73,9 @@ class TestCloseAndStart : public QObject {
     QTest::newRow("site added and saved") << "add save"
                                           << "" << false;
     QTest::newRow("site deleted") << "delete" << kUnsaved << false;
+    // "Save" refuses a built-in database: the question offers no save.
+    QTest::newRow("built-in database, site added") << "builtin add" << kLost << false;
+    QTest::newRow("all engines, site added") << "allengines add" << kLost << false;
     QTest::newRow("another database loaded since") << "add reload"
                                                    << "" << false;
     QTest::newRow("spider running") << "spider"
@@ -98,7 +104,10 @@ class TestCloseAndStart : public QObject {
     auto windows = createWindows();
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
-    w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
+    if (work.contains("allengines"))
+      w->loadAllEngines();
+    else if (!work.contains("builtin"))
+      w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
     if (work.contains("spider")) QVERIFY(w->spider->start(server.url("/")));
     if (work.contains("crawler")) {
       w->database->BitBtn2->click();

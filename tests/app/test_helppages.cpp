@@ -50,8 +50,9 @@ class TestHelpPages : public QObject {
   }
 
   // Where a page once contradicted the program: what it says now, and the
-  // old claim that must not come back. Compared as the viewer shows the
-  // text, white space folded.
+  // old claim that must not come back (none where the page only left
+  // something out). Compared as the viewer shows the text, white space
+  // folded.
   void pagesSayWhatTheProgramDoes_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("says");
@@ -82,6 +83,32 @@ class TestHelpPages : public QObject {
                                 << "or ending the program, drops unsaved changes";
     QTest::newRow("update without deadline") << "manual.htm" << "less than 1 KiB has arrived in the last 60 seconds"
                                              << "the download was damaged";
+    QTest::newRow("close question, built-in database")
+        << "manual.htm"
+        << "a built-in database cannot be saved, and for it the question says that the changes will be lost"
+        << "keeps the program open so that you can save them";
+    QTest::newRow("extractor reads a URL form only")
+        << "manual.htm"
+        << "Only a form with a variable whose name begins with URL"
+        << "Variables are recognised by the start of their names: URL, NEWURL";
+    QTest::newRow("Save renames") << "settings.htm"
+                                  << "a name other than the set's own renames the set: it is stored under the new name"
+                                  << "";
+    QTest::newRow("default renamed") << "settings.htm"
+                                     << "leaves the crawler without a set named \"default\": from the next start of "
+                                        "the program on, the crawler opens with the first set of \"Custom List\""
+                                     << "";
+    QTest::newRow("Submitting Url") << "submit.htm"
+                                    << "While the deep-promote spider reads a page, it shows the "
+                                       "spider's site instead"
+                                    << "the URL of the session being submitted.";
+    QTest::newRow("Help during a crawl") << "crawler.htm"
+                                         << "only \"Stop Crawler\" and \"Help\" can be used"
+                                         << "only \"Stop Crawler\" is available";
+    QTest::newRow("queues kept after new keywords")
+        << "crawler.htm"
+        << "Result pages still waiting from the last query are fetched all the same"
+        << "";
   }
   void pagesSayWhatTheProgramDoes() {
     QFETCH(QString, page);
@@ -92,7 +119,7 @@ class TestHelpPages : public QObject {
     viewer.LoadFromFile(help_ + "/" + page);
     const QString text = viewer.toPlainText().simplified();
     QVERIFY2(text.contains(says), qPrintable(says));
-    QVERIFY2(!text.contains(notAnyMore), qPrintable(notAnyMore));
+    QVERIFY2(notAnyMore.isEmpty() || !text.contains(notAnyMore), qPrintable(notAnyMore));
   }
 
   void readmeSaysWhatTheProgramDoes_data() {

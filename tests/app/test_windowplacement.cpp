@@ -1,15 +1,27 @@
 // Under a window manager, as on a desktop: every window the program opens
 // comes up centred on the main window's screen, at the size it is meant to
 // have (as far as the screen allows) and with its frame, title bar
-// included, wholly on the screen. Run once per screen size; the size is the
-// first argument ("1280x1024" when none is given).
+// included, wholly on the screen; its buttons, memos and tab labels are all
+// in view, and an error box stays with the window it belongs to. Run once
+// per screen size; the size is the first argument ("1280x1024" when none is
+// given).
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,6 +52,8 @@ namespace {
 constexpr int kUpdateAnswerDelayMs = 2000;
 // How long a window manager on a busy machine may take to frame a window.
 constexpr int kSettleMs = 15000;
+// How long a window that looks settled is watched before it counts as such.
+constexpr int kSettledMs = 300;
 
 QString describe(const QWidget *window) {
   const QRect f = window->frameGeometry();
@@ -75,6 +89,77 @@ QRect drawnFrame(const QWidget *window) {
 }
 
 bool hasTitleBar(const QWidget *window) { return window->frameGeometry().top() < window->geometry().top(); }
+
+// The windows among these that the window manager lists, bottom to top, by
+// object name (a message box by its class).
+QStringList stackingOrder(const QList<const QWidget *> &windows) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  if (!xprop.waitForFinished(5000)) return {};
+  const QByteArray out = xprop.readAllStandardOutput();
+  QStringList order;
+  for (const QByteArray &id : out.mid(out.indexOf('#') + 1).split(','))
+    for (const QWidget *window : windows)
+      if (window->winId() == id.trimmed().toULongLong(nullptr, 16))
+        order << (window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName());
+  return order;
+}
+
+QString nameOf(const QWidget *w) {
+  QString name = w->objectName();
+  if (const auto *button = qobject_cast<const QAbstractButton *>(w)) name += " \"" + button->text() + '"';
+  if (const auto *box = qobject_cast<const QGroupBox *>(w->parentWidget())) name += " in \"" + box->title() + '"';
+  return QString::fromLatin1(w->metaObject()->className()) + ' ' + name;
+}
+
+// The buttons, memos and tab labels of a window as it stands: what a user
+// sees whole, and what not (a control cut by its window, by a scroll area
+// or by the screen; a tab label not whole; a window that scrolls its
+// controls).
+struct View {
+  QStringList whole;  // object names of controls, texts of tabs
+  QStringList notWhole;
+};
+
+View viewOf(QWidget *window) {
+  View view;
+  const QRect screen = window->screen()->availableGeometry();
+  for (QWidget *w : window->findChildren<QWidget *>()) {
+    if (!w->isVisible()) continue;
+    if (const auto *scroll = qobject_cast<QScrollArea *>(w)) {
+      if (scroll->verticalScrollBar()->isVisible() || scroll->horizontalScrollBar()->isVisible())
+        view.notWhole << "scrolls: " + nameOf(w);
+      continue;
+    }
+    const QRect at(w->mapTo(window, QPoint()), w->size());
+    bool whole = window->rect().contains(at) && screen.contains(QRect(w->mapToGlobal(QPoint()), w->size()));
+    for (QWidget *p = w->parentWidget(); whole && p != window; p = p->parentWidget())
+      whole = QRect(p->mapTo(window, QPoint()), p->size()).contains(at);
+    if (const auto *bar = qobject_cast<QTabBar *>(w)) {
+      for (int i = 0; i < bar->count(); ++i) {
+        const bool tabWhole = whole && bar->rect().contains(bar->tabRect(i)) && bar->elideMode() == Qt::ElideNone;
+        (tabWhole ? view.whole : view.notWhole) << (tabWhole ? QString() : "tab not whole: ") + bar->tabText(i);
+      }
+      continue;
+    }
+    const bool button = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QTabBar *>(w->parentWidget());
+    if (!button && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w)) continue;
+    if (whole)
+      view.whole << w->objectName();
+    else
+      view.notWhole << "cut: " + nameOf(w);
+  }
+  return view;
+}
+
+// Brings the page of a tab widget to the front, with the pages of the tab
+// widgets around it.
+void showPage(QTabWidget *tabs, int index) {
+  for (QWidget *w = tabs; w; w = w->parentWidget())
+    if (auto *outer = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+      if (outer->indexOf(w) >= 0) outer->setCurrentWidget(w);
+  tabs->setCurrentIndex(index);
+}
 
 // Framed by the window manager, wholly on the screen, centred on it and as
 // large as meant, or as the screen allows.
@@ -120,7 +205,8 @@ class Launched {
 
   fake::FakeServer server;
   TempAppDir app;
-  ScriptedAnswerer answers;
+  // Answers the boxes; a test that looks at a real box lets it go.
+  std::unique_ptr<ScriptedAnswerer> answers = std::make_unique<ScriptedAnswerer>();
   std::vector<std::unique_ptr<QWidget>> windows;
   TOakhorn_FFA *main = nullptr;
 };
@@ -176,6 +262,97 @@ class TestWindowPlacement : public QObject {
     }
     if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
     QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), kSettleMs);
+  }
+
+  // On every page of every window each button and memo lies whole in view,
+  // with nothing to scroll, and every tab shows its whole label: on the
+  // smallest screen served (800 by 600) as on a larger one. Each row names
+  // controls that were once out of view there, which must have been seen.
+  void everyControlInView_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("main window") << "Oakhorn_FFA" << QStringList{"VSource",       "BitBtn2",
+                                                                 "UpdateButton",  "BaseHelp",
+                                                                 "MapStat",       "BackButton",
+                                                                 "FarwardButton", "(Option) Deep Promote Spider"};
+    QTest::newRow("Source") << "Source" << QStringList{"Button1", "Abort", "SourceBox"};
+    QTest::newRow("Crawler") << "FFA_Crawler" << QStringList{"SubStop", "SiteHelp"};
+    QTest::newRow("Crawler settings") << "CustomQ" << QStringList{"Button4", "Bonus2"};
+    QTest::newRow("Meta_Creator") << "Meta_Creator" << QStringList{"Step3   Meta tag Creation"};
+  }
+  void everyControlInView() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, named);
+    Launched program;
+    QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
+    QWidget *opened = nullptr;
+    for (const auto &w : program.windows)
+      if (w->objectName() == window) opened = w.get();
+    QVERIFY(opened);
+    if (window == "Source") program.main->database->VSource->click();
+    if (window == "FFA_Crawler" || window == "CustomQ") program.main->database->BitBtn2->click();
+    if (window == "CustomQ") windowOf<TFFA_Crawler>(program.windows)->Customize->click();
+    if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(opened->isVisible() && hasTitleBar(opened), qPrintable(describe(opened)), kSettleMs);
+
+    QList<std::pair<QTabWidget *, int>> pages{{nullptr, 0}};
+    for (QTabWidget *tabs : opened->findChildren<QTabWidget *>())
+      for (int i = 0; i < tabs->count(); ++i) pages.append({tabs, i});
+    QStringList seen;
+    for (const auto &[tabs, index] : pages) {
+      if (tabs) showPage(tabs, index);
+      const QString where = tabs ? tabs->objectName() + ": " + tabs->tabText(index) : QStringLiteral("as opened");
+      const auto message = [&] { return where + ", " + describe(opened) + ": " + viewOf(opened).notWhole.join("; "); };
+      // Looked at until the window manager and the layouts have settled,
+      // and once more a moment later, so that a state that only passes by
+      // does not count.
+      QTRY_VERIFY2_WITH_TIMEOUT(viewOf(opened).notWhole.isEmpty(), qPrintable(message()), kSettleMs);
+      QTest::qWait(kSettledMs);
+      const View view = viewOf(opened);
+      QVERIFY2(view.notWhole.isEmpty(), qPrintable(message()));
+      seen << view.whole;
+    }
+    for (const QString &control : named) QVERIFY2(seen.contains(control), qPrintable(control));
+  }
+
+  // A Source fetch that fails at once: its error box, naming the address,
+  // stands over the viewer, and the viewer stays over the main window where
+  // "Source" was pressed.
+  void theSourceErrorBoxStaysOverTheViewer() {
+    Launched program;
+    program.answers.reset();
+    QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
+    QString refused;
+    {
+      fake::FakeServer gone;
+      QVERIFY(gone.listen());
+      refused = gone.url("/page");
+    }
+    program.main->database->Site_Url->setText(refused);
+    TSource *source = windowOf<TSource>(program.windows);
+
+    // The box is looked at while it waits for the user, once the window
+    // manager has framed and stacked it; then it is closed as a user would.
+    const QStringList expected{"Oakhorn_FFA", "Source", "QMessageBox"};
+    QString text;
+    QStringList order;
+    int looks = 0;
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, this, [&] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (!box || !hasTitleBar(box)) return;
+      order = stackingOrder({program.main, source, box});
+      if (order != expected && ++looks < kSettleMs / 50) return;
+      text = box->text();
+      look.stop();
+      box->button(QMessageBox::Ok)->click();
+    });
+    look.start();
+    program.main->database->VSource->click();
+    QCOMPARE(text, "Could not fetch " + refused + ": Connection refused");
+    QCOMPARE(order, expected);
+    QVERIFY(source->isVisible());
   }
 
   // Opened again, a window comes back where the user left it, but wholly on

@@ -263,21 +263,22 @@ class TestCrawlerRun : public QObject {
 
   // Where the next Start goes on after a Stop: from the combination after
   // the last one queried, or from "String #:" once the crawl was finished
-  // or the keywords were changed meanwhile. New keywords drop the result
-  // pages of the old query and go out at once; queued pages stay.
+  // or the keywords were changed meanwhile. The queues stay as they are:
+  // the result page still queued goes out first, with new keywords too, and
+  // the page Stop cut is fetched first again.
   void whereTheNextStartBegins_data() {
     QTest::addColumn<bool>("finish");
     QTest::addColumn<bool>("newKeywords");
-    QTest::addColumn<QString>("next");  // the next engine request
-    QTest::newRow("stopped, same keywords") << false << false << P2;
-    QTest::newRow("stopped, new keywords") << false << true << query("c", "p");
-    QTest::newRow("finished, same keywords") << true << false << query("a", "p");
-    QTest::newRow("finished, new keywords") << true << true << query("c", "p");
+    QTest::addColumn<QStringList>("next");  // the next engine requests
+    QTest::newRow("stopped, same keywords") << false << false << QStringList{P2, query("a", "q")};
+    QTest::newRow("stopped, new keywords") << false << true << QStringList{P2, query("c", "p")};
+    QTest::newRow("finished, same keywords") << true << false << QStringList{query("a", "p")};
+    QTest::newRow("finished, new keywords") << true << true << QStringList{query("c", "p"), query("c", "q")};
   }
   void whereTheNextStartBegins() {
     QFETCH(bool, finish);
     QFETCH(bool, newKeywords);
-    QFETCH(QString, next);
+    QFETCH(QStringList, next);
     Fixture f;
     if (finish) f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
     f.run->Start();
@@ -294,19 +295,25 @@ class TestCrawlerRun : public QObject {
     }
     if (newKeywords) f.settings.keywords = {{"c", "d"}, {"x"}, {"y"}, {"p", "q"}};
     const qsizetype before = f.log.size();
-    auto nextEngineRequest = [&] {
-      for (const QString &line : f.log.mid(before))
-        if (line.startsWith("engine ")) return line;
-      return QString();
-    };
+    QSignalSpy queriesLeft(f.run.get(), &CrawlerRun::queriesLeftChanged);
     QCOMPARE(f.run->Start(), CrawlerRun::StartResult::Started);
     if (!finish) {
-      QCOMPARE(f.run->resultPages().AltaUrls, newKeywords ? QStringList() : QStringList{P2});
-      // The page Stop cut is fetched first again.
+      QCOMPARE(f.run->resultPages().AltaUrls, QStringList{P2});
+      QVERIFY(queriesLeft.isEmpty());
       QTRY_COMPARE(f.log.count("page http://s1.example/links.htm"), 2);
-      if (!newKeywords) f.page->reply("");
+      f.page->reply("");
     }
-    QTRY_COMPARE(nextEngineRequest(), "engine " + next);
+    auto engineRequests = [&] {
+      QStringList out;
+      for (const QString &line : f.log.mid(before))
+        if (line.startsWith("engine ")) out << line.mid(7);
+      return out;
+    };
+    for (qsizetype i = 0; i < next.size(); ++i) {
+      QTRY_COMPARE(engineRequests().size(), i + 1);
+      f.engine->reply("");
+    }
+    QCOMPARE(engineRequests().mid(0, next.size()), next);
   }
 
   // A query that Stop cut is not sent again when the keywords changed

@@ -138,8 +138,7 @@ class TestSettingsWindow : public QObject {
   }
   void cleanup() { dir_.reset(); }
 
-  // On a screen of 800 by 600 pixels the window lies wholly on it, its
-  // controls scrolling inside.
+  // On a screen of 800 by 600 pixels the window lies wholly on it.
   void fitsOnASmallScreen() {
     Windows w(link_);
     w.open();
@@ -422,6 +421,34 @@ class TestSettingsWindow : public QObject {
     QCOMPARE(w.names(), QStringList({"aaa", "default", "zzz"}));
     QCOMPARE(w.settings.CkeyList->currentText(), "default");
     QCOMPARE(w.settings.Ckb->text(), "9");
+  }
+
+  // Edit and Save under another name renames the set: done to "default",
+  // the crawler no longer finds it and opens with the first set of the
+  // list, which is in the keys' order, not the order the sets were saved.
+  void saveUnderANewNameRenamesTheSet() {
+    ScriptedAnswerer answers;
+    {
+      Windows w(link_);
+      w.open();
+      w.saveSet("zzz", "3");
+      answers.answerYes();
+      w.saveSet("default", "9");
+      w.saveSet("bbb", "1");
+      w.choose("default");
+      w.settings.Button3->click();
+      w.settings.Ckb->setText("5");
+      w.settings.CkeyList->setEditText("mine");
+      w.settings.Button2->click();
+      QCOMPARE(w.names(), QStringList({"bbb", "mine", "zzz"}));
+    }
+    Windows w(link_);
+    w.open();
+    QCOMPARE(w.names(), QStringList({"bbb", "mine", "zzz"}));
+    QCOMPARE(w.settings.CkeyList->currentText(), "bbb");
+    QCOMPARE(w.settings.Ckb->text(), "1");
+    w.choose("mine");
+    QCOMPARE(w.settings.Ckb->text(), "5");
   }
 
   void aDeletedSetStaysGone() {

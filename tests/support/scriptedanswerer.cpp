@@ -21,6 +21,7 @@ QStringList ScriptedAnswerer::shown() const {
 
 messages::BoxReply ScriptedAnswerer::show(const messages::ShownBox &box) {
   boxes_ << box;
+  if (onShow) onShow(box);
   const bool isDialog = box.kind == BoxKind::OpenFile || box.kind == BoxKind::SaveFile;
   if (!isDialog && box.kind != BoxKind::Question) return {};
   if (script_.empty()) return {};

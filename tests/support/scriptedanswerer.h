@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "platform/gui/messages.h"
 
@@ -22,6 +23,9 @@ class ScriptedAnswerer : public messages::BoxHook {
   void answerNo();
   void chooseFile(const QString &path);
   void cancelDialog();
+
+  // Called as each box comes, while the program waits for it.
+  std::function<void(const messages::ShownBox &)> onShow;
 
   const QList<messages::ShownBox> &boxes() const { return boxes_; }
   // Text of every box shown so far, as "caption: text" (file dialogs by caption).

@@ -248,9 +248,45 @@ class TestSourceViewer : public QObject {
     v.server.route("GET", "/form.htm", fake::Reply::text(404, "Gone Away", "<html>sorry</html>"));
     v.pressSource();
     QCOMPARE(v.source.SourceBox->toPlainText(), "<html>sorry</html>");
-    QCOMPARE(v.errors(), QStringList{"Gone Away"});
+    QCOMPARE(v.errors(), QStringList{"Could not fetch " + v.server.url("/form.htm") + ": Gone Away"});
     QCOMPARE(v.source.StatusPanels[1]->text(), "Done..Gone Away");
     QVERIFY(!v.source.Abort->isEnabled());
+  }
+
+  // A fetch that fails at once, or with an error status: the box names the
+  // page and belongs to the viewer, so the window manager keeps the viewer
+  // in front. Once the viewer is closed its box goes to the active window.
+  void failuresAreToldOverTheViewer_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("connection refused") << true << false << "Connection refused";
+    QTest::newRow("error status") << false << false << "Not Found";
+    QTest::newRow("closed during the fetch") << false << true << "Not Found";
+  }
+  void failuresAreToldOverTheViewer() {
+    QFETCH(bool, refused);
+    QFETCH(bool, closed);
+    QFETCH(QString, reason);
+    Viewer v;
+    fake::Reply missing = fake::Reply::text(404, "Not Found", {});
+    missing.delayMs = 100;
+    v.server.route("GET", "/form.htm", missing);
+    if (refused) {
+      fake::FakeServer gone;
+      QVERIFY(gone.listen());
+      v.link.fields["Site_Url"] = gone.url("/form.htm");
+    }
+    const QString url = v.link.fields["Site_Url"];
+    if (closed)
+      v.during([&] {
+        v.source.Button1->click();
+        return true;
+      });
+    v.pressSource();
+    QCOMPARE(v.errors(), QStringList{"Could not fetch " + url + ": " + reason});
+    QCOMPARE(v.answers.boxes().last().parent, closed ? nullptr : static_cast<QWidget *>(&v.source));
+    QCOMPARE(v.source.isVisible(), !closed);
   }
 
   void abortHalfway() {
@@ -263,7 +299,8 @@ class TestSourceViewer : public QObject {
     });
     v.pressSource();
     QCOMPARE(v.source.SourceBox->toPlainText(), "<form action=x>");
-    QCOMPARE(v.errors(), QStringList{"Connection aborted on request"});
+    QCOMPARE(v.errors(),
+             QStringList{"Could not fetch " + v.server.url("/form.htm") + ": Connection aborted on request"});
     QVERIFY(!v.source.Abort->isEnabled());
   }
 
@@ -286,7 +323,8 @@ class TestSourceViewer : public QObject {
     });
     v.pressSource();
     QCOMPARE(after, QStringList({"Site A", firstUrl, "typed meanwhile", "enabled"}));
-    QCOMPARE(v.errors(), QStringList({"HTTP client is busy with another request", "Connection aborted on request"}));
+    QCOMPARE(v.errors(), QStringList({"HTTP client is busy with another request",
+                                      "Could not fetch " + firstUrl + ": Connection aborted on request"}));
     QCOMPARE(v.server.requests().size(), 1);
     QCOMPARE(v.source.SourceBox->toPlainText(), "<form action=x>");
   }

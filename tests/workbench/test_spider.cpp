@@ -118,6 +118,24 @@ class TestSpider : public QObject {
     QCOMPARE(names.next(), "w5");
   }
 
+  // The saved names are looked at again before every page: names saved
+  // since are passed over, and a deleted one is free again.
+  void sessionNamesSeeTheSavedSessions() {
+    SpiderSessionNames names;
+    names.reset("w", {"a"});
+    QCOMPARE(names.next(), "w1");
+    names.see({"a", "w1", "xw2y"});  // the page, and one the user saved meanwhile
+    QCOMPARE(names.next(), "w3");
+    names.see({"a", "w1", "xw2y", "w3"});
+    QCOMPARE(names.next(), "w4");
+    names.see({"a", "w3"});  // two deleted
+    QCOMPARE(names.next(), "w1");
+    names.see({"w3", "b"});  // one deleted, one saved: as many names as before
+    QCOMPARE(names.next(), "w1");
+    names.see({"w3", "b", "W1"});
+    QCOMPARE(names.next(), "w2");
+  }
+
   // Links found on http://www.word.rest/a/b/c.htm, the start page of the run.
   void links_data() {
     QTest::addColumn<QString>("value");

@@ -17,19 +17,22 @@ class TestSpiderRun : public QObject {
     fake::FakeServer server;
     SpiderRun run;
     QList<SpiderPage> saved;
+    // The saved sessions' names, in the order they were saved; each page is
+    // listed as it is saved.
+    QStringList listed;
+    // Called as a page is saved, for what the user does meanwhile.
+    std::function<void(const SpiderPage &)> onSave;
     QStringList statuses;
     QList<bool> states;
     QStringList errors;
 
     Fixture() {
       server.listen();
-      run.SavedNames = [this] {
-        QStringList names;
-        for (const SpiderPage &page : saved) names << page.name;
-        return names;
-      };
+      run.SavedNames = [this] { return listed; };
       run.SavePage = [this](const SpiderPage &page) {
         saved << page;
+        listed << page.name;
+        if (onSave) onSave(page);
         return true;
       };
       QObject::connect(&run, &SpiderRun::status, &run, [this](const QString &line) { statuses << line; });
@@ -108,6 +111,26 @@ class TestSpiderRun : public QObject {
           // "/index.html" on page two is the start URL again, found at row 0.
           QString("Checking for possible duplicate Urls.. Item: 0")})
       QVERIFY2(f.statuses.contains(line), qPrintable(line));
+  }
+
+  // Sessions the user saves or deletes during a run count when the next
+  // page is named.
+  void sessionsSavedDuringARunAreSeen() {
+    Fixture f;
+    f.page("/", "<a href=\"/two.htm\">two</a><a href=\"/three.htm\">three</a>");
+    f.page("/two.htm", "<title>Two</title>");
+    f.page("/three.htm", "<title>Three</title>");
+    f.listed = {"mine"};
+    f.onSave = [&f](const SpiderPage &page) {
+      if (page.name == "1271")
+        f.listed << "1272"
+                 << "x1273y";
+      if (page.name == "1274") f.listed.removeAll("1272");
+    };
+    QVERIFY(f.runTo(f.server.url()));
+    QStringList names;
+    for (const SpiderPage &page : f.saved) names << page.name;
+    QCOMPARE(names, QStringList({"1271", "1274", "1272"}));
   }
 
   // A start URL typed with its folder's "/" comes back from its pages

@@ -74,6 +74,8 @@ class TestSubmitPages : public QObject {
     QCOMPARE(submit->SubInd->color(), TLamp::Red);
     QVERIFY(w.sessions->Oakhorn->isEnabled());
     QCOMPARE(w.sessions->SubList->count(), 0);
+    // The strip keeps the session submitted last.
+    QCOMPARE(w.Website->text(), "http://first.example/");
     // The log keeps its last 18 lines.
     QCOMPARE(submit->Memo3->document()->blockCount(), 18);
     QCOMPARE(logOf(submit).mid(16), QStringList({" ", "All Submissions Finished"}));
@@ -81,6 +83,44 @@ class TestSubmitPages : public QObject {
   }
 
   // The bars' maximum is the engine count; a bar counted past it stays full.
+  // The run shows each site it launches on "Engine Database" in code; the
+  // category list goes with the type of the site shown last.
+  void theCategoryListFollowsTheSitesOfARun_data() {
+    QTest::addColumn<QString>("lastType");
+    QTest::addColumn<QStringList>("categories");
+    QTest::newRow("another type") << "Cat2" << QStringList{"arts", "biz"};
+    QTest::newRow("no type") << "" << QStringList{};
+  }
+  void theCategoryListFollowsTheSitesOfARun() {
+    QFETCH(QString, lastType);
+    QFETCH(QStringList, categories);
+    WorkbenchWindow bench;
+    bench.app.writeFile("data/catagory.mvd",
+                        "[CatType]\r\nCat1=\r\nCat2=\r\n[Cat1]\r\nbiz=\r\n[Cat2]\r\narts=\r\nbiz=\r\n");
+    QStringList lines;
+    for (const QString &type : {QStringLiteral("Cat1"), QStringLiteral("Cat1"), lastType}) {
+      SiteDefinition def;
+      def.name = QStringLiteral("Site %1").arg(lines.size() + 1);
+      def[SiteField::cgi_url] = bench.server.url(QStringLiteral("/add/%1").arg(lines.size() + 1));
+      def[SiteField::Cat_Type] = type;
+      lines << def.format();
+    }
+    bench.app.writeFile("data/data.mvc", packedlist::pack(text::toBytes(text::joinCrLf(lines))));
+    TOakhorn_FFA &w = bench.open({"first"});
+    const QAbstractItemModel *list = w.database->Cat_List->model();
+    const auto shown = [list] {
+      QStringList texts;
+      for (int row = 0; row < list->rowCount(); ++row) texts << list->index(row, 0).data().toString();
+      return texts;
+    };
+    QCOMPARE(shown(), QStringList{"biz"});
+    bench.oneAtATime();
+    bench.run();
+    QCOMPARE(w.database->Site_Name->text(), "Site 3");
+    QCOMPARE(w.database->Cat_Type->currentText(), lastType);
+    QCOMPARE(shown(), categories);
+  }
+
   void barsStopAtTheEngineCount() {
     WorkbenchWindow bench;
     bench.writeSites(3);

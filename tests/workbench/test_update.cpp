@@ -109,6 +109,10 @@ using Setup = std::function<void(Bench &)>;
 
 QString corrupted() { return QGuiApplication::applicationDisplayName() + QStringLiteral(": Archive is corrupted"); }
 
+// The error box that follows the end of an update whose download failed
+// without an answer.
+QString socketError(const QString &reason) { return QGuiApplication::applicationDisplayName() + ": " + reason; }
+
 // An error box about a path in the application directory ("%1" until the
 // directory is known).
 QString writeError(const QString &relative, const QString &reason) {
@@ -371,7 +375,7 @@ class TestUpdate : public QObject {
       QCOMPARE(b.answers.shown(), QStringList{kQuestion});
     } else {
       QCOMPARE(b.box->InfoLabel->text(), QStringLiteral("Status: Failed : Connection timed out"));
-      QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+      QCOMPARE(b.answers.shown(), (QStringList{kNoUpdate, socketError("Connection timed out")}));
       QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     }
     b.verifyCleanEnd();
@@ -390,13 +394,15 @@ class TestUpdate : public QObject {
     b.serve(stalled);
     b.click();
     QCOMPARE(b.box->InfoLabel->text(), QStringLiteral("Status: Failed : Connection timed out"));
-    QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+    QCOMPARE(b.answers.shown(), (QStringList{kNoUpdate, socketError("Connection timed out")}));
     QCOMPARE(b.app.readFile("data/data.mvc"), QByteArray("old sites"));
     b.verifyCleanEnd();
   }
 
-  // No answer at all: the status line names the connection's failure, and
-  // the box says what every failed download ends with.
+  // No answer at all: the status line names the connection's failure, the
+  // box says what every failed download ends with, and once the update has
+  // ended (box hidden, archive gone) the socket's error reaches the error
+  // box.
   void noServer() {
     Bench b;
     auto gone = std::make_unique<fake::FakeServer>();
@@ -405,9 +411,16 @@ class TestUpdate : public QObject {
     gone.reset();
     QStringList statuses;
     QObject::connect(b.box->Update, &DatabaseUpdate::statusChanged, [&](const QString &text) { statuses << text; });
+    QStringList atTheError;
+    b.answers.onShow = [&](const messages::ShownBox &box) {
+      if (box.kind == messages::BoxKind::Error)
+        atTheError << (b.box->isVisible() ? "box shown" : "box hidden")
+                   << (QFile::exists(b.app.filePath("data/ultrane.mvc")) ? "archive left" : "archive gone");
+    };
     b.click();
     QCOMPARE(statuses, (QStringList{"Status: Loading", "Status: Failed : Connection refused"}));
-    QCOMPARE(b.answers.shown(), QStringList{kNoUpdate});
+    QCOMPARE(b.answers.shown(), (QStringList{kNoUpdate, socketError("Connection refused")}));
+    QCOMPARE(atTheError, (QStringList{"box hidden", "archive gone"}));
     QCOMPARE(b.buttonStates, (QList<bool>{false, true}));
     b.verifyCleanEnd();
   }

@@ -42,6 +42,8 @@ class WorkbenchState : public QObject {
   bool allEnginesLoaded() const { return allEngines_; }
   // The editor changed the database since it was loaded or saved.
   bool unsavedChanges() const { return unsaved_; }
+  // Only a custom database is ever written back.
+  bool saveable() const { return loadedKind_ == DatabaseKind::Plain && !allEngines_; }
   void markSaved() { unsaved_ = false; }
 
   static QString ffaDatabasePath(const QString &appPath);

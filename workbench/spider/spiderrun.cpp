@@ -88,6 +88,7 @@ void SpiderRun::fetchPage(const QString &url) {
   location_.clear();
   page_ = SpiderPage();
   page_.url = url;
+  if (SavedNames) names_.see(SavedNames());
   page_.name = names_.next();
   emit pageStarted(page_);
 

@@ -38,7 +38,8 @@ class SpiderRun : public QObject {
   int PageCap = DefaultPageCap;             // pages fetched per run
   qint64 PageByteCap = DefaultPageByteCap;  // body bytes per page; what came before the cap is kept
 
-  // The names of the saved sessions, read when a run starts.
+  // The names of the saved sessions, in the order they were saved, looked
+  // at before every page.
   std::function<QStringList()> SavedNames;
   // Saves a page as a session; false when it was refused (the refusal
   // already shown). It may throw; the run then reports the error.

@@ -35,8 +35,22 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
 
 void SpiderSessionNames::reset(const QString &base, const QStringList &saved) {
   base_ = base;
+  forget();
+  see(saved);
+}
+
+void SpiderSessionNames::forget() {
   n_ = 1;
-  taken_ = sitenaming::TakenNumbers(base, saved);
+  taken_ = sitenaming::TakenNumbers(base_, {});
+  seen_ = 0;
+}
+
+void SpiderSessionNames::see(const QStringList &saved) {
+  const bool grew = saved.size() >= seen_ && (seen_ == 0 || saved.at(seen_ - 1) == lastSeen_);
+  if (!grew) forget();
+  for (qsizetype i = seen_; i < saved.size(); ++i) taken_.add(saved.at(i));
+  seen_ = saved.size();
+  lastSeen_ = saved.isEmpty() ? QString() : saved.last();
 }
 
 QString SpiderSessionNames::next() {

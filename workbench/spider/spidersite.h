@@ -19,20 +19,31 @@ QString spiderSiteRoot(const QString &host, const QString &path);
 
 // The names of a run's sessions: the base followed by the smallest n = 1, 2,
 // 3 ... whose name, case ignored, occurs nowhere inside a saved name (a
-// saved name that merely contains it takes it too). Saved names are read
-// once (sites/sitenaming.h), and the search goes on from the last number
-// given, so naming a page costs the same however many sessions there are.
+// saved name that merely contains it takes it too). The saved names are
+// looked at before every page, sessions the user saved during the run
+// included. They grow at their end, so only the names saved since the last
+// look are read (sites/sitenaming.h), and the search goes on from the last
+// number given; only after a deletion are they read whole again. Naming a
+// page so costs the same however many sessions there are.
 class SpiderSessionNames {
  public:
   void reset(const QString &base, const QStringList &saved);
+  // The saved names as they stand now. Names are unique in the list, so it
+  // only grew when the last name seen still stands where it stood.
+  void see(const QStringList &saved);
   // The name for the next page; it stays free until take() is called.
   QString next();
   void take(const QString &name);
 
  private:
+  // Back to no name read and the search from 1.
+  void forget();
+
   QString base_;
   qint64 n_ = 1;
   sitenaming::TakenNumbers taken_{QString(), {}};
+  qsizetype seen_ = 0;  // how many of the saved names were read
+  QString lastSeen_;
 };
 
 class SpiderSite {

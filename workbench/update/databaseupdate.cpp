@@ -132,7 +132,10 @@ std::optional<DatabaseUpdate::Result> DatabaseUpdate::download(QFile &file, cons
       try {
         throw;
       } catch (const ESocketException &e) {
+        // Told in the status line and, once the update has ended, in the
+        // error box too.
         emit statusChanged(QStringLiteral("Status: Failed : ") + e.message());
+        failed.error = std::make_exception_ptr(AppError(e.message()));
       } catch (...) {
         failed.error = std::current_exception();
       }

@@ -46,7 +46,8 @@ class DatabaseUpdate : public QObject {
   struct Result {
     Outcome outcome = Outcome::NoUpdate;
     // A failure for the caller to report after the outcome: a file that
-    // cannot be written or moved, an unexpected error.
+    // cannot be written or moved, a download that failed without an answer
+    // (the socket's error), an unexpected error.
     std::exception_ptr error;
   };
 

@@ -13,6 +13,7 @@
 
 #include "platform/gui/errorsink.h"
 #include "platform/gui/typinglimit.h"
+#include "platform/gui/wholetabs.h"
 #include "workbench/window/controls.h"
 #include "workbench/window/spidersheet.h"
 
@@ -52,7 +53,9 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   // One line of text a row: with thousands of sessions the list lays out the
   // rows in view only.
   SesList->setUniformItemSizes(true);
-  layout->addWidget(group(QStringLiteral("Saved Sessions"), SesList));
+  // The sheets take the room: their three tab labels must show whole on
+  // the smallest screen served.
+  layout->addWidget(group(QStringLiteral("Saved Sessions"), SesList), 1);
 
   auto *right = new QVBoxLayout;
   auto *buttons = new QHBoxLayout;
@@ -68,6 +71,7 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   right->addLayout(buttons);
 
   PageControl1 = named<QTabWidget>("PageControl1");
+  keepTabLabelsWhole(PageControl1);
   TabSheet1 = named<QWidget>("TabSheet1");
   TabSheet2 = named<QWidget>("TabSheet2");
   TabSheet6 = new SpiderSheet(*this, spider);
@@ -76,7 +80,7 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   PageControl1->addTab(TabSheet6, QStringLiteral("(Option) Deep Promote Spider"));
   buildSessionEditor();
   right->addWidget(PageControl1, 1);
-  layout->addLayout(right, 1);
+  layout->addLayout(right, 3);
 
   connectGuarded(SiteAdd, &QPushButton::clicked, this, &SiteInfoPage::SiteAddClick);
   connectGuarded(SiteDel, &QPushButton::clicked, this, &SiteInfoPage::SiteDelClick);
@@ -166,7 +170,9 @@ void SiteInfoPage::buildSessionEditor() {
   for (int i = 0; i < 16; ++i) {
     const QByteArray objectName = "Key" + QByteArray::number(i + 1);
     Key[i] = field(objectName.constData(), 150, kDescriptionHint);
-    keywordGrid->addWidget(Key[i], i % 8, i / 8);
+    // Four columns of four keep the sheet low enough for an 800 by 600
+    // screen.
+    keywordGrid->addWidget(Key[i], i % 4, i / 4);
   }
   description->addWidget(keywords);
   description->addStretch();

@@ -9,6 +9,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#include "platform/catcherrors.h"
+#include "platform/errors.h"
 #include "platform/gui/colormemo.h"
 #include "platform/gui/errorsink.h"
 #include "platform/gui/onscreen.h"
@@ -158,31 +162,41 @@ void TSource::buildPopupMenu() {
 
 void TSource::FormCreate() { setWindowIcon(link_.appIcon()); }
 
+// The error box belongs to the viewer while it is shown: over the main
+// window, the window manager would raise that window and bury the viewer.
 void TSource::VSourceClick() {
   showOnScreen(this, QSize(640, 480), link_.mainWindow());
-  Fetch->refuseWhenBusy();
-  SourceBox->clear();
-  const QString site = link_.siteEditorField(QStringLiteral("Site_Name"));
-  Label2->setText(site);
-  Fetch->setUrl(link_.siteEditorField(QStringLiteral("Site_Url")));
-  showProgress(QStringLiteral("Contacting.. ") + site);
-  GetSource();
+  const QPointer<TSource> self(this);
+  const std::optional<QString> error = catchErrors([this] {
+    Fetch->refuseWhenBusy();
+    SourceBox->clear();
+    const QString site = link_.siteEditorField(QStringLiteral("Site_Name"));
+    Label2->setText(site);
+    Fetch->setUrl(link_.siteEditorField(QStringLiteral("Site_Url")));
+    showProgress(QStringLiteral("Contacting.. ") + site);
+    GetSource();
+  });
+  if (error) reportErrorOver(self && self->isVisible() ? self.data() : nullptr, *error);
 }
 
 void TSource::GetSource() {
   Fetch->refuseWhenBusy();
   Abort->setEnabled(true);
+  const QString url = Fetch->HttpGet->URL;
   const QPointer<TSource> self(this);
   const SourceFetch::Outcome outcome = Fetch->fetch();
   // The window may have gone while the fetch let other handlers run.
-  if (!self) {
-    outcome.raiseFailure();
-    return;
+  if (self) {
+    SourceBox->setPlainText(sourceText(outcome.body));
+    Abort->setEnabled(false);
+    if (outcome.cutAt > 0) showProgress(QStringLiteral("Source cut at %1 bytes").arg(outcome.cutAt));
   }
-  SourceBox->setPlainText(sourceText(outcome.body));
-  Abort->setEnabled(false);
-  if (outcome.cutAt > 0) showProgress(QStringLiteral("Source cut at %1 bytes").arg(outcome.cutAt));
-  outcome.raiseFailure();
+  // The reason alone does not say which page failed.
+  try {
+    outcome.raiseFailure();
+  } catch (const AppError &e) {
+    throw AppError(QStringLiteral("Could not fetch %1: %2").arg(url, e.message()));
+  }
 }
 
 void TSource::Button1Click() { hide(); }

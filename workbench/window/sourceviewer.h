@@ -33,11 +33,13 @@ class TSource : public QWidget {
   SourceFetch *Fetch = nullptr;            // holds the HTTP client, HttpGet
 
   // The main window's "Source": shows the viewer and fetches the page of the
-  // editor's Site_Name and Site_Url. During a fetch it raises the client's
-  // busy error and changes nothing.
+  // editor's Site_Name and Site_Url. During a fetch it reports the client's
+  // busy error and changes nothing. Its errors are shown in a box of the
+  // viewer's own.
   void VSourceClick();
   // The blocking fetch of the client's URL into SourceBox. What arrived is shown
-  // also when the fetch fails; the failure is raised after that.
+  // also when the fetch fails; the failure, naming the URL, is raised after
+  // that.
   void GetSource();
 
   void FormCreate();
