@@ -275,6 +275,11 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("a relative base joined to the page")
         << "<base href=\"../other/\">" + a("links.htm") << 10 << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://p.example/other/links.htm"};
+    QTest::newRow("letters beyond ASCII: the path in UTF-8, the query as the page wrote it")
+        << a("caf\xE9/links.htm") + a("links.htm?q=\xE9") + a("http://w.example/caf\xC3\xA9/ffa.htm") << 12
+        << DefaultExtract << QStringList{} << none << none
+        << QStringList{"http://p.example/dir/caf%C3%A9/links.htm", "http://p.example/dir/links.htm?q=%E9",
+                       "http://w.example/caf%C3%A9/ffa.htm"};
     QTest::newRow("several links, marker split")
         << a("http://s.example/a/links.htm") + a("http://s.example/b/ffa.htm") + a("http://s.example/c/ffa.shtm") << 54
         << DefaultExtract << DefaultIgnore << none << none
