@@ -110,14 +110,19 @@ QString encodeQuery(const std::u32string &s, QueryEncoding encoding) {
 
 int defaultPort(const QString &scheme) { return scheme == QLatin1String("https") ? 443 : 80; }
 
-bool isSingleDot(const std::u32string &s) {
-  return s == U"." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && asciiLower(s[2]) == 'e');
+// "." or "%2e" (either case) from the start of s on; how many characters, or 0.
+size_t dotAt(const std::u32string &s, size_t at) {
+  if (at < s.size() && s[at] == '.') return 1;
+  if (at + 2 < s.size() && s[at] == '%' && s[at + 1] == '2' && asciiLower(s[at + 2]) == 'e') return 3;
+  return 0;
 }
 
+bool isSingleDot(const std::u32string &s) { return !s.empty() && dotAt(s, 0) == s.size(); }
+
 bool isDoubleDot(const std::u32string &s) {
-  std::u32string lower;
-  for (const char32_t c : s) lower += asciiLower(c);
-  return lower == U".." || lower == U".%2e" || lower == U"%2e." || lower == U"%2e%2e";
+  const size_t first = dotAt(s, 0);
+  const size_t second = first > 0 ? dotAt(s, first) : 0;
+  return second > 0 && first + second == s.size();
 }
 
 // --- hosts -----------------------------------------------------------------
@@ -354,19 +359,26 @@ std::optional<QString> parseHost(const std::u32string &input) {
     if (input.back() != ']') return std::nullopt;
     return ipv6(input.substr(1, input.size() - 2));
   }
-  // Escapes in a host stand for UTF-8.
-  QByteArray bytes;
-  for (size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && beginsEscape(input, i)) {
-      bytes += char(hexValue(input[i + 1]) * 16 + hexValue(input[i + 2]));
-      i += 2;
-    } else {
-      bytes += QString::fromUcs4(&input[i], 1).toUtf8();
+  QString domain;
+  if (std::all_of(input.begin(), input.end(), [](char32_t c) { return c < 0x80 && c != '%'; })) {
+    domain.reserve(qsizetype(input.size()));
+    for (const char32_t c : input) domain += QLatin1Char(char(c));
+  } else {
+    // Escapes in a host stand for UTF-8.
+    QByteArray bytes;
+    for (size_t i = 0; i < input.size(); ++i) {
+      if (input[i] == '%' && beginsEscape(input, i)) {
+        bytes += char(hexValue(input[i + 1]) * 16 + hexValue(input[i + 2]));
+        i += 2;
+      } else {
+        bytes += QString::fromUcs4(&input[i], 1).toUtf8();
+      }
     }
+    // "UTF-8 decode without BOM": a leading U+FEFF is a character like any other.
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    domain = decode(bytes);
   }
-  // "UTF-8 decode without BOM": a leading U+FEFF is a character like any other.
-  QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-  const QString asciiDomain = domainToAscii(decode(bytes));
+  const QString asciiDomain = domainToAscii(domain);
   if (asciiDomain.isEmpty()) return std::nullopt;
   const std::u32string result = asciiDomain.toStdU32String();
   for (const char32_t c : result)

@@ -1,5 +1,6 @@
 #include "platform/webaddress.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct PageAddress {
 };
 
 PageAddress pageAddress(const QString &address) {
+  const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) return {address, urlparser::QueryEncoding::Utf8};
   const QList<uint> codes = address.toUcs4();
   std::vector<int> units;
   units.reserve(codes.size());
