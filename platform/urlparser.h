@@ -1,11 +1,10 @@
 #pragma once
-// The URL standard's basic URL parser (url.spec.whatwg.org), for the only
-// addresses the program fetches: http and https. An address of any other
-// scheme, or one a browser would refuse, gives nothing. The parts are kept
-// as the standard serialises them: percent-encoded, the host lower-cased in
-// ASCII (IDNA for other letters), an IPv4 host in any of its number forms
-// written as four decimals, an IPv6 host compressed, the scheme's default
-// port dropped.
+// The WHATWG URL Standard's basic URL parser, for the only addresses the
+// program fetches: http and https. An address of any other scheme, or one a
+// browser would refuse, gives nothing. The parts are kept as the standard
+// serialises them: percent-encoded, the host lower-cased in ASCII (IDNA for
+// other letters), an IPv4 host in any of its number forms written as four
+// decimals, an IPv6 host compressed, the scheme's default port dropped.
 //
 // One departure, so that a server reads what the page meant: a "%" that
 // begins no escape is written "%25" wherever escapes are kept.
