@@ -231,6 +231,13 @@ int watchForReset(qintptr descriptor) {
 #endif
 }
 
+void stopWatching(int &watch) {
+#ifdef Q_OS_LINUX
+  if (watch >= 0) ::close(watch);
+#endif
+  watch = -1;
+}
+
 bool wasReset(int watch) {
 #ifdef Q_OS_LINUX
   tcp_info info{};
@@ -612,8 +619,10 @@ void THttpCli::socketClosed() {
   if (!socket_ || state_ != State::Running) return;
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
+  const QTcpSocket *socket = socket_;
   if (socket_->bytesAvailable() > 0) socketReadable();
-  if (!running(self, serial)) return;
+  // What was left may have been a redirect, whose request is on its way now.
+  if (!running(self, serial) || socket_ != socket) return;
   if (wasReset(resetWatch_))
     endRequest(THttpError::ConnectionReset, 0, QStringLiteral("Connection reset by server"));
   else if (phase_ == Phase::Body && length_ < 0)
@@ -651,7 +660,7 @@ void THttpCli::endRequest(THttpError error, int code, const QString &text) {
 // The socket may be inside one of its own signals: it is closed now and
 // deleted from the event loop, and nothing of it reaches this client again.
 void THttpCli::releaseSocket() {
-  if (resetWatch_ >= 0) ::close(std::exchange(resetWatch_, -1));
+  stopWatching(resetWatch_);
   if (!socket_) return;
   QTcpSocket *socket = socket_;
   socket_ = nullptr;
