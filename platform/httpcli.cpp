@@ -11,6 +11,15 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include "platform/text.h"
 
@@ -202,6 +211,44 @@ QList<QByteArray> requestHead(const Target &t, THttpRequest type, const QString 
   return lines;
 }
 
+bool isRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+// A request of a redirect chain: a second request alike is a loop.
+QString chainEntry(THttpRequest method, const QString &address) {
+  return (method == THttpRequest::Post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + address;
+}
+
+// Qt reads a connection that the server reset as one it closed, and closes
+// its descriptor then. A second descriptor of the connection keeps its state
+// to be asked: a reset leaves it closed, where the server's close leaves it
+// waiting for this side's. -1 where that cannot be told.
+int watchForReset(qintptr descriptor) {
+#ifdef Q_OS_LINUX
+  return descriptor < 0 ? -1 : ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+#else
+  Q_UNUSED(descriptor);
+  return -1;
+#endif
+}
+
+void stopWatching(int &watch) {
+#ifdef Q_OS_LINUX
+  if (watch >= 0) ::close(watch);
+#endif
+  watch = -1;
+}
+
+bool wasReset(int watch) {
+#ifdef Q_OS_LINUX
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  return watch >= 0 && ::getsockopt(watch, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+#else
+  Q_UNUSED(watch);
+  return false;
+#endif
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -270,6 +317,14 @@ void THttpCli::start(THttpRequest type) {
   received_ = 0;
   error_ = THttpError::None;
   lastResponse_.clear();
+  body_ = (type == THttpRequest::Post && PostStream) ? PostStream->readAll() : QByteArray();
+  answerUrl_ = URL;
+  chain_.clear();
+  request(URL, type);
+}
+
+void THttpCli::request(const QString &url, THttpRequest method) {
+  method_ = method;
   commandSent_ = false;
   phase_ = Phase::Status;
   in_.clear();
@@ -278,12 +333,16 @@ void THttpCli::start(THttpRequest type) {
   chunked_ = false;
   length_ = -1;
   left_ = 0;
+  holding_ = false;
+  heldHead_.clear();
+  location_.clear();
+  const QString address = webaddress::resolve(url, QString());
+  chain_ << chainEntry(method, address.isEmpty() ? url : address);
 
-  const QByteArray body = (type == THttpRequest::Post && PostStream) ? PostStream->readAll() : QByteArray();
   Target target;
   THttpError urlError = THttpError::None;
   QString urlText;
-  if (!requestTarget(URL, target, urlError, urlText)) {
+  if (!requestTarget(url, target, urlError, urlText)) {
     endRequest(urlError, 0, urlText);
     return;
   }
@@ -292,7 +351,8 @@ void THttpCli::start(THttpRequest type) {
     return;
   }
 
-  const QList<QByteArray> head = requestHead(target, type, Reference, NoCache, body.size());
+  const QByteArray body = method == THttpRequest::Post ? body_ : QByteArray();
+  const QList<QByteArray> head = requestHead(target, method, Reference, NoCache, body.size());
   command_.clear();
   for (const QByteArray &line : head) command_ << text::fromBytes(line);
   request_ = head.join("\r\n") + "\r\n\r\n" + body;
@@ -314,6 +374,7 @@ void THttpCli::start(THttpRequest type) {
     connect(tls, &QSslSocket::encrypted, this, send);
   else
     connect(socket_, &QTcpSocket::connected, this, send);
+  connect(socket_, &QTcpSocket::connected, this, [this] { resetWatch_ = watchForReset(socket_->socketDescriptor()); });
   connect(socket_, &QTcpSocket::readyRead, this, [this] { socketReadable(); });
   connect(socket_, &QTcpSocket::disconnected, this, [this] { socketClosed(); });
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { socketFailed(e); });
@@ -415,6 +476,8 @@ bool THttpCli::statusLine(const QByteArray &line) {
   if (interim_) return true;
   code_ = code;
   text_ = reasonPhrase(line.mid(end + 1));
+  holding_ = MaxRedirects > 0 && isRedirect(code);
+  if (holding_) return true;
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
   if (OnHeaderBegin) OnHeaderBegin(this);
@@ -433,6 +496,11 @@ bool THttpCli::headerLine(const QByteArray &line) {
     const qint64 n = value.toLongLong(&ok);
     length_ = ok && n >= 0 && std::isdigit(uchar(value.at(0))) ? n : -1;
   }
+  if (holding_) {
+    if (name == "location" && location_.isEmpty()) location_ = value;
+    heldHead_ << line;
+    return true;
+  }
   lastResponse_ = text::fromBytes(line);
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
@@ -448,6 +516,21 @@ bool THttpCli::headEnded() {
   }
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
+  if (holding_) {
+    if (!location_.isEmpty()) {
+      redirect();
+      return false;
+    }
+    // No Location: the redirect is the answer, and its head is told now.
+    holding_ = false;
+    if (OnHeaderBegin) OnHeaderBegin(this);
+    for (const QByteArray &line : std::exchange(heldHead_, {})) {
+      if (!running(self, serial)) return false;
+      lastResponse_ = text::fromBytes(line);
+      if (OnHeaderData) OnHeaderData(this);
+    }
+    if (!running(self, serial)) return false;
+  }
   if (OnHeaderEnd) OnHeaderEnd(this);
   if (!running(self, serial)) return false;
   if (OnDocBegin) OnDocBegin(this);
@@ -459,6 +542,25 @@ bool THttpCli::headEnded() {
   phase_ = chunked_ ? Phase::ChunkSize : Phase::Body;
   left_ = length_;
   return true;
+}
+
+void THttpCli::redirect() {
+  const QString next = webaddress::resolve(answerUrl_, text::fromBytes(location_));
+  const bool asGet = code_ == 303 || ((code_ == 301 || code_ == 302) && method_ == THttpRequest::Post);
+  const THttpRequest method = asGet ? THttpRequest::Get : method_;
+  if (next.isEmpty()) {
+    endRequest(THttpError::BadRedirect, 0, QStringLiteral("Redirect to an address that cannot be fetched"));
+  } else if (chain_.contains(chainEntry(method, next))) {
+    endRequest(THttpError::RedirectLoop, 0, QStringLiteral("Redirect loop"));
+  } else if (chain_.size() > MaxRedirects) {
+    endRequest(THttpError::TooManyRedirects, 0, QStringLiteral("Too many redirects"));
+  } else {
+    releaseSocket();
+    code_ = 0;
+    text_.clear();
+    answerUrl_ = next;
+    request(next, method);
+  }
 }
 
 // A line of a chunked body's framing: a chunk's size, the line end after its
@@ -517,9 +619,13 @@ void THttpCli::socketClosed() {
   if (!socket_ || state_ != State::Running) return;
   QPointer<THttpCli> self(this);
   const quint64 serial = serial_;
+  const QTcpSocket *socket = socket_;
   if (socket_->bytesAvailable() > 0) socketReadable();
-  if (!running(self, serial)) return;
-  if (phase_ == Phase::Body && length_ < 0)
+  // What was left may have been a redirect, whose request is on its way now.
+  if (!running(self, serial) || socket_ != socket) return;
+  if (wasReset(resetWatch_))
+    endRequest(THttpError::ConnectionReset, 0, QStringLiteral("Connection reset by server"));
+  else if (phase_ == Phase::Body && length_ < 0)
     endRequest(THttpError::None, code_, text_);
   else
     endRequest(THttpError::ConnectionClosed, 0, QStringLiteral("Connection closed by server"));
@@ -554,6 +660,7 @@ void THttpCli::endRequest(THttpError error, int code, const QString &text) {
 // The socket may be inside one of its own signals: it is closed now and
 // deleted from the event loop, and nothing of it reaches this client again.
 void THttpCli::releaseSocket() {
+  stopWatching(resetWatch_);
   if (!socket_) return;
   QTcpSocket *socket = socket_;
   socket_ = nullptr;
@@ -610,4 +717,3 @@ void THttpCli::fetch(THttpRequest type) {
   if (state.code >= 400) throw EHttpException(state.code, state.text);
   if (state.error != THttpError::None) throw ESocketException(state.error, state.text);
 }
-

@@ -9,11 +9,20 @@
 // and leaves the running request alone.
 //
 // The client speaks HTTP/1.0 over a connection of its own that it closes
-// after the answer: no HTTP/2, no redirects followed (a 302 reaches the caller
-// with its own status and reason phrase), no proxy, cache, cookies or
-// authentication. The request target is the URL's own bytes: nothing is
-// normalised or decoded, and only bytes that may not stand in a request line
-// are percent-encoded. The user and password of a URL are not sent.
+// after the answer: no HTTP/2, no proxy, cache, cookies or authentication.
+// The request target is the URL's own bytes: nothing is normalised or
+// decoded, and only bytes that may not stand in a request line are
+// percent-encoded. The user and password of a URL are not sent.
+//
+// Redirects are followed only when MaxRedirects allows them (pages are read
+// so; a form submission must see its 302 with its own status and reason
+// phrase). Then a 301, 302, 303, 307 or 308 with a Location is no answer of
+// its own: no header or document events, no body; the request goes on to
+// the address the Location names, joined to the one it answered for, as a
+// browser goes: a GET after a 303, and after a 301 or 302 to a POST; 307
+// and 308 keep the method and the body. Every request head that goes out is
+// told through OnCommand. The idle time-out, the deadline and the body cap
+// span the whole chain. A redirect without a Location is the answer.
 //
 // Request head, in this order, exactly as OnCommand reports it: the request
 // line, Host, User-Agent "Mozilla/3.0 (compatible)", Accept
@@ -40,12 +49,20 @@
 //   ConnectionRefused    0 "Connection refused"
 //   ConnectionClosed     0 "Connection closed by server" (before the answer
 //                        was complete)
+//   ConnectionReset      0 "Connection reset by server" (the server broke
+//                        the connection off, also where a close would have
+//                        ended the body)
 //   Timeout              0 "Connection timed out" (IdleTimeout or Deadline
 //                        passed, or the line fell below the low-speed limit)
 //   TlsFailed            0 "SSL handshake failed"
 //   InvalidResponse      0 "Invalid response from server" (not HTTP, a
 //                        head and chunked trailers over 64 KiB together, a
 //                        broken chunked body)
+//   TooManyRedirects     0 "Too many redirects" (one more than MaxRedirects)
+//   RedirectLoop         0 "Redirect loop" (back to an address of the chain,
+//                        with the same method)
+//   BadRedirect          0 "Redirect to an address that cannot be fetched"
+//                        (not http or https, or not an address at all)
 //   WriteFailed          0 "Unable to store the document" (BodyStream refused
 //                        a write)
 //   NetworkError         0 "Network error"
@@ -73,9 +90,13 @@ enum class THttpError {
   HostNotFound,
   ConnectionRefused,
   ConnectionClosed,
+  ConnectionReset,
   Timeout,
   TlsFailed,
   InvalidResponse,
+  TooManyRedirects,
+  RedirectLoop,
+  BadRedirect,
   WriteFailed,
   NetworkError,
 };
@@ -134,6 +155,9 @@ class THttpCli : public QObject {
   QIODevice *PostStream = nullptr;  // POST body: read from its position to its end at the start
   QIODevice *BodyStream = nullptr;  // receives the body when set; must be open for writing
   qint64 MaxBodyBytes = 0;          // 0: no cap; else at most this many body bytes are taken
+  // How many redirects a page read follows, as browsers do.
+  static constexpr int PageRedirects = 5;
+  int MaxRedirects = 0;  // 0: a redirect is the answer
   // Every request ends on its own, so a server that accepts and never
   // answers, or trickles a byte now and then, cannot hold the program: it
   // fails with Timeout "Connection timed out" when nothing arrives for
@@ -181,8 +205,10 @@ class THttpCli : public QObject {
   const QString &ResponseText() const { return text_; }
   qint64 ReceivedBytes() const { return received_; }  // body bytes taken so far
   THttpError RequestError() const { return error_; }
+  // The address the answer came from: URL, or where its redirects led (as
+  // the address code writes it).
+  const QString &AnswerURL() const { return answerUrl_; }
   const QString &LastResponse() const { return lastResponse_; }  // "Name: value"
-
 
  private:
   enum class State { Idle, Running, Ending };
@@ -192,6 +218,9 @@ class THttpCli : public QObject {
   struct Fetch;
 
   void start(THttpRequest type);
+  // Sends the request to one address of a redirect chain, the first
+  // included.
+  void request(const QString &url, THttpRequest method);
   void fetch(THttpRequest type);
   void sendCommand(quint64 serial);
   void socketReadable();
@@ -201,6 +230,8 @@ class THttpCli : public QObject {
   bool statusLine(const QByteArray &line);
   bool headerLine(const QByteArray &line);
   bool headEnded();
+  // Goes on to the Location of a redirect answer; always ends this answer.
+  void redirect();
   bool chunkLine(const QByteArray &line);
   bool bodyData(const char *data, qsizetype len);
   void endRequest(THttpError error, int code, const QString &text);
@@ -210,20 +241,31 @@ class THttpCli : public QObject {
 
   State state_ = State::Idle;
   quint64 serial_ = 0;
-  THttpRequest rqType_ = THttpRequest::Get;
+  THttpRequest rqType_ = THttpRequest::Get;  // as started
+  THttpRequest method_ = THttpRequest::Get;  // of the request on the way now
   QTcpSocket *socket_ = nullptr;
-  QByteArray request_;  // head and body as they go out
+  int resetWatch_ = -1;  // a second descriptor of the socket's connection, to tell a reset from a close
+  QByteArray request_;   // head and body as they go out
+  QByteArray body_;      // the POST body, for a redirect that keeps it
+  // Redirects: where the answer comes from, the requests of the chain so
+  // far (method and address), and the head of a redirect answer held back
+  // until it proves to have a Location.
+  QString answerUrl_;
+  QStringList chain_;
+  bool holding_ = false;
+  QList<QByteArray> heldHead_;
+  QByteArray location_;
   QStringList command_;
   bool commandSent_ = false;
   Phase phase_ = Phase::Status;
   QByteArray in_;  // answer bytes not taken yet
   qsizetype headBytes_ = 0;
-  QTimer *idle_;          // restarted by every arrival
-  QTimer *deadline_;      // from the start
-  QTimer *lowSpeed_;      // one step of the low-speed window
+  QTimer *idle_;                 // restarted by every arrival
+  QTimer *deadline_;             // from the start
+  QTimer *lowSpeed_;             // one step of the low-speed window
   QList<qint64> lowSpeedSteps_;  // bytes that arrived in each step of the window, the latest last
   qint64 stepBytes_ = 0;         // bytes that arrived in the running step
-  bool interim_ = false;  // inside a 1xx answer that a final one follows
+  bool interim_ = false;         // inside a 1xx answer that a final one follows
   bool chunked_ = false;
   qint64 length_ = -1;  // body bytes announced; -1: up to the close
   qint64 left_ = 0;     // bytes left of the body or of the current chunk

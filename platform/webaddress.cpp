@@ -1,8 +1,11 @@
 #include "platform/webaddress.h"
 
-#include <QUrl>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "codepage/cp1252.h"
+#include "platform/urlparser.h"
 
 namespace webaddress {
 
@@ -15,13 +18,6 @@ bool isSchemeChar(QChar c, bool first) {
   return alpha || (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.';
 }
 
-bool isControlOrSpace(QChar c) { return c.unicode() <= 0x20; }
-
-bool isHexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
 void percentEncode(QString &out, const QByteArray &bytes) {
   static const char hex[] = "0123456789ABCDEF";
   for (const char b : bytes) {
@@ -32,95 +28,80 @@ void percentEncode(QString &out, const QByteArray &bytes) {
   }
 }
 
-// Where the host part of an address written with "//" ends; 0 when it has
-// none.
-qsizetype authorityEnd(QStringView address) {
-  qsizetype start = address.indexOf(QLatin1String("//"));
-  if (start < 0) return 0;
-  const qsizetype colon = address.indexOf(u':');
-  if (start > 0 && !(colon >= 0 && colon + 1 == start && isSchemeName(address.left(colon)))) return 0;
-  qsizetype end = start + 2;
-  while (end < address.size() && address[end] != u'/' && address[end] != u'?' && address[end] != u'#') ++end;
-  return end;
+// The bytes after a lead byte that complete a UTF-8 character, or -1 when
+// none do. A unit is a byte of the page, or -1 for a character that was
+// written as a reference and stands for itself.
+int utf8Continuation(const std::vector<int> &units, size_t at) {
+  const int lead = units[at];
+  int length = 0, low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 2;
+    low = lead == 0xE0 ? 0xA0 : low;
+    high = lead == 0xED ? 0x9F : high;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 3;
+    low = lead == 0xF0 ? 0x90 : low;
+    high = lead == 0xF4 ? 0x8F : high;
+  } else {
+    return -1;
+  }
+  if (at + length >= units.size()) return -1;
+  for (int k = 1; k <= length; ++k) {
+    const int byte = units[at + k];
+    if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return -1;
+  }
+  return length;
 }
 
-// An address as a browser takes it from a page, made ready for QUrl: no
-// leading or trailing spaces and controls, no tabs or line breaks inside,
-// "\" read as "/" up to the query, and each character beyond ASCII after
-// the host sent as the byte the page holds (one character per byte,
-// text.h), so a page's UTF-8 goes out as UTF-8. Every "%" is encoded, so
-// QUrl keeps escapes as they were written (it would decode some and, once
-// one "%" is stray, encode them all); escapes() takes that back.
-QString written(const QString &address) {
-  qsizetype from = 0, to = address.size();
-  while (from < to && isControlOrSpace(address.at(from))) ++from;
-  while (to > from && isControlOrSpace(address.at(to - 1))) --to;
-  QString out;
-  out.reserve(to - from);
-  bool path = true;
-  for (const QChar c : QStringView(address).mid(from, to - from)) {
-    if (c == u'\t' || c == u'\n' || c == u'\r') continue;
-    if (c == u'?' || c == u'#') path = false;
-    out += c == u'\\' && path ? QChar(u'/') : c;
-  }
-  const qsizetype host = authorityEnd(out);
-  QString encoded = out.left(host);
-  encoded.reserve(out.size());
-  for (qsizetype i = host; i < out.size(); ++i) {
-    const QChar c = out.at(i);
-    if (c == u'%') {
-      encoded += QLatin1String("%25");
-    } else if (c.unicode() < 0x80) {
-      encoded += c;
-    } else {
-      qsizetype units = 1;
-      if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) units = 2;
-      const QString character = out.mid(i, units);
-      const int byte = cp1252::fromUnicode(character.toUcs4().value(0));
-      percentEncode(encoded, byte >= 0 ? QByteArray(1, char(byte)) : character.toUtf8());
-      i += units - 1;
+// An address as the page means it. Its characters are the page's bytes in
+// the program's code page (text.h), except those the tag reader decoded
+// from references, which stand for themselves. A page written in UTF-8
+// holds its letters as UTF-8 sequences: when every byte beyond ASCII is
+// part of one, the address is read as UTF-8 and its query written so;
+// otherwise its characters are the windows-1252 ones they already are, and
+// its query goes in windows-1252.
+struct PageAddress {
+  QString text;
+  urlparser::QueryEncoding encoding;
+};
+
+PageAddress pageAddress(const QString &address) {
+  const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
+  if (ascii) return {address, urlparser::QueryEncoding::Utf8};
+  const QList<uint> codes = address.toUcs4();
+  std::vector<int> units;
+  units.reserve(codes.size());
+  for (const uint code : codes) units.push_back(code < 0x80 ? int(code) : cp1252::fromUnicode(char32_t(code)));
+  QString utf8;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (units[i] < 0x80) {
+      const char32_t code = char32_t(codes[qsizetype(i)]);
+      utf8 += QString::fromUcs4(&code, 1);
+      continue;
     }
+    const int more = utf8Continuation(units, i);
+    if (more < 0) return {address, urlparser::QueryEncoding::Windows1252};
+    char32_t code = char32_t(units[i]) & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) code = (code << 6) | (char32_t(units[i + k]) & 0x3F);
+    utf8 += QString::fromUcs4(&code, 1);
+    i += more;
   }
-  return encoded;
-}
-
-// The escapes written() kept from QUrl, as they were written: "%25"
-// followed by two hex digits was a "%" that began an escape; any other
-// "%25" was a "%" that began none, and stays encoded.
-QString escapes(const QString &address) {
-  QString out;
-  out.reserve(address.size());
-  for (qsizetype i = 0; i < address.size(); ++i) {
-    out += address.at(i);
-    if (address.at(i) == u'%' && QStringView(address).mid(i + 1, 2) == QLatin1String("25") && i + 4 < address.size() &&
-        isHexDigit(address.at(i + 3)) && isHexDigit(address.at(i + 4)))
-      i += 2;
-  }
-  return out;
-}
-
-bool isWeb(const QUrl &url) {
-  const QString scheme = url.scheme();
-  return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+  return {utf8, urlparser::QueryEncoding::Utf8};
 }
 
 }  // namespace
 
 QString resolve(const QString &pageUrl, const QString &reference, Fragment fragment) {
-  QString page = written(pageUrl);
+  QString page = pageUrl;
   if (!page.contains(QLatin1String("://"))) page.prepend(QLatin1String("http://"));
-  const QUrl base(page, QUrl::TolerantMode);
-  if (!base.isValid() || !isWeb(base)) return QString();
-  // An empty reference is the page itself, which QUrl would not take.
-  const QString link = written(reference);
-  const QUrl ref(link, QUrl::TolerantMode);
-  if (!link.isEmpty() && !ref.isValid()) return QString();
-  QUrl url = link.isEmpty() ? base : base.resolved(ref);
-  if (!url.isValid() || !isWeb(url)) return QString();
-  if (fragment == Fragment::Drop) url.setFragment(QString());
-  if (url.port() == (url.scheme() == QLatin1String("https") ? 443 : 80)) url.setPort(-1);
-  if (url.path().isEmpty()) url.setPath(QStringLiteral("/"));
-  return escapes(url.toString(QUrl::FullyEncoded));
+  const PageAddress pageText = pageAddress(page);
+  const std::optional<urlparser::WebUrl> base = urlparser::parse(pageText.text, nullptr, pageText.encoding);
+  if (!base) return QString();
+  const PageAddress link = pageAddress(reference);
+  const std::optional<urlparser::WebUrl> url = urlparser::parse(link.text, &*base, link.encoding);
+  return url ? url->serialized(fragment == Fragment::Keep) : QString();
 }
 
 QString documentBase(const QString &pageUrl, const QString &baseHref) {

@@ -1,9 +1,10 @@
 #pragma once
 // Addresses found on a page joined to the page's address as a browser joins
-// them (RFC 3986 reference resolution): "add.cgi" on /links.html is
+// them, by the URL standard (urlparser.h): "add.cgi" on /links.html is
 // /add.cgi, "../x" climbs one folder, "?q" keeps the page's path, "//host/x"
-// keeps the page's scheme, and a reference without a host keeps the page's
-// host and port. Only web addresses come out.
+// and "///host/x" keep the page's scheme, "http:x" is relative to an http
+// page, and a reference without a host keeps the page's host and port. Only
+// web addresses come out.
 
 #include <QString>
 #include <QStringView>
@@ -15,10 +16,13 @@ enum class Fragment { Drop, Keep };
 // The address a browser would request for the reference: http or https,
 // with a host, percent-encoded, without its fragment unless asked to keep
 // it. Empty when the reference leads anywhere else (mail, scripts, other
-// schemes) or cannot be read. A page address without a scheme is taken as
-// http. Escapes are kept as written and a "%" that begins none is encoded;
-// characters beyond ASCII go out as the bytes the page holds them in; "\"
-// is read as "/" up to the query.
+// schemes) or a browser would refuse it. A page address without "://" is
+// taken as http. Escapes are kept as written and a "%" that begins none is
+// encoded. Characters beyond ASCII go as a browser sends them: the host in
+// its ASCII form (IDNA), path and fragment in UTF-8 on every page, and the
+// query in the page's own encoding. Which encoding the page's bytes are in is told by the
+// address itself: UTF-8 when its bytes beyond ASCII all form UTF-8
+// sequences, windows-1252 otherwise.
 QString resolve(const QString &pageUrl, const QString &reference, Fragment fragment = Fragment::Drop);
 
 // The address a page's links and form actions are joined to: its first

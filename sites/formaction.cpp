@@ -11,5 +11,7 @@ QString resolveAction(const QString &action, const QString &pageUrl, const QList
       page = proto + QStringLiteral("://") + rewrite.host + (port.isEmpty() ? QString() : u':' + port) + path;
       break;
     }
-  return webaddress::resolve(page, action);
+  // A browser sends a "|" as it is; a site definition cannot hold one, and
+  // its escape is the same address to the server.
+  return webaddress::resolve(page, action).replace(u'|', QLatin1String("%7C"));
 }

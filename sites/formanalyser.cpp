@@ -244,9 +244,9 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
 }
 
 WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl, const Context &context,
-                                 const QStringList &categoryTypes) {
+                                 const QStringList &categoryTypes, const QString &answerUrl) {
   const QString text = text::fromBytes(page);
-  const PageForms forms = readForms(text, pageUrl, Variant::Workbench);
+  const PageForms forms = readForms(text, answerUrl.isEmpty() ? pageUrl : answerUrl, Variant::Workbench);
   for (const FormBlock &block : forms.blocks) {
     if (!block.qualifies) continue;
     Context withBase = context;

@@ -146,9 +146,11 @@ WorkbenchAnalysis AnalyseSubmitForm(const QString &formText, const QString &page
                                     const QStringList &categoryTypes);
 
 // The first qualifying form of the page's bytes; nothing found when none
-// qualifies.
+// qualifies. The site is the page URL; the form's action is joined to the
+// address the page was read from (answerUrl, where redirects led; the page
+// URL when empty).
 WorkbenchAnalysis FindSubmitForm(const QByteArray &page, const QString &pageUrl, const Context &context,
-                                 const QStringList &categoryTypes);
+                                 const QStringList &categoryTypes, const QString &answerUrl = {});
 
 // The crawler variant of one qualifying form, written to the rows of a form
 // variable table (formvariabletable.h) that its caller emptied first: the

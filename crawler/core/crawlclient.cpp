@@ -6,8 +6,9 @@ namespace {
 
 class HttpCrawlClient : public CrawlClient {
  public:
-  explicit HttpCrawlClient(bool noCache) {
-    http_.NoCache = noCache;
+  explicit HttpCrawlClient(CrawlFetch fetch) {
+    http_.NoCache = fetch == CrawlFetch::Page;
+    http_.MaxRedirects = fetch == CrawlFetch::Page ? THttpCli::PageRedirects : 0;
     http_.MaxBodyBytes = THttpCli::PageBodyCap;
     // The client reports every line of the request head; the first one stands for the request.
     http_.OnCommand = [this](THttpCli *, const QString &) {
@@ -36,6 +37,7 @@ class HttpCrawlClient : public CrawlClient {
   }
   void cancelRequest() override { http_.CancelRequest(); }
   bool busy() const override { return http_.Busy(); }
+  QString answerUrl() const override { return http_.AnswerURL(); }
 
  private:
   Ending ending(THttpError error) const {
@@ -53,4 +55,4 @@ class HttpCrawlClient : public CrawlClient {
 
 }  // namespace
 
-std::unique_ptr<CrawlClient> makeHttpCrawlClient(bool noCache) { return std::make_unique<HttpCrawlClient>(noCache); }
+std::unique_ptr<CrawlClient> makeHttpCrawlClient(CrawlFetch fetch) { return std::make_unique<HttpCrawlClient>(fetch); }

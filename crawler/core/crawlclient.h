@@ -35,6 +35,9 @@ class CrawlClient {
   virtual void cancelRequest() = 0;
   // From a start until its requestDone has been delivered.
   virtual bool busy() const = 0;
+  // The address the answer comes from, once it has begun: the URL started,
+  // or where its redirects led.
+  virtual QString answerUrl() const = 0;
 
   void setEvents(Events events) { events_ = std::move(events); }
 
@@ -42,7 +45,10 @@ class CrawlClient {
   Events events_;
 };
 
-// Over THttpCli. The page client asks for fresh copies (no-cache); bodies
-// longer than THttpCli::PageBodyCap are cut off there, and what came counts
-// as the answer. A request ends on its own after the client's time-outs.
-std::unique_ptr<CrawlClient> makeHttpCrawlClient(bool noCache);
+// Over THttpCli. The page client asks for fresh copies (no-cache) and
+// follows redirects to the page behind them (THttpCli::PageRedirects); the
+// engine's client does neither. Bodies longer than THttpCli::PageBodyCap are
+// cut off there, and what came counts as the answer. A request ends on its
+// own after the client's time-outs.
+enum class CrawlFetch { EngineQuery, Page };
+std::unique_ptr<CrawlClient> makeHttpCrawlClient(CrawlFetch fetch);

@@ -76,7 +76,8 @@ void CrawlerRun::told(const std::function<void()> &handler) {
 }
 
 CrawlerRun::CrawlerRun(SettingsSource settings, QObject *parent)
-    : CrawlerRun(makeHttpCrawlClient(false), makeHttpCrawlClient(true), std::move(settings), parent) {}
+    : CrawlerRun(makeHttpCrawlClient(CrawlFetch::EngineQuery), makeHttpCrawlClient(CrawlFetch::Page),
+                 std::move(settings), parent) {}
 
 CrawlerRun::~CrawlerRun() {
   // The clients go first, so no event of theirs reaches a half-destroyed run.
@@ -293,7 +294,10 @@ void CrawlerRun::Http1HeaderEnd() {
     emit crawlerStatus(QStringLiteral("Hmmm... Have to do some more searching!!"));
 }
 
-void CrawlerRun::Http1DocBegin() { emit crawlerStatus(QStringLiteral("Loading")); }
+void CrawlerRun::Http1DocBegin() {
+  if (page_) page_->answerUrl = pageClient_->answerUrl();
+  emit crawlerStatus(QStringLiteral("Loading"));
+}
 
 qint64 CrawlerRun::sizeLimit(const CrawlerSettings &settings) {
   if (const std::optional<qint64> limit = pageSizeLimit(settings.Ckb)) {
@@ -364,7 +368,7 @@ void CrawlerRun::extractSlice() {
       page.unread.remove(0, piece.size());
       read += piece.size();
       page.extractor.append(piece);
-      const QueuedLinks links = page.extractor.extract(queue_, page.url, settings.extract, settings.ignore);
+      const QueuedLinks links = page.extractor.extract(queue_, page.address(), settings.extract, settings.ignore);
       got.links << links.links;
       got.queueFull = got.queueFull || links.queueFull;
     }

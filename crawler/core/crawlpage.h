@@ -9,7 +9,8 @@
 #include "sites/formanalyser.h"
 
 struct CrawlPage {
-  QString url;         // as the request was started for it
+  QString url;         // as the request was started for it: the page's URL, whatever redirects followed
+  QString answerUrl;   // where redirects led, when they did
   QByteArray body;     // every byte that arrived
   formanalyser::SecondPass formBuffer;  // the form recognition's second pass over this page's forms so far
   LinkExtractor extractor;
@@ -18,4 +19,7 @@ struct CrawlPage {
   qint64 received = 0;
   bool queueFullNoted = false;
   bool stopped = false;  // Stop cut it: it delivers nothing
+
+  // The address the page was read from, which its links and forms are joined to.
+  const QString &address() const { return answerUrl.isEmpty() ? url : answerUrl; }
 };

@@ -14,6 +14,14 @@ bool occursIn(const QStringList &list, const QString &s) {
   return false;
 }
 
+// A result is a link the engine writes out whole, "http://" in lower case
+// first: a relative link points into the engine itself.
+bool resultLink(const QString &href) {
+  qsizetype start = 0;
+  while (start < href.size() && href.at(start).unicode() <= 0x20) ++start;
+  return QStringView(href).mid(start).startsWith(QLatin1String("http://"));
+}
+
 bool onlyLineBreaks(const QString &text) {
   for (const QChar c : text)
     if (c != u'\r' && c != u'\n') return false;
@@ -49,6 +57,7 @@ EngineAnswerParser::Chunk EngineAnswerParser::feed(QByteArrayView chunk, CrawlQu
     if (!tag->is(u"a") || !tag->has(u"href")) continue;
     const QString href = tag->value(u"href");
     if (result) {
+      if (!resultLink(href)) continue;
       const QString link = webaddress::resolve(requestUrl_, href);
       out.queued.record(queue.admitResultLink(link, ignoreLines), link);
     } else if (href.startsWith(PageLinkStart)) {

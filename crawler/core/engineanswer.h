@@ -2,11 +2,11 @@
 // Parses a search engine's answer, chunk by chunk, into the crawl queue and
 // the queue of further result pages. Tags are read as a browser reads them
 // (htmltags.h). Result links are the links that follow the end of a bold
-// text with nothing but line breaks between, joined to the request's
-// address (webaddress.h); further result pages are the links whose href
-// begins "/cgi-bin/query?pg=aq&q=" (letter case significant). Only answers
-// to a URL holding "altavista" carry either. A tag split between chunks is
-// read once the rest of it has come.
+// text with nothing but line breaks between and begin "http://" in lower
+// case, written as a browser writes the address (webaddress.h); further
+// result pages are the links whose href begins "/cgi-bin/query?pg=aq&q="
+// (letter case significant). Only answers to a URL holding "altavista" carry
+// either. A tag split between chunks is read once the rest of it has come.
 
 #include <QByteArrayView>
 #include <QString>

@@ -5,6 +5,7 @@
 DocumentFetch::DocumentFetch(QObject *parent) : QObject(parent), Httpget(new THttpCli(this)) {
   Httpget->setObjectName(QStringLiteral("Httpget"));
   Httpget->MaxBodyBytes = MaxDocumentBytes;
+  Httpget->MaxRedirects = THttpCli::PageRedirects;
   Httpget->OnHeaderBegin = [this](THttpCli *) { told([this] { HttpgetHeaderBegin(); }); };
   Httpget->OnDocData = [this](THttpCli *, const char *Buffer, qsizetype Len) {
     told([&] { HttpgetDocData(Buffer, Len); });

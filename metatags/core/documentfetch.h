@@ -1,7 +1,8 @@
 #pragma once
-// Fetches one HTML document into memory for tag injection and reports its
-// progress in the texts the creator's status line shows. One fetch at a
-// time; a start while one runs is refused and leaves it alone.
+// Fetches one HTML document into memory for tag injection, following
+// redirects to the document behind them, and reports its progress in the
+// texts the creator's status line shows. One fetch at a time; a start while
+// one runs is refused and leaves it alone.
 
 #include <QByteArray>
 #include <QObject>

@@ -46,6 +46,7 @@ class ScriptedClient : public CrawlClient {
     });
   }
   bool busy() const override { return busy_; }
+  QString answerUrl() const override { return url_; }
 
   const QString &url() const { return url_; }
   bool cancelled = false;  // the current or last request

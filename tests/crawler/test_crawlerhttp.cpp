@@ -170,6 +170,74 @@ class TestCrawlerHttp : public QObject {
                  bars9 + "POST|" + bars17 + "\r\n");
   }
 
+  // A page that moved is read behind its redirects and saved under the URL
+  // the crawl asked for; its form's action and its links are joined to the
+  // address it came from. A page whose redirects loop ends with the reason.
+  void pagesBehindRedirects() {
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    const QByteArray site = server.url().toLatin1();
+    auto result = [&](const QByteArray &path) { return "<dt><b>1.</b><a href=\"" + site + path + "\">x</a>\n"; };
+    server.route("GET", "/altavista/cgi-bin/query",
+                 fake::Reply::text(200, "OK", result("/old/links.htm") + result("/loop/links.htm")));
+    server.route("GET", "/old/links.htm", fake::Reply::redirect(site + "/new", 301, "Moved Permanently"));
+    server.route("GET", "/new", fake::Reply::redirect("/new/", 301, "Moved Permanently"));
+    QByteArray options;
+    for (const QString &name : categorysets::names(1)) options += "<option>" + name.toLatin1();
+    server.route("GET", "/new/",
+                 fake::Reply::text(200, "OK",
+                                   "<form method=post action=add.cgi><input name=url><input name=title>"
+                                   "<input name=email><select name=catagory>" +
+                                       options + "</select></form><a href=\"more/links.htm\">more</a>"));
+    server.route("GET", "/new/more/links.htm", fake::Reply::text(200, "OK", "<p>no form</p>"));
+    server.route("GET", "/loop/links.htm", fake::Reply::redirect("again.htm"));
+    server.route("GET", "/loop/again.htm", fake::Reply::redirect("links.htm"));
+
+    TempAppDir app;
+    HttpRun h(server, {{"moved"}, {"links"}, {"ffa"}, {"pages"}}, "200", "30");
+    QCOMPARE(h.list.Create(app.filePath("data/custom/moved"), QString(), {}), CrawlerSiteList::Result::Done);
+    QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
+
+    QCOMPARE(
+        targets(server, "/"),
+        (QStringList{"/altavista/cgi-bin/query?pg=aq&q=(moved)+and+(links)+and+(ffa)+and+(pages)&r=ffa&stq=0&c9k",
+                     "/old/links.htm", "/new", "/new/", "/loop/links.htm", "/loop/again.htm", "/new/more/links.htm"}));
+    QVERIFY2(h.status.contains("Failed (Redirect loop): " + site + "/loop/links.htm"), qPrintable(h.status.join('\n')));
+    QCOMPARE(h.crawled, 3);
+    QCOMPARE(h.rejected, 2);
+    QVERIFY(h.list.Save());
+    QCOMPARE(app.readFile("data/custom/moved.mvd"), "127=" + site + "/old/links.htm|" + site +
+                                                        "/new/add.cgi|title|url|email||catagory|Cat1|||" +
+                                                        QByteArray(9, '|') + "POST|" + QByteArray(17, '|') + "\r\n");
+  }
+
+  // An engine answer cut off by a reset gets its failure line, as every
+  // failed engine request does; the results that arrived are still crawled.
+  void engineAnswerCutByAReset() {
+    fake::FakeServer server;
+    QVERIFY(server.listen());
+    const QByteArray site = server.url().toLatin1();
+    fake::Reply cut = fake::Reply::text(200, "OK", "<dt><b>1.</b><a href=\"" + site + "/r/links.htm\">R</a>\n<dt>");
+    cut.sendLength = false;
+    cut.reset = true;
+    server.route("GET", "/altavista/cgi-bin/query", cut);
+    server.route("GET", "/r/links.htm", fake::Reply::text(200, "OK", "<p>no form</p>"));
+
+    TempAppDir app;
+    HttpRun h(server, {{"cut"}, {"links"}, {"ffa"}, {"off"}}, "200", "30");
+    QStringList engineStatus;
+    connect(&h.run, &CrawlerRun::engineStatus, [&](const QString &t) { engineStatus << t; });
+    QCOMPARE(h.list.Create(app.filePath("data/custom/cut"), QString(), {}), CrawlerSiteList::Result::Done);
+    QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
+    const QString query =
+        server.url("/altavista/cgi-bin/query?pg=aq&q=(cut)+and+(links)+and+(ffa)+and+(off)&r=ffa&stq=0&c9k");
+    QVERIFY2(engineStatus.contains("Failed (Connection reset by server): " + query),
+             qPrintable(engineStatus.join('\n')));
+    QCOMPARE(h.run.queue().crawled(), QStringList{site + "/r/links.htm"});
+  }
+
   // Against servers that stall, trickle or repeat themselves a crawl ends
   // on its own: a silent engine and a trickling page end at the client's
   // time-outs and say so, and a link that an answer repeats thousands of

@@ -72,11 +72,11 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("line ends inside a link are dropped")
         << EngineUrl << result("http://c.exam\r\nple/") << 30 << none << none << DefaultIgnore
         << QStringList{"http://c.example/"} << none << false;
-    QTest::newRow("HTTP:// in capitals and relative links joined to the engine's address")
-        << EngineUrl << result("HTTP://d.example/") + result("/d/links.htm") + result("http://d.example/ok.htm") << 50
-        << none << none << DefaultIgnore
-        << QStringList{"http://d.example/", "http://127.0.0.1:8741/d/links.htm", "http://d.example/ok.htm"} << none
-        << false;
+    QTest::newRow("HTTP:// in capitals, https:// and relative links are no results")
+        << EngineUrl
+        << result("HTTP://d.example/") + result("/d/links.htm") + result("d.htm?u=http://d.example/") +
+               result("https://d.example/") + result(" http://d.example/ok.htm")
+        << 50 << none << none << QStringList{} << QStringList{"http://d.example/ok.htm"} << none << false;
     QTest::newRow("single quotes, spaces around =")
         << EngineUrl << QByteArray("<B>1.</B><A class=r HREF = 'http://q.example/links.htm'>Q</A>") << 20 << none
         << none << QStringList{} << QStringList{"http://q.example/links.htm"} << QStringList{} << false;
@@ -92,16 +92,10 @@ class TestCrawlParsers : public QObject {
                result("http://e.example/b.htm")
         << 25 << QStringList{"http://e.example/a.htm"} << none << DefaultIgnore
         << QStringList{"http://e.example/a.htm", "http://e.example/b.htm"} << none << false;
-    // Relative links are joined to the engine's address first, so they are
-    // no longer inside the crawled link.
     QTest::newRow("a link inside a crawled one")
-        << EngineUrl
-        << result("http://s.example/links.htm") + result("go?to=http://s.example/links.htm") +
-               result("http://r.example/go?to=http://s.example/") + result("xgo?to=http://s.example/links.htm")
-        << 60 << none << QStringList{"http://r.example/go?to=http://s.example/links.htm"} << none
-        << QStringList{"http://127.0.0.1:8741/altavista/cgi-bin/go?to=http://s.example/links.htm",
-                       "http://127.0.0.1:8741/altavista/cgi-bin/xgo?to=http://s.example/links.htm"}
-        << none << false;
+        << EngineUrl << result("http://s.example/links.htm") + result("http://r.example/go?to=http://s.example/")
+        << 60 << none << QStringList{"http://r.example/go?to=http://s.example/links.htm"} << none << none << none
+        << false;
     QTest::newRow("ignore hit") << EngineUrl << result("http://f.example/add.cgi") + result("http://f.example/ok/")
                                 << 30 << none << none << DefaultIgnore << QStringList{"http://f.example/ok/"} << none
                                 << false;
@@ -275,6 +269,11 @@ class TestCrawlParsers : public QObject {
     QTest::newRow("a relative base joined to the page")
         << "<base href=\"../other/\">" + a("links.htm") << 10 << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://p.example/other/links.htm"};
+    QTest::newRow("letters beyond ASCII: the path in UTF-8, the query as the page wrote it")
+        << a("caf\xE9/links.htm") + a("links.htm?q=\xE9") + a("http://w.example/caf\xC3\xA9/ffa.htm") << 12
+        << DefaultExtract << QStringList{} << none << none
+        << QStringList{"http://p.example/dir/caf%C3%A9/links.htm", "http://p.example/dir/links.htm?q=%E9",
+                       "http://w.example/caf%C3%A9/ffa.htm"};
     QTest::newRow("several links, marker split")
         << a("http://s.example/a/links.htm") + a("http://s.example/b/ffa.htm") + a("http://s.example/c/ffa.shtm") << 54
         << DefaultExtract << DefaultIgnore << none << none

@@ -78,6 +78,24 @@ class TestDocumentFetch : public QObject {
     QCOMPARE(w.ends.first().second, QString("Failed : 404 Not Found"));
   }
 
+  // The document behind redirects is the one fetched; a redirect loop
+  // fails and says so.
+  void redirects() {
+    FakeServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/old.htm", Reply::redirect("/new/page.htm", 301, "Moved Permanently"));
+    server.route("GET", "/new/page.htm", Reply::text(200, "OK", "<html><head></head>moved here</html>"));
+    server.route("GET", "/loop.htm", Reply::redirect("/loop.htm"));
+    Watch w;
+    w.fetch.start(server.url("/old.htm"));
+    QVERIFY(w.waitForEnd());
+    QCOMPARE(w.ends.first(), std::make_pair(QByteArray("<html><head></head>moved here</html>"), QString("Done")));
+    QCOMPARE(w.statuses.mid(0, 2), (QStringList{"Contacting....", "Connected"}));
+    w.fetch.start(server.url("/loop.htm"));
+    QVERIFY(w.waitForEnd(2));
+    QCOMPARE(w.ends.last(), std::make_pair(QByteArray(), QString("Failed : 0 Redirect loop")));
+  }
+
   // A server that never answers, or stalls or trickles inside the
   // document, cannot hold the fetch: it ends at the idle time or the
   // deadline with what arrived.

@@ -4,6 +4,7 @@
 
 #include "platform/htmlreferences.h"
 #include "platform/htmltags.h"
+#include "platform/text.h"
 #include "platform/webaddress.h"
 
 namespace {
@@ -324,7 +325,7 @@ class TestHtml : public QObject {
                                << "http://h.example/a/b.html";
     QTest::newRow("backslash kept in the query") << "http://h.example/d/"
                                                  << "x.cgi?path=C:\\dir\\f"
-                                                 << "http://h.example/d/x.cgi?path=C:%5Cdir%5Cf";
+                                                 << "http://h.example/d/x.cgi?path=C:\\dir\\f";
     QTest::newRow("stray %, escapes kept") << "http://h.example/d/"
                                            << "search.cgi?q=100%&cat=a%20b"
                                            << "http://h.example/d/search.cgi?q=100%25&cat=a%20b";
@@ -335,12 +336,56 @@ class TestHtml : public QObject {
                                               << "y.html"
                                               << "http://h.example/a%20b/y.html";
     // The page's bytes, one character each: "é" in UTF-8 is two of them.
-    QTest::newRow("a UTF-8 page's letter") << "http://h.example/" << QString::fromLatin1("caf\xC3\xA9.html")
-                                           << "http://h.example/caf%C3%A9.html";
-    QTest::newRow("a Windows-1252 page's letter") << "http://h.example/" << QString::fromLatin1("caf\xE9.html?q=\xE9")
-                                                  << "http://h.example/caf%E9.html?q=%E9";
-    QTest::newRow("a letter the code page lacks, as UTF-8") << "http://h.example/" << QString::fromUtf8("\u4e2d.html")
-                                                          << "http://h.example/%E4%B8%AD.html";
+    // The path goes in UTF-8 on every page, the query in the page's own
+    // encoding.
+    QTest::newRow("a UTF-8 page's letters") << "http://h.example/"
+                                            << text::fromBytes("caf\xC3\xA9.html?q=caf\xC3\xA9#caf\xC3\xA9")
+                                            << "http://h.example/caf%C3%A9.html?q=caf%C3%A9";
+    QTest::newRow("a windows-1252 page's letters")
+        << "http://h.example/" << text::fromBytes("caf\xE9/\x80.html?q=caf\xE9+\x80")
+        << "http://h.example/caf%C3%A9/%E2%82%AC.html?q=caf%E9+%80";
+    QTest::newRow("a letter the code page lacks") << "http://h.example/" << QString::fromUtf8("\u4e2d.html?q=\u4e2d")
+                                                  << "http://h.example/%E4%B8%AD.html?q=%E4%B8%AD";
+    QTest::newRow("a letter the code page lacks, on a windows-1252 page")
+        << "http://h.example/" << QString::fromUtf8("\u4e2d\u00e9.html?q=\u4e2d\u00e9")
+        << "http://h.example/%E4%B8%AD%C3%A9.html?q=%26%2320013%3B%E9";
+    QTest::newRow("a host beyond ASCII, UTF-8") << "http://h.example/" << text::fromBytes("//b\xC3\xBC\x63her.example/")
+                                                << "http://xn--bcher-kva.example/";
+    QTest::newRow("a host beyond ASCII, windows-1252") << "http://h.example/" << text::fromBytes("//B\xFC\x63her.example/")
+                                                       << "http://xn--bcher-kva.example/";
+    // Forms a browser follows that RFC 3986 alone would drop.
+    QTest::newRow("///host") << rfc << "///g.example/x"
+                             << "http://g.example/x";
+    QTest::newRow("\\\\host") << rfc << "\\\\g.example\\x"
+                                  << "http://g.example/x";
+    QTest::newRow("http:g on an http page is relative") << rfc << "http:g"
+                                                        << "http://a.example/b/c/g";
+    QTest::newRow("http:/g on an http page") << rfc << "http:/g"
+                                             << "http://a.example/g";
+    QTest::newRow("https:g on an http page names a host") << rfc << "https:g.example"
+                                                          << "https://g.example/";
+    QTest::newRow(":g, a colon in the first segment") << rfc << ":g"
+                                                      << "http://a.example/b/c/:g";
+    QTest::newRow("12:30.html") << rfc << "12:30.html"
+                                << "http://a.example/b/c/12:30.html";
+    QTest::newRow("a letter before the colon is a scheme") << rfc << "news:g"
+                                                           << "";
+    QTest::newRow("IPv4 as one number") << rfc << "http://2130706433/"
+                                        << "http://127.0.0.1/";
+    QTest::newRow("IPv4 in hex") << rfc << "http://0x7F.0x0.0x0.0x1:8741/x"
+                                 << "http://127.0.0.1:8741/x";
+    QTest::newRow("IPv4 in octal") << rfc << "http://0177.0.0.01/"
+                                   << "http://127.0.0.1/";
+    QTest::newRow("IPv4 of fewer parts") << rfc << "http://127.1/"
+                                         << "http://127.0.0.1/";
+    QTest::newRow("IPv4 part too large") << rfc << "http://256.0.0.1/"
+                                         << "";
+    QTest::newRow("IPv4 of five parts") << rfc << "http://1.2.3.4.5/"
+                                        << "";
+    QTest::newRow("IPv6 compressed") << rfc << "http://[0:0:0:0:0:0:0:1]:80/"
+                                     << "http://[::1]/";
+    QTest::newRow("escaped dots") << rfc << "x/%2e%2E/y/%2e"
+                                  << "http://a.example/b/c/y/";
     QTest::newRow("page without a scheme") << "www.h.example/dir/p.htm"
                                            << "q.htm"
                                            << "http://www.h.example/dir/q.htm";

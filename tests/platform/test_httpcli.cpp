@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -17,8 +18,15 @@
 using fake::FakeServer;
 using fake::Reply;
 
+// A path of the fake server and its answer.
+struct Route {
+  QByteArray path;
+  fake::Reply reply;
+};
+
 Q_DECLARE_METATYPE(THttpError)
 Q_DECLARE_METATYPE(fake::Reply)
+Q_DECLARE_METATYPE(QList<Route>)
 
 namespace {
 
@@ -423,6 +431,11 @@ class TestHttpCli : public QObject {
         << "/close" << THttpError::ConnectionClosed << "Connection closed by server" << 0;
     QTest::newRow("closed inside the body")
         << "/cut" << THttpError::ConnectionClosed << "Connection closed by server" << 50;
+    // A body that ends at the close is cut short by a reset.
+    QTest::newRow("reset inside a body without length")
+        << "/resetbody" << THttpError::ConnectionReset << "Connection reset by server" << 50;
+    QTest::newRow("reset without answer")
+        << "/reset" << THttpError::ConnectionReset << "Connection reset by server" << 0;
     QTest::newRow("no status line") << "/garbage" << THttpError::InvalidResponse << "Invalid response from server" << 0;
     QTest::newRow("broken chunk") << "/badchunk" << THttpError::InvalidResponse << "Invalid response from server" << 5;
     QTest::newRow("endless head") << "/hugehead" << THttpError::InvalidResponse << "Invalid response from server" << 0;
@@ -440,6 +453,13 @@ class TestHttpCli : public QObject {
     Reply cut = Reply::text(200, "OK", QByteArray(200, 'x'));
     cut.closeAfter = 50;
     server->route("GET", "/cut", cut);
+    Reply resetBody = Reply::text(200, "OK", QByteArray(50, 'x'));
+    resetBody.sendLength = false;
+    resetBody.reset = true;
+    server->route("GET", "/resetbody", resetBody);
+    Reply reset = Reply::close();
+    reset.reset = true;
+    server->route("GET", "/reset", reset);
     Reply garbage;
     garbage.statusLine = "SSH-2.0-OpenSSH_9.2";
     server->route("GET", "/garbage", garbage);
@@ -732,6 +752,131 @@ class TestHttpCli : public QObject {
     client->URL = server->url("/stall");
     QVERIFY_THROWS_EXCEPTION(ESocketException, client->FetchGet());
     QTRY_COMPARE(server->openConnections(), 0);
+  }
+
+  // A client that follows redirects goes from answer to answer as a
+  // browser does: each Location joined to the address that answered, a GET
+  // after a 303 and after a 301 or 302 to a POST, method and body kept by
+  // 307 and 308; only the last answer is told. The chain ends at its sixth
+  // redirect, at a loop, or at a Location that is no web address.
+  void redirects_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<QList<Route>>("routes");
+    QTest::addColumn<QStringList>("requests");  // method, target and body of each, as the server got them
+    QTest::addColumn<THttpError>("error");
+    QTest::addColumn<QString>("text");    // the answer's reason phrase, or the failure's text
+    QTest::addColumn<QString>("answer");  // AnswerURL's path
+
+    const Reply page = Reply::text(200, "OK", "page");
+    QTest::newRow("301 to a page") << false << QList<Route>{{"/a", Reply::redirect("/b", 301, "Moved")}, {"/b", page}}
+                                   << QStringList{"GET /a ", "GET /b "} << THttpError::None << "OK"
+                                   << "/b";
+    for (const int status : {301, 302, 303, 307, 308}) {
+      const bool keeps = status >= 307;
+      QTest::addRow("POST, then %d", status)
+          << true << QList<Route>{{"/a", Reply::redirect("/b", status)}, {"/b", page}}
+          << QStringList{"POST /a name=a+b", keeps ? "POST /b name=a+b" : "GET /b "} << THttpError::None << "OK"
+          << "/b";
+    }
+    QTest::newRow("a relative Location joins the address that answered")
+        << false << QList<Route>{{"/d/e/a", Reply::redirect("../f/b?x=1")}, {"/d/f/b", page}}
+        << QStringList{"GET /d/e/a ", "GET /d/f/b?x=1 "} << THttpError::None << "OK"
+        << "/d/f/b?x=1";
+    QList<Route> five, six;
+    QStringList fiveTargets, sixTargets;
+    for (int n = 0; n < 6; ++n) {
+      const QByteArray path = "/r" + QByteArray::number(n);
+      const Reply next = Reply::redirect("/r" + QByteArray::number(n + 1));
+      five << Route{path, n < 5 ? next : page};
+      six << Route{path, next};
+      fiveTargets << "GET " + path + ' ';
+    }
+    QTest::newRow("five redirects") << false << five << fiveTargets << THttpError::None << "OK"
+                                    << "/r5";
+    QTest::newRow("a sixth redirect") << false << six << fiveTargets << THttpError::TooManyRedirects
+                                      << "Too many redirects"
+                                      << "/r5";
+    QTest::newRow("a loop") << false
+                            << QList<Route>{{"/a", Reply::redirect("/b")}, {"/b", Reply::redirect("/a", 301, "Moved")}}
+                            << QStringList{"GET /a ", "GET /b "} << THttpError::RedirectLoop << "Redirect loop"
+                            << "/b";
+    QTest::newRow("a 307 to itself") << true << QList<Route>{{"/a", Reply::redirect("/a", 307, "Again")}}
+                                     << QStringList{"POST /a name=a+b"} << THttpError::RedirectLoop << "Redirect loop"
+                                     << "/a";
+    QTest::newRow("a 303 to itself: the GET goes out, its 303 is the loop")
+        << true << QList<Route>{{"/a", Reply::redirect("/a", 303, "See Other")}}
+        << QStringList{"POST /a name=a+b", "GET /a "} << THttpError::RedirectLoop << "Redirect loop"
+        << "/a";
+    QTest::newRow("a Location of another scheme")
+        << false << QList<Route>{{"/a", Reply::redirect("ftp://127.0.0.1/file")}} << QStringList{"GET /a "}
+        << THttpError::BadRedirect << "Redirect to an address that cannot be fetched"
+        << "/a";
+    Reply bare = Reply::text(301, "Moved", "moved");
+    QTest::newRow("a redirect without a Location is the answer")
+        << false << QList<Route>{{"/a", bare}} << QStringList{"GET /a "} << THttpError::None << "Moved"
+        << "/a";
+  }
+  void redirects() {
+    QFETCH(bool, post);
+    QFETCH(QList<Route>, routes);
+    QFETCH(QStringList, requests);
+    QFETCH(THttpError, error);
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    for (const Route &r : routes) server->route("*", r.path, r.reply);
+    QByteArray body = "name=a+b";
+    QBuffer stream(&body);
+    stream.open(QIODevice::ReadOnly);
+    Probe rec;
+    THttpCli &client = rec.client;
+    client.MaxRedirects = THttpCli::PageRedirects;
+    client.URL = server->url(QString::fromLatin1(routes.first().path));
+    client.PostStream = &stream;
+    post ? client.StartPost() : client.StartGet();
+    QTRY_COMPARE(rec.done, 1);
+
+    QStringList got;
+    for (const fake::Request &r : server->requests())
+      got << QString::fromLatin1(r.method + ' ' + r.target + ' ' + r.body);
+    QCOMPARE(got, requests);
+    QCOMPARE(rec.error, error);
+    QCOMPARE(rec.rqType, post ? THttpRequest::Post : THttpRequest::Get);
+    QCOMPARE(client.ResponseText(), text);
+    QCOMPARE(client.AnswerURL(), server->url(answer));
+    const bool answered = error == THttpError::None;
+    QCOMPARE(client.ResponseCode() != 0, answered);
+    if (answered) {
+      QCOMPARE(rec.names(), (QStringList{"command", "headerBegin", "header", "headerEnd", "docBegin", "data", "done"}));
+      QCOMPARE(rec.data, client.ResponseCode() == 200 ? QByteArray("page") : QByteArray("moved"));
+      QCOMPARE(client.ReceivedBytes(), rec.data.size());
+    } else {
+      QCOMPARE(rec.names(), (QStringList{"command", "done"}));
+    }
+    // Every request went out as announced.
+    QCOMPARE(rec.events.filter(QRegularExpression("^command (GET|POST) ")).size(), requests.size());
+  }
+
+  // The time-outs span the whole chain: a chain slower than the deadline
+  // fails, however quickly each link answers.
+  void redirectChainWithinTheDeadline() {
+    for (int n = 0; n < 5; ++n) {
+      Reply hop = Reply::redirect("/r" + QByteArray::number(n + 1));
+      hop.delayMs = 150;
+      server->route("GET", "/r" + QByteArray::number(n), hop);
+    }
+    server->route("GET", "/r5", Reply::text(200, "OK", "page"));
+    THttpCli client;
+    client.MaxRedirects = THttpCli::PageRedirects;
+    client.IdleTimeout = 1000;
+    client.Deadline = 500;
+    client.URL = server->url("/r0");
+    try {
+      client.FetchGet();
+      QFAIL("the chain outran the deadline");
+    } catch (const ESocketException &e) {
+      QCOMPARE(e.error(), THttpError::Timeout);
+    }
+    QVERIFY(server->requests().size() < 5);
   }
 
   void bodyCap_data() {

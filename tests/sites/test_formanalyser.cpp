@@ -443,6 +443,10 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("a relative base")
         << "<base href=\"../cgi/\"><form method=post action=\"a.cgi\"><input name=url></form>"
         << QStringList{"cgi_url=http://www.ffa.com/cgi/a.cgi", "Method=POST", "Url_Name=url"};
+    QTest::newRow("a UTF-8 page: letters in the path and the query as UTF-8")
+        << QString::fromLatin1("<meta charset=utf-8><form method=post action=\"caf\xC3\xA9/a.cgi?q=\xC3\xA9\">"
+                               "<input name=url></form>")
+        << QStringList{"cgi_url=http://www.ffa.com/dir/caf%C3%A9/a.cgi?q=%C3%A9", "Method=POST", "Url_Name=url"};
   }
   void readAsABrowserReads() {
     QFETCH(QString, page);
@@ -687,6 +691,21 @@ class TestFormAnalyser : public QObject {
                        "Email_Name=email",
                        "Catagory_Name=catagory",
                        "Hidden=&form=bottom"};
+    // The action's path goes in UTF-8, its query in the page's own bytes,
+    // as a browser sends them from this page.
+    QTest::newRow("a windows-1252 page, letters in the action's path and query")
+        << "ffa-windows1252.html"
+        << "http://www.cafe.example/ffa/index.html" << QStringList{}
+        << QStringList{"Site_Name=cafe",
+                       "Site_Url=http://www.cafe.example/ffa/index.html",
+                       "cgi_url=http://www.cafe.example/ffa/caf%C3%A9/ajout.cgi?rubrique=g%E9n%E9ral&%80=1",
+                       "Method=POST",
+                       "Url_Name=url",
+                       "Title_Name=title",
+                       "Email_Name=email",
+                       "Catagory_Name=catagory",
+                       "Cat_Type=Cat1",
+                       "Hidden=&saison=%E9t%E9"};
     QTest::newRow("no form with a URL variable") << "guestbook.html"
                                                  << "http://www.example.com/gb.html" << QStringList{} << QStringList{};
   }

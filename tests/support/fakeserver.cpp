@@ -1,5 +1,6 @@
 #include "tests/support/fakeserver.h"
 
+#include <sys/socket.h>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -81,8 +82,9 @@ class FakeServer::Connection : public QObject {
       });
       return;
     }
+    reset_ = reply.reset;
     if (reply.mode == Reply::Mode::Close) {
-      socket_->disconnectFromHost();
+      close();
       return;
     }
     QByteArray head = reply.statusLine.value_or("HTTP/1.0 " + QByteArray::number(reply.status) + ' ' + reply.reason);
@@ -144,11 +146,30 @@ class FakeServer::Connection : public QObject {
   void sendPieces(QList<QByteArray> pieces, int delayMs) {
     if (!pieces.isEmpty()) socket_->write(pieces.takeFirst());
     if (pieces.isEmpty()) {
-      if (!holdOpen_) socket_->disconnectFromHost();
+      if (!holdOpen_) close();
       return;
     }
     QTimer::singleShot(delayMs, this, [this, pieces, delayMs] {
       if (socket_->state() == QAbstractSocket::ConnectedState) sendPieces(pieces, delayMs);
+    });
+  }
+
+  void close() {
+    if (!reset_) {
+      socket_->disconnectFromHost();
+      return;
+    }
+    // The bytes written go out before the reset, which would drop them.
+    if (socket_->bytesToWrite() > 0) {
+      socket_->flush();
+      QTimer::singleShot(10, this, [this] { close(); });
+      return;
+    }
+    QTimer::singleShot(50, this, [this] {
+      if (socket_->state() != QAbstractSocket::ConnectedState) return;
+      const linger hard{1, 0};
+      ::setsockopt(int(socket_->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      socket_->abort();
     });
   }
 
@@ -162,6 +183,7 @@ class FakeServer::Connection : public QObject {
   bool headParsed_ = false;
   bool dispatched_ = false;
   bool holdOpen_ = false;
+  bool reset_ = false;
 };
 
 FakeServer::FakeServer(QObject *parent) : QObject(parent), server_(new QTcpServer(this)) {

@@ -60,6 +60,9 @@ struct Reply {
   // Keep the connection open after the last piece instead of closing it, so
   // a body without a length never ends (a stalled rest).
   bool holdOpen = false;
+  // End the connection with a reset in place of an orderly close (what was
+  // sent still arrives first).
+  bool reset = false;
 
   static Reply text(int status, const QByteArray &reason, const QByteArray &body,
                     const QByteArray &contentType = "text/html");

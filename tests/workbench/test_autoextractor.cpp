@@ -174,6 +174,27 @@ class TestAutoExtractor : public QObject {
     QCOMPARE(def[SiteField::Hidden], QString("&action=add"));
   }
 
+  // The page behind redirects is analysed: the site keeps the typed URL,
+  // and the form's relative action is joined to where the page came from.
+  void pageBehindRedirects() {
+    server.route("GET", "/old/links.html", fake::Reply::redirect("/ffa/new", 301, "Moved Permanently"));
+    server.route("GET", "/ffa/new", fake::Reply::redirect(server.url("/ffa/new/").toLatin1(), 302));
+    server.route("GET", "/ffa/new/", fake::Reply::text(200, "OK", fixture("ffa-lowercase.html")));
+    AutoExtractor extractor;
+    Report report;
+    report.watch(extractor);
+    const QString url = server.url("/old/links.html");
+    QVERIFY(extractor.start(input(url)));
+    QTRY_VERIFY(report.ended);
+    QCOMPARE(report.events, (QStringList{"fetching", "analysed"}));
+    QCOMPARE(int(report.outcome), int(AutoExtractor::Outcome::MeetsRequirements));
+    const SiteDefinition &def = report.analysis.definition;
+    QCOMPARE(def.name, QString("127"));
+    QCOMPARE(def[SiteField::Site_Url], url);
+    QCOMPARE(def[SiteField::cgi_url], server.url("/ffa/new/add.cgi"));
+    QCOMPARE(server.requests().size(), 3);
+  }
+
   // The page's rest never comes: only the early stop ends the fetch.
   void earlyStop_data() {
     QTest::addColumn<QByteArray>("body");
@@ -265,6 +286,9 @@ class TestAutoExtractor : public QObject {
     QTest::newRow("stalls mid-page: the part that arrived") << "stalls"
                                                             << "Connection timed out"
                                                             << "url";
+    QTest::newRow("redirected in a loop") << "loops"
+                                          << "Redirect loop"
+                                          << "";
   }
   void failures() {
     QFETCH(QString, server);
@@ -276,6 +300,10 @@ class TestAutoExtractor : public QObject {
       QVERIFY(gone.listen(QHostAddress::LocalHost));
       url = QString("http://127.0.0.1:%1/ffa.html").arg(gone.serverPort());
       gone.close();
+    } else if (server == "loops") {
+      this->server.route("GET", "/loop.html", fake::Reply::redirect("loop2.html"));
+      this->server.route("GET", "/loop2.html", fake::Reply::redirect("/loop.html", 307, "Temporary Redirect"));
+      url = this->server.url("/loop.html");
     } else {
       fake::Reply reply = fake::Reply::text(200, "OK", FormHead + "<input name=title></form>" + QByteArray(400, ' '));
       reply.closeAfter = FormHead.size() + 5;

@@ -329,6 +329,23 @@ class TestSourceViewer : public QObject {
     QCOMPARE(v.source.SourceBox->toPlainText(), "<form action=x>");
   }
 
+  // The page behind redirects is shown; a loop shows nothing and says why.
+  void redirects() {
+    Viewer v;
+    v.server.route("GET", "/form.htm", fake::Reply::redirect("/moved/form.htm", 301, "Moved Permanently"));
+    v.server.route("GET", "/moved/form.htm", fake::Reply::text(200, "OK", "<form action=add.cgi>"));
+    v.pressSource();
+    QCOMPARE(v.source.SourceBox->toPlainText(), "<form action=add.cgi>");
+    QCOMPARE(v.source.StatusPanels[1]->text(), "Done..OK");
+    QVERIFY(v.errors().isEmpty());
+
+    v.server.route("GET", "/form.htm", fake::Reply::redirect("/form.htm"));
+    v.pressSource();
+    QCOMPARE(v.source.SourceBox->toPlainText(), "");
+    QCOMPARE(v.errors().size(), 1);
+    QVERIFY2(v.errors().first().contains("Redirect loop"), qPrintable(v.errors().first()));
+  }
+
   // At the cap the fetch stops; what came is shown and the status says so.
   void bodyCap() {
     Viewer v;

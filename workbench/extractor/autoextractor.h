@@ -6,9 +6,11 @@
 // value handed over once the fetch has ended, so nothing the user does in the
 // window meanwhile can mix into it.
 //
-// The fetch stops early once a form holding a URL input has ended (read as
-// the analysis reads it, so a "</form>" in a comment or a script is none), and
-// keeps at most PageCap bytes of the page; either way what arrived is
+// The fetch follows redirects to the page behind them; the site keeps the
+// typed URL, and the form's action is joined to the address the page came
+// from. It stops early once a form holding a URL input has ended (read as
+// the analysis reads it, so a "</form>" in a comment or a script is none),
+// and keeps at most PageCap bytes of the page; either way what arrived is
 // analysed.
 
 #include <QBuffer>

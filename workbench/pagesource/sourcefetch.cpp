@@ -9,6 +9,7 @@ SourceFetch::SourceFetch(QObject *parent) : QObject(parent) {
   HttpGet = new THttpCli(this);
   HttpGet->setObjectName(QStringLiteral("HttpGet"));
   HttpGet->MaxBodyBytes = SourceBodyCap;
+  HttpGet->MaxRedirects = THttpCli::PageRedirects;
   HttpGet->OnCommand = [this](THttpCli *, const QString &) { emit commandSent(); };
   HttpGet->OnDocData = [this](THttpCli *sender, const char *, qsizetype) {
     emit documentData(sender->ReceivedBytes());

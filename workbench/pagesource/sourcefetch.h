@@ -1,6 +1,7 @@
 #pragma once
 // The page source viewer's fetch: one blocking GET into memory, its progress
-// told through signals. The viewer window only shows what comes.
+// told through signals, redirects followed to the page behind them. The
+// viewer window only shows what comes.
 
 #include <QByteArray>
 #include <QObject>
