@@ -110,95 +110,118 @@ Match matchAt(QStringView text, qsizetype at, QStringView pattern, bool ended) {
   return isHtmlSpace(c) || c == u'/' || c == u'>' ? Match::Yes : Match::No;
 }
 
-// Collects a tag's name and attributes as its characters go through the
-// state machine.
-class TagBuilder {
- public:
-  TagBuilder(QStringView text, Tag &tag) : text_(text), tag_(tag) {}
+// Where the quote that closes a quoted value stands, from `from` on; -1
+// when the text ends first. A value of any length is passed in one search.
+qsizetype closingQuote(QStringView text, qsizetype from, TagState state) {
+  return text.indexOf(state == TagState::DoubleQuoted ? u'"' : u'\'', from);
+}
 
-  void step(qsizetype i, TagState from, TagState to) {
-    using S = TagState;
-    switch (from) {
-      case S::EndOpen:
-        if (to == S::Name) nameStart_ = i;
-        break;
-      case S::Name:
-        if (to != S::Name) tag_.name = asciiLower(text_.mid(nameStart_, i - nameStart_));
-        break;
+bool quoted(TagState state) { return state == TagState::DoubleQuoted || state == TagState::SingleQuoted; }
+
+// The attributes of a tag as written (its text from its "<"), in order, as
+// their characters go through the state machine: found(name, value) for
+// each whole one, with the value as written (empty when it has none), until
+// found returns true.
+template <typename Found>
+void walkAttributes(QStringView tag, Found found) {
+  using S = TagState;
+  if (tag.size() < 2) return;
+  qsizetype attrStart = 0, attrEnd = 0, valueStart = 0;
+  const auto name = [&] { return tag.mid(attrStart, attrEnd - attrStart); };
+  S state = tagOpened(tag[1]);
+  for (qsizetype i = 2; i < tag.size() && state != S::Ended && state != S::Dead; ++i) {
+    if (quoted(state) && (i = closingQuote(tag, i, state)) < 0) return;
+    const S next = tagStep(state, tag[i]);
+    bool done = false;
+    switch (state) {
       case S::Between:
-        if (to == S::AttrName) attrStart_ = i;
+        if (next == S::AttrName) attrStart = i;
         break;
       case S::AttrName:
-        if (to != S::AttrName) attrEnd_ = i;
-        if (to == S::Between || to == S::Ended) add(i, i);
+        if (next != S::AttrName) attrEnd = i;
+        if (next == S::Between || next == S::Ended) done = found(name(), QStringView());
         break;
       case S::AfterName:
-        if (to == S::Between || to == S::Ended || to == S::AttrName) add(i, i);
-        if (to == S::AttrName) attrStart_ = i;
+        if (next == S::Between || next == S::Ended || next == S::AttrName) done = found(name(), QStringView());
+        if (next == S::AttrName) attrStart = i;
         break;
       case S::BeforeValue:
-        if (to == S::DoubleQuoted || to == S::SingleQuoted) valueStart_ = i + 1;
-        if (to == S::Bare) valueStart_ = i;
-        if (to == S::Ended) add(i, i);
+        if (quoted(next)) valueStart = i + 1;
+        if (next == S::Bare) valueStart = i;
+        if (next == S::Ended) done = found(name(), QStringView());
         break;
       case S::DoubleQuoted:
       case S::SingleQuoted:
       case S::Bare:
-        if (to != from) add(valueStart_, i);
+        if (next != state) done = found(name(), tag.mid(valueStart, i - valueStart));
         break;
-      case S::Ended:
-      case S::Dead:
+      default:
         break;
     }
+    if (done) return;
+    state = next;
   }
-  void nameFrom(qsizetype i) { nameStart_ = i; }
-  void nameUpTo(qsizetype i) { tag_.name = asciiLower(text_.mid(nameStart_, i - nameStart_)); }
+}
 
- private:
-  void add(qsizetype valueStart, qsizetype valueEnd) {
-    Attribute attribute{asciiLower(text_.mid(attrStart_, attrEnd_ - attrStart_)), QString()};
-    if (valueEnd > valueStart) attribute.value = decodeReferences(text_.mid(valueStart, valueEnd - valueStart));
-    if (!tag_.has(attribute.name)) tag_.attributes << attribute;
-  }
-
-  QStringView text_;
-  Tag &tag_;
-  qsizetype nameStart_ = 0, attrStart_ = 0, attrEnd_ = 0, valueStart_ = 0;
-};
+// Whether an attribute's name as written is the lower-case name.
+bool sameName(QStringView written, QStringView name) {
+  if (written.size() != name.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (asciiLower(written[i]) != name[i]) return false;
+  return true;
+}
 
 }  // namespace
 
 bool Tag::has(QStringView attribute) const {
-  for (const Attribute &a : attributes)
-    if (a.name == attribute) return true;
-  return false;
+  bool found = false;
+  walkAttributes(text, [&](QStringView name, QStringView) { return found = sameName(name, attribute); });
+  return found;
 }
 
 QString Tag::value(QStringView attribute) const {
-  for (const Attribute &a : attributes)
-    if (a.name == attribute) return a.value;
-  return QString();
+  QString out;
+  walkAttributes(text, [&](QStringView name, QStringView value) {
+    if (!sameName(name, attribute)) return false;
+    if (!value.isEmpty()) out = decodeReferences(value);
+    return true;
+  });
+  return out;
+}
+
+QList<Attribute> Tag::attributes() const {
+  QList<Attribute> out;
+  walkAttributes(text, [&](QStringView name, QStringView value) {
+    out << Attribute{asciiLower(name), value.isEmpty() ? QString() : decodeReferences(value)};
+    return false;
+  });
+  return out;
 }
 
 Tag readTag(QStringView text, qsizetype lt) {
   Tag tag;
   tag.start = lt;
-  if (lt + 1 >= text.size()) return tag;
-  TagBuilder builder(text, tag);
+  if (lt + 1 >= text.size()) {
+    tag.text = text.mid(lt).toString();
+    return tag;
+  }
   TagState state = tagOpened(text[lt + 1]);
   tag.endTag = state == TagState::EndOpen;
-  if (state == TagState::Name) builder.nameFrom(lt + 1);
+  qsizetype nameStart = lt + 1;
   qsizetype i = lt + 2;
-  for (; i < text.size() && state != TagState::Dead; ++i) {
-    const TagState next = tagStep(state, text[i]);
-    builder.step(i, state, next);
-    state = next;
-    if (state == TagState::Ended) {
-      tag.end = i + 1;
-      return tag;
+  for (; i < text.size() && state != TagState::Dead && state != TagState::Ended; ++i) {
+    if (quoted(state) && (i = closingQuote(text, i, state)) < 0) {
+      i = text.size();
+      break;
     }
+    const TagState next = tagStep(state, text[i]);
+    if (state == TagState::EndOpen) nameStart = i;
+    if (state == TagState::Name && next != TagState::Name) tag.name = asciiLower(text.mid(nameStart, i - nameStart));
+    state = next;
+    if (state == TagState::Ended) tag.end = i + 1;
   }
-  if (state == TagState::Name) builder.nameUpTo(i);
+  if (state == TagState::Name) tag.name = asciiLower(text.mid(nameStart, i - nameStart));
+  tag.text = text.mid(lt, (tag.complete() ? tag.end : text.size()) - lt).toString();
   return tag;
 }
 
@@ -337,12 +360,11 @@ bool TagStream::skipMarkup() {
   return true;
 }
 
-// Steps the tag being read on to its ">"; a quoted value is passed in one
-// search for its closing quote.
+// Steps the tag being read on to its ">".
 std::optional<Tag> TagStream::tagEnd() {
   for (; scan_ < buf_.size(); ++scan_) {
-    if (tagState_ == TagState::DoubleQuoted || tagState_ == TagState::SingleQuoted) {
-      const qsizetype quote = buf_.indexOf(tagState_ == TagState::DoubleQuoted ? u'"' : u'\'', scan_);
+    if (quoted(tagState_)) {
+      const qsizetype quote = closingQuote(buf_, scan_, tagState_);
       if (quote < 0) {
         scan_ = buf_.size();
         return std::nullopt;

@@ -22,18 +22,24 @@ struct Attribute {
   QString value;
 };
 
+// A tag keeps its text as written and reads its attributes from it when
+// asked, so a tag of any number of attributes costs no more than its text.
 struct Tag {
   qsizetype start = 0;  // its "<"
   qsizetype end = -1;   // just after its ">"; -1 when the text ends first
   QString name;         // lower case, without the "/" of an end tag; empty when no letter follows "<" or "</"
   bool endTag = false;
-  QList<Attribute> attributes;
+  QString text;  // as written, from its "<" to its ">" or to where the text ended
 
   bool complete() const { return end >= 0; }
   bool is(QStringView tagName) const { return !endTag && name == tagName; }
+  // The attribute (a lower-case name) is there; of two of one name, the
+  // first counts.
   bool has(QStringView attribute) const;
   // The value of the attribute, empty when it is missing.
   QString value(QStringView attribute) const;
+  // Every attribute in order, as written (a name given twice too).
+  QList<Attribute> attributes() const;
 };
 
 // The tag whose "<" stands at `lt`.

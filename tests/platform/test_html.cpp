@@ -12,7 +12,7 @@ QStringList tagNames(html::TagStream &stream) {
   QStringList names;
   while (const std::optional<html::Tag> tag = stream.next()) {
     QString name = (tag->endTag ? QStringLiteral("/") : QString()) + tag->name;
-    for (const html::Attribute &a : tag->attributes) name += u' ' + a.name + u'=' + a.value;
+    for (const html::Attribute &a : tag->attributes()) name += u' ' + a.name + u'=' + a.value;
     names << name;
   }
   return names;
