@@ -33,10 +33,9 @@ struct Tag {
 
   bool complete() const { return end >= 0; }
   bool is(QStringView tagName) const { return !endTag && name == tagName; }
-  // The attribute (a lower-case name) is there; of two of one name, the
-  // first counts.
+  // Attributes are named in lower case.
   bool has(QStringView attribute) const;
-  // The value of the attribute, empty when it is missing.
+  // The value of the first attribute of the name, empty when it is missing.
   QString value(QStringView attribute) const;
   // Every attribute in order, as written (a name given twice too).
   QList<Attribute> attributes() const;
