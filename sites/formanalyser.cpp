@@ -215,13 +215,11 @@ FormAnalysis analyseForm(const QString &formText, const QString &pageUrl, const 
   OptionTextReader options(secondPass);
   html::TagStream tags;
   tags.append(formText);
-  qsizetype end = 0;
   while (const std::optional<html::Tag> tag = tags.next()) {
     reader.read(*tag);
     options.read(*tag, tags.textBefore());
-    end = tag->end;
   }
-  options.end(QStringView(formText).mid(end));
+  options.end(tags.textAtEnd());
 
   out.names = secondPass.names;
   for (const QString &value : out.optionValues) out.names.add(value);

@@ -8,7 +8,8 @@
 //
 // Pages are read as a browser reads them (platform/htmltags.h): forms and
 // their controls come from the one tag reader, so comments, scripts,
-// styles, text areas and titles hold no markup, and a form tag inside an
+// styles, text areas, titles and the other elements whose content is text
+// hold no markup, tags are read whole however long, and a form tag inside an
 // open form is ignored. Attributes may be written in any quoting, names in
 // any case, references are decoded and values taken whole. The form's
 // action is joined to the page's base address as a browser joins it

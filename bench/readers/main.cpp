@@ -1,8 +1,10 @@
-// How the page readers scale on pages of "<" that never close: the tag
-// reader fed in 4 KB chunks and given whole, and each reader built on it
-// (the spider's page parser, the crawler's link extractor, the crawler's
-// form walk, the tag injection's head search), on 1, 2 and 4 MB; then what
-// naming one spider page costs among 100 to 10,000 saved sessions.
+// How the page readers scale with the page: the tag reader fed in 4 KB
+// chunks and given whole, and each reader built on it (the spider's page
+// parser, the crawler's link extractor, the crawler's form walk, the tag
+// injection's head search), on pages of 1, 2 and 4 MB: tags that never
+// close, a page that is one tag (one long value, or many attributes), and a
+// page of ordinary links and comments; then what naming one spider page
+// costs among 100 to 10,000 saved sessions.
 //
 //   cmake --build build --target bench_readers
 //   build/bench/readers/bench_readers [--runs 5] [--sizes 1,2,4]
@@ -46,18 +48,32 @@ Figures measure(int runs, const std::function<void()> &work) {
   return {ms.front(), ms[ms.size() / 2], ms.back()};
 }
 
-// A page of tags that never close: each "<a " opens a tag whose ">" never
-// comes, the kind of page that made a reader go back over the rest of the
-// page at every "<".
-QByteArray unclosedPage(qsizetype bytes, const QByteArray &piece) {
+// A page of `bytes` bytes: "<html><body>", then the piece repeated, cut at
+// the size. Repeating "<a " makes a tag whose ">" never comes.
+QByteArray repeatedPage(qsizetype bytes, const QByteArray &piece) {
   QByteArray page = "<html><body>";
   while (page.size() < bytes) page += piece;
   page.truncate(bytes);
   return page;
 }
 
+// A page that is one tag, a hidden value filling it.
+QByteArray oneTagPage(qsizetype bytes) {
+  const QByteArray head = "<input type=hidden name=h value=\"", tail = "\">";
+  return head + QByteArray(bytes - head.size() - tail.size(), 'v') + tail;
+}
+
+// A page that is one tag of as many attributes as fill it, each of its own
+// name.
+QByteArray manyAttributesPage(qsizetype bytes) {
+  QByteArray page = "<input type=hidden";
+  for (qint64 n = 0; page.size() < bytes - 20; ++n) page += " a" + QByteArray::number(n) + "=1";
+  page += ">";
+  return page;
+}
+
 void print(const char *reader, const char *page, int mb, const Figures &f) {
-  std::printf("%-34s %-22s %d MB  %9.1f / %9.1f / %9.1f ms  %6.1f ms per MB\n", reader, page, mb, f.min, f.median,
+  std::printf("%-34s %-24s %d MB  %9.1f / %9.1f / %9.1f ms  %6.1f ms per MB\n", reader, page, mb, f.min, f.median,
               f.max, f.median / mb);
 }
 
@@ -79,11 +95,17 @@ int main(int argc, char **argv) {
   std::printf("Each figure starts with the page's bytes in memory and stops when the reader has given its\n"
               "last result (the last tag, link, form or the injected document); min / median / max of %d runs.\n\n",
               runs);
-  const std::pair<const char *, QByteArray> kinds[] = {{"\"<a \" repeated", "<a "},
-                                                       {"\"<a x='>' \" repeated", "<a x='>' "}};
-  for (const auto &[label, piece] : kinds) {
+  const std::pair<const char *, std::function<QByteArray(qsizetype)>> kinds[] = {
+      {"\"<a \" repeated", [](qsizetype n) { return repeatedPage(n, "<a "); }},
+      {"\"<a x='>' \" repeated", [](qsizetype n) { return repeatedPage(n, "<a x='>' "); }},
+      {"one tag", oneTagPage},
+      {"one tag, many attributes", manyAttributesPage},
+      {"links and comments",
+       [](qsizetype n) { return repeatedPage(n, "<p><a href=\"/page.htm\">a page</a> <!-- one --></p>\r\n"); }},
+  };
+  for (const auto &[label, make] : kinds) {
     for (const int mb : sizes) {
-      const QByteArray bytes = unclosedPage(mb * qsizetype(1024 * 1024), piece);
+      const QByteArray bytes = make(mb * qsizetype(1024 * 1024));
       const QString text = text::fromBytes(bytes);
 
       print("tag reader, 4 KB chunks", label, mb, measure(runs, [&] {
@@ -108,10 +130,13 @@ int main(int argc, char **argv) {
       print("crawler link extractor, 4 KB", label, mb, measure(runs, [&] {
               LinkExtractor extractor;
               CrawlQueue queue;
+              const QString url = QStringLiteral("http://h.example/links.htm");
               for (qsizetype at = 0; at < bytes.size(); at += Chunk) {
                 extractor.append(QByteArrayView(bytes).sliced(at, qMin(Chunk, bytes.size() - at)));
-                extractor.extract(queue, QStringLiteral("http://h.example/links.htm"), {QStringLiteral("links")}, {});
+                extractor.extract(queue, url, {QStringLiteral("links")}, {});
               }
+              extractor.pageEnded();
+              while (extractor.ready()) extractor.extract(queue, url, {QStringLiteral("links")}, {});
             }));
       const QByteArray form = "<form method=post action=add.cgi><input name=url>" + bytes + "</form>";
       print("crawler form walk", label, mb, measure(runs, [&] {

@@ -345,29 +345,33 @@ void CrawlerRun::queueExtraction() {
   QMetaObject::invokeMethod(this, [this] { told([this] { extractSlice(); }); }, Qt::QueuedConnection);
 }
 
+// Once the page's request has ended, its links wait for nothing more than
+// the text still unread: a <base> may yet come in it.
 void CrawlerRun::extractSlice() {
   extractionQueued_ = false;
   if (!page_) return;
   CrawlPage &page = *page_;
-  if (!page.stopped && !page.unread.isEmpty()) {
+  const auto extractorBusy = [&] { return !page.unread.isEmpty() || page.extractor.ready(); };
+  if (!page.stopped && extractorBusy()) {
     // The rest, or the page's end, comes with the next turn, also when
     // reading this slice raised an error.
     const struct NextTurn {
       CrawlerRun &run;
       ~NextTurn() {
-        if (run.page_ && (!run.page_->unread.isEmpty() || run.pageEnding_)) run.queueExtraction();
+        if (run.page_ && (!run.page_->unread.isEmpty() || run.page_->extractor.ready() || run.pageEnding_))
+          run.queueExtraction();
       }
     } nextTurn{*this};
     const CrawlerSettings settings = settings_();
     QElapsedTimer turn;
     turn.start();
     QueuedLinks got;
-    for (qsizetype read = 0; !page.unread.isEmpty() && read < ExtractSlice;) {
+    for (qsizetype read = 0; extractorBusy() && read < ExtractSlice; read += ExtractPiece) {
       if (read > 0 && turn.elapsed() >= ExtractTurnMs) break;
       const QByteArray piece = page.unread.first(qMin(ExtractPiece, page.unread.size()));
       page.unread.remove(0, piece.size());
-      read += piece.size();
       page.extractor.append(piece);
+      if (pageEnding_ && page.unread.isEmpty()) page.extractor.pageEnded();
       const QueuedLinks links = page.extractor.extract(queue_, page.address(), settings.extract, settings.ignore);
       got.links << links.links;
       got.queueFull = got.queueFull || links.queueFull;
@@ -398,10 +402,13 @@ void CrawlerRun::Timer1Timer() {
 void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
   Timer1.stop();
   // The links of the text that arrived are queued first.
-  if (page_ && !page_->stopped && !page_->unread.isEmpty()) {
-    pageEnding_ = ending;
-    queueExtraction();
-    return;
+  if (page_ && !page_->stopped) {
+    if (page_->unread.isEmpty()) page_->extractor.pageEnded();
+    if (!page_->unread.isEmpty() || page_->extractor.ready()) {
+      pageEnding_ = ending;
+      queueExtraction();
+      return;
+    }
   }
   endPage(ending);
 }

@@ -22,15 +22,19 @@ void LinkExtractor::append(QByteArrayView chunk) {
 
 QueuedLinks LinkExtractor::extract(CrawlQueue &queue, const QString &pageUrl, const QStringList &extractLines,
                                    const QStringList &ignoreLines) {
-  QueuedLinks out;
   while (const std::optional<html::Tag> tag = PageText.next()) {
     if (tag->is(u"base") && tag->has(u"href") && !baseSeen_) {
       baseSeen_ = true;
       base_ = webaddress::documentBase(pageUrl, tag->value(u"href"));
     }
-    if (!tag->is(u"a") || !tag->has(u"href")) continue;
-    barPosition_ = tag->start;
-    const QString link = webaddress::resolve(baseSeen_ ? base_ : pageUrl, tag->value(u"href"));
+    if (tag->is(u"a") && tag->has(u"href")) waiting_.push_back({tag->value(u"href"), tag->start});
+  }
+  QueuedLinks out;
+  for (int n = 0; n < MostAtOnce && ready(); ++n) {
+    const Link waiting = std::move(waiting_.front());
+    waiting_.pop_front();
+    barPosition_ = waiting.start;
+    const QString link = webaddress::resolve(baseSeen_ ? base_ : pageUrl, waiting.href);
     if (link.isEmpty()) continue;
     const QString path = pathOf(link);
     if (CrawlQueue::extractMatch(path, extractLines)) out.record(queue.admitPageLink(link, path, ignoreLines), link);

@@ -576,8 +576,8 @@ class TestCrawlerRun : public QObject {
     QCOMPARE(f.page->cancelled, cancelled);
     QCOMPARE(f.crawlerStatus.last(),
              cancelled ? QString("To long have to move on: 200001") : QString("Loading: 200000"));
-    QTRY_COMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
     if (!cancelled) f.page->finish();  // a cut page ends by itself
+    QTRY_COMPARE(f.added.last(), QString("http://s9.example/ffa.htm"));
     QTRY_COMPARE(parsed, qsizetype(200000 + extra));
   }
 
@@ -636,8 +636,10 @@ class TestCrawlerRun : public QObject {
   }
 
   // A page whose links all arrive in one chunk is read a slice at a time,
-  // the event loop running between the slices; its end waits for the last
-  // slice, so every link is queued before the page is recognised.
+  // the event loop running between the slices, and its links, which wait
+  // for the page's end as it has no base, are queued a few batches a turn;
+  // its end waits for the last of them, so every link is queued before the
+  // page is recognised.
   void aBigChunkIsReadInSlices() {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
@@ -672,7 +674,9 @@ class TestCrawlerRun : public QObject {
     f.page->finish();
     QTRY_COMPARE(f.rejected, 1);
     ticker.stop();
-    QVERIFY2(batches.size() >= page.size() / CrawlerRun::ExtractSlice, QByteArray::number(batches.size()));
+    const qsizetype mostInATurn = CrawlerRun::ExtractSlice / CrawlerRun::ExtractPiece * LinkExtractor::MostAtOnce;
+    QVERIFY2(batches.size() >= links.size() / mostInATurn, QByteArray::number(batches.size()));
+    for (const qsizetype batch : batches) QVERIFY(batch <= mostInATurn);
     QVERIFY(turnsAtBatch.last() > turnsAtBatch.first());
     QCOMPARE(f.added.mid(1), links);
     QCOMPARE(atRecognition, links);

@@ -32,6 +32,20 @@ QList<QByteArray> chunks(const QByteArray &answer, int split) {
   return {answer.left(split), answer.mid(split)};
 }
 
+// Feeds the chunks of a page to the extractor, then ends the page; the
+// links queued, in order.
+QStringList extractAll(LinkExtractor &extractor, CrawlQueue &crawl, const QList<QByteArray> &chunks,
+                       const QStringList &extract, const QStringList &ignore) {
+  QStringList got;
+  for (const QByteArray &chunk : chunks) {
+    extractor.append(chunk);
+    got += extractor.extract(crawl, PageUrl, extract, ignore).links;
+  }
+  extractor.pageEnded();
+  while (extractor.ready()) got += extractor.extract(crawl, PageUrl, extract, ignore).links;
+  return got;
+}
+
 QByteArray result(const QByteArray &link) { return "<dt><b>1.</b><a href=\"" + link + "\">Site</a>\r\n"; }
 QByteArray pageLink(const QByteArray &link) { return "<a href=\"" + link + "\">[2]</a> "; }
 
@@ -195,6 +209,7 @@ class TestCrawlParsers : public QObject {
     QVERIFY(parser.feed(result("http://c.example/"), crawl, results, {}).queued.queueFull);
     LinkExtractor extractor;
     extractor.append("<a href=\"http://c.example/links.htm\">");
+    extractor.pageEnded();
     QVERIFY(extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore).queueFull);
     QCOMPARE(crawl.size(), CrawlQueue::Cap);
 
@@ -266,6 +281,14 @@ class TestCrawlParsers : public QObject {
         << "<head><base href=\"http://b.example/ffa/\"></head>" + a("links.htm") + a("/top/ffa.htm") << 30
         << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://b.example/ffa/links.htm", "http://b.example/top/ffa.htm"};
+    QTest::newRow("a base after the links counts for them too")
+        << a("links.htm") + "<body>" + a("/top/ffa.htm") + "<base href=\"http://b.example/ffa/\">" + a("ffa.htm")
+        << 30 << DefaultExtract << DefaultIgnore << none << none
+        << QStringList{"http://b.example/ffa/links.htm", "http://b.example/top/ffa.htm",
+                       "http://b.example/ffa/ffa.htm"};
+    QTest::newRow("only the first base counts")
+        << a("links.htm") + "<base href=\"/first/\"><base href=\"/second/\">" << 40 << DefaultExtract
+        << DefaultIgnore << none << none << QStringList{"http://p.example/first/links.htm"};
     QTest::newRow("a relative base joined to the page")
         << "<base href=\"../other/\">" + a("links.htm") << 10 << DefaultExtract << DefaultIgnore << none << none
         << QStringList{"http://p.example/other/links.htm"};
@@ -291,11 +314,7 @@ class TestCrawlParsers : public QObject {
     for (int cut : {-1, split}) {
       CrawlQueue crawl = queueWith(queued, crawled);
       LinkExtractor extractor;
-      QStringList got;
-      for (const QByteArray &chunk : chunks(page, cut)) {
-        extractor.append(chunk);
-        got += extractor.extract(crawl, PageUrl, extract, ignore).links;
-      }
+      const QStringList got = extractAll(extractor, crawl, chunks(page, cut), extract, ignore);
       QVERIFY2(got == added, ((cut < 0 ? "whole: " : "split: ") + got.join(' ').toLatin1()).constData());
       QCOMPARE(crawl.FoundUrls(), queued + added);
     }
@@ -310,10 +329,7 @@ class TestCrawlParsers : public QObject {
     for (int cut = 0; cut <= page.size(); ++cut) {
       CrawlQueue crawl;
       LinkExtractor extractor;
-      for (const QByteArray &chunk : chunks(page, cut)) {
-        extractor.append(chunk);
-        extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore);
-      }
+      extractAll(extractor, crawl, chunks(page, cut), DefaultExtract, DefaultIgnore);
       QVERIFY2(crawl.FoundUrls() == all, QByteArray::number(cut).constData());
     }
   }
@@ -336,18 +352,31 @@ class TestCrawlParsers : public QObject {
     }
   }
 
-  // A link that never ends is given up once it is far too long to be one,
-  // and the links after it are still found.
-  void endlessLinkIsGivenUp() {
-    const QByteArray page = "<a href=\"http://x.example/" + QByteArray(html::TagStream::OpenLimit, 'x') +
-                            "<a href=http://y.example/links.htm>";
+  // A link tag is read whole however long: what its 5 KB href holds is no
+  // link, and the links after it are found.
+  void longLinkReadWhole() {
+    const QByteArray page = "<a href=\"http://x.example/" + QByteArray(5 * 1024, 'x') +
+                            "<a href=http://z.example/links.htm>\">x</a><a href=http://y.example/links.htm>";
     CrawlQueue crawl;
     LinkExtractor extractor;
-    for (qsizetype at = 0; at < page.size(); at += 1000) {
-      extractor.append(page.mid(at, 1000));
-      extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore);
-    }
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < page.size(); at += 1000) pieces << page.mid(at, 1000);
+    extractAll(extractor, crawl, pieces, DefaultExtract, DefaultIgnore);
     QCOMPARE(crawl.FoundUrls(), QStringList{"http://y.example/links.htm"});
+  }
+
+  // Thousands of links before a late base are handled a batch at a time.
+  void waitingLinksComeInBatches() {
+    QByteArray page;
+    for (int n = 0; n < 3 * LinkExtractor::MostAtOnce; ++n) page += "<a href=l" + QByteArray::number(n) + "/links.htm>";
+    page += "<base href=\"http://b.example/\">";
+    CrawlQueue crawl;
+    LinkExtractor extractor;
+    extractor.append(page);
+    QCOMPARE(extractor.extract(crawl, PageUrl, DefaultExtract, DefaultIgnore).links.size(), LinkExtractor::MostAtOnce);
+    QVERIFY(extractor.ready());
+    QCOMPARE(crawl.FoundUrls().first(), QString("http://b.example/l0/links.htm"));
+    QCOMPARE(extractAll(extractor, crawl, {}, DefaultExtract, DefaultIgnore).size(), 2 * LinkExtractor::MostAtOnce);
   }
 };
 

@@ -210,6 +210,37 @@ class TestFormRecognition : public QObject {
         << QStringList{usual("ffa-one", one, "http://cgi.example/cgi-bin/ffa.pl", "catagory", "Cat1")}
         << QStringList{"ffa-one"} << QList<bool>{true};
 
+    // Tags of any length are read whole: a long onsubmit keeps its form, a
+    // long hidden value its pair, and an input written inside a value is
+    // none.
+    const QByteArray hidden6k(6 * 1024, 'v'), preview(5 * 1024, 'p');
+    QByteArray onsubmit;  // about 3 KB of script, written with references as pages write it
+    for (int n = 0; n < 100; ++n) onsubmit += "if (f.url.value == &quot;&quot;) return false; ";
+    QTest::newRow("a 3 KB onsubmit, a 6 KB hidden value, a hidden value holding an input")
+        << Pages{{one, ffaPage("<form method=\"post\" onsubmit=\"" + onsubmit +
+                                   "\" action=\"/cgi-bin/add.cgi\"><input type=hidden name=state value=\"" + hidden6k +
+                                   "\"><input type=hidden name=preview value='" + preview +
+                                   "<input type=hidden name=evil value=1>'>",
+                               Set1)}}
+        << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1",
+                             "&state=" + hidden6k + "&preview=" + preview +
+                                 "%3Cinput+type%3Dhidden+name%3Devil+value%3D1%3E&page=ffa")}
+        << QStringList{"ffa-one"} << QList<bool>{true};
+    QTest::newRow("options beside a comment, a declaration and </ option> -> Cat1")
+        << Pages{{one, ffaPage(post, {"Business<!-- main --></option>", "Computers<?x?>", "Education<!x>",
+                                      "Entertainment</ option>", "Gov<!-- -->ernment", "Personal", "Miscellaneous"})}}
+        << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1")} << QStringList{"ffa-one"}
+        << QList<bool>{true};
+    QTest::newRow("forms a browser reads as text are no sites")
+        << Pages{{one, "<iframe>" + ffaPage("<form method=post action=/if.cgi>", Set1) + "</iframe><noscript>" +
+                           ffaPage("<form method=post action=/ns.cgi>", Set1) + "</noscript><script><!--<script>" +
+                           "</script>" + ffaPage("<form method=post action=/sc.cgi>", Set1) + "--></script>" +
+                           ffaPage(post, Set1)}}
+        << QStringList{usual("ffa-one", one, oneCgi, "catagory", "Cat1")} << QStringList{"ffa-one"}
+        << QList<bool>{true};
+    QTest::newRow("a form after plaintext is no site")
+        << Pages{{one, "<plaintext>" + ffaPage(post, Set1)}} << QStringList() << QStringList() << QList<bool>{false};
+
     const QString local = "http://localhost:8080/ffa.htm";
     const QString intranet = "http://intranet/links.htm";
     QTest::newRow("hosts without a dot")

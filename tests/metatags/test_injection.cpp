@@ -198,6 +198,10 @@ class TestInjection : public QObject {
         << QStringList{"<!-- <html><head></head> -->", "<html><head><script>x='</head>'</script>", "</head><body>"}
         << kNewHead << false
         << QStringList{"<!-- <html><head></head> -->", "<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "<body>"};
+    QTest::newRow("not inside what a browser reads as text")
+        << QStringList{"<html><head><noscript></head></noscript>", "<script><!--<script></script></head>--></script>",
+                       "</head><body>"}
+        << kNewHead << false << QStringList{"<HTML>", "<HEAD>", "<TITLE>New</TITLE>", "</HEAD>", "<body>"};
     QTest::newRow("only the first span") << QStringList{"<html><head></head>", "<html><head></head>"} << kNewHead
                                          << false << QStringList{"<HTML>",  "<HEAD>", "<TITLE>New</TITLE>",
                                                                  "</HEAD>", "",       "<html><head></head>"};

@@ -13,7 +13,7 @@ QStringList tagNames(html::TagStream &stream) {
   QStringList names;
   while (const std::optional<html::Tag> tag = stream.next()) {
     QString name = (tag->endTag ? QStringLiteral("/") : QString()) + tag->name;
-    for (const html::Attribute &a : tag->attributes) name += u' ' + a.name + u'=' + a.value;
+    for (const html::Attribute &a : tag->attributes()) name += u' ' + a.name + u'=' + a.value;
     names << name;
   }
   return names;
@@ -169,35 +169,139 @@ class TestHtml : public QObject {
     QCOMPARE(streamed(page, 1), streamed(page, page.size()));
   }
 
-  // A tag longer than the limit is given up whether the page comes whole or
-  // in pieces.
-  void overlongTagGivenUpHoweverCut() {
-    const QString page = "<a href=\"" + QString(html::TagStream::OpenLimit, u'x') + "\">x</a><b>";
-    const QStringList expected = {"/a", "b"};
-    QCOMPARE(streamed(page, page.size()), expected);
-    QCOMPARE(streamed(page, 100), expected);
+  // A tag is read whole however long it is and however the page is cut: a
+  // ">" or a "<" inside a quoted value is part of the value.
+  void longTagsReadWhole_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expected");
+    const QString hidden6k(6 * 1024, u'h');
+    // About 3 KB of script, written with references as pages write it.
+    QString script3k, written3k;
+    for (int n = 0; n < 100; ++n) {
+      script3k += "if (f.url.value == \"\") return false; ";
+      written3k += "if (f.url.value == &quot;&quot;) return false; ";
+    }
+    // A form's HTML kept in a hidden field.
+    const QString preview = QString(5 * 1024, u'p') + "<input type=hidden name=evil value=1>";
+    const QString href5k = "http://h.example/" + QString(5 * 1024, u'p');
+    QTest::newRow("a 6 KB hidden value")
+        << "<input type=hidden name=h value=\"" + hidden6k + "\"><input name=url>"
+        << QStringList{"input type=hidden name=h value=" + hidden6k, "input name=url"};
+    QTest::newRow("a 3 KB onsubmit")
+        << "<form method=post onsubmit=\"" + written3k + "\" action=add.cgi></form>"
+        << QStringList{"form method=post onsubmit=" + script3k + " action=add.cgi", "/form"};
+    QTest::newRow("a hidden value holding a tag")
+        << "<input type=hidden name=real value='" + preview + "'><b>"
+        << QStringList{"input type=hidden name=real value=" + preview, "b"};
+    QTest::newRow("a 5 KB href") << "<a href=" + href5k + ">x</a>" << QStringList{"a href=" + href5k, "/a"};
+  }
+  void longTagsReadWhole() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, expected);
+    for (const qsizetype piece : {page.size(), qsizetype(1), qsizetype(100), qsizetype(4096)})
+      QCOMPARE(streamed(page, piece), expected);
   }
 
-  // The one pass over a text that finds where every tag ends agrees with
-  // reading each tag alone, however the text arrives: on texts made of the
-  // characters that move a tag's reading, with small limits.
-  void tagEndsAgreeWithReadingEachTag() {
-    std::mt19937 random(7);
-    const QString alphabet = "<<</>>\"'= \nab-!";
-    for (int round = 0; round < 3000; ++round) {
-      QString text;
-      for (int n = random() % 60; n > 0; --n) text += alphabet[random() % alphabet.size()];
-      const qsizetype limit = 1 + random() % 16;
-      html::TagEnds ends(limit);
-      for (qsizetype at = 0; at < text.size(); at += 1 + random() % 8) ends.step(text.left(at + 1), 0);
-      ends.step(text, 0);
-      for (qsizetype lt = 0; lt + 2 < text.size(); ++lt) {
-        if (text[lt] != u'<' || !html::isAsciiAlpha(text[lt + 1] == u'/' ? text[lt + 2] : text[lt + 1])) continue;
-        const html::Tag tag = html::readTag(text, lt);
-        const bool within = tag.complete() && tag.end - lt <= limit;
-        const qsizetype expected = within ? tag.end : (tag.complete() || text.size() - lt >= limit ? -2 : -1);
-        QVERIFY2(ends.endOf(lt) == expected, qPrintable(text + " at " + QString::number(lt)));
+  // Text beside a comment or a declaration is read as a browser reads it:
+  // both sides count, joined.
+  void textBesideComments_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("texts");  // before each tag, then at the end
+    QTest::newRow("a comment") << "<option>Business<!-- main --></option>" << QStringList{"", "Business", ""};
+    QTest::newRow("text on both sides") << "<b>Busi<!--x-->ness</b>" << QStringList{"", "Business", ""};
+    QTest::newRow("<?x?>") << "<option>Business<?x?></option>" << QStringList{"", "Business", ""};
+    QTest::newRow("<!x>") << "<option>Business<!x>" << QStringList{"", "Business"};
+    QTest::newRow("</ option>") << "<option>Business</ option><option>Computers"
+                                << QStringList{"", "Business", "Computers"};
+    QTest::newRow("a comment cut off by the end") << "<p>tail<!-- open" << QStringList{"", "tail"};
+    QTest::newRow("a tag cut off by the end") << "<p>tail<a href='x" << QStringList{"", "tail"};
+    QTest::newRow("a lone < at the end") << "<p>1 <" << QStringList{"", "1 <"};
+  }
+  void textBesideComments() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, texts);
+    for (const qsizetype piece : {page.size(), qsizetype(1)}) {
+      html::TagStream stream;
+      QStringList got;
+      for (qsizetype at = 0; at < page.size(); at += piece) {
+        stream.append(QStringView(page).mid(at, piece));
+        while (stream.next()) got << stream.textBefore();
       }
+      got << stream.textAtEnd();
+      QCOMPARE(got, texts);
+    }
+  }
+
+  // What a browser that runs scripts reads as text: the content of these
+  // elements up to their end tag, all that follows plaintext, and a
+  // script's "</script>" inside an escaped "<!--<script>" part.
+  void textOnlyContent_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("expected");
+    for (const char *element : {"iframe", "noframes", "noembed", "noscript", "xmp", "textarea", "title", "style"}) {
+      const QString name = QString::fromLatin1(element);
+      QTest::addRow("%s", element) << "<" + name + "><form><a href=x></" + name.toUpper() + " ><a href=y>"
+                                   << QStringList{name, "/" + name, "a href=y"};
+    }
+    QTest::newRow("only its own end tag") << "<xmp></iframe><a href=x></xmpx></xmp>"
+                                          << QStringList{"xmp", "/xmp"};
+    QTest::newRow("plaintext has no end") << "<plaintext><a href=x></plaintext><b>" << QStringList{"plaintext"};
+    QTest::newRow("script") << "<script>if (a<b) w('<a href=x>')</script><a href=y>"
+                            << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("a script's escaped part")
+        << "<script><!--<script>w('</script><a href=x>')--></script><a href=y>"
+        << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("the escaped part's own end tag ends its inner part")
+        << "<script><!--<script></script></script><a href=y>" << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("an escape alone does not hide the end tag")
+        << "<script><!-- x </script><a href=y>" << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("--> ends the escape")
+        << "<script><!-- x --><script></script><a href=y>" << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("<!--> ends the escape at once")
+        << "<script><!--><script></script><a href=y>" << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("<scripts> opens no inner part")
+        << "<script><!--<scripts></script><a href=y>" << QStringList{"script", "/script", "a href=y"};
+    QTest::newRow("a script cut off by the end") << "<script><!--<script></script>" << QStringList{"script"};
+  }
+  void textOnlyContent() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, expected);
+    QCOMPARE(streamed(page, page.size()), expected);
+    QCOMPARE(streamed(page, 1), expected);
+  }
+
+  // A page fed in random pieces reads as the page fed whole: the same tags,
+  // each as reading it alone gives, the same texts beside them and at the
+  // end. The pages are made of the pieces that move the reader.
+  void streamAgreesHoweverCut() {
+    std::mt19937 random(7);
+    const QStringList alphabet = {"<",        "<",         ">",     "/",      "\"",   "'",          "=",
+                                  " ",        "a",         "-",     "!",      "?",    "<!--",       "-->",
+                                  "--!>",     "<a",        "</a",   "<a>",    "</a>", "<script>",   "</script>",
+                                  "<script",  "</script",  "<xmp>", "</xmp>", "<xmp", "<plaintext>"};
+    for (int round = 0; round < 3000; ++round) {
+      QString page;
+      for (int n = random() % 40; n > 0; --n) page += alphabet[random() % alphabet.size()];
+      html::TagStream whole;
+      whole.append(page);
+      QStringList expected;
+      while (const std::optional<html::Tag> tag = whole.next()) {
+        const html::Tag alone = html::readTag(page, tag->start);
+        QVERIFY2(alone.end == tag->end && alone.name == tag->name, qPrintable(page));
+        expected << QString::number(tag->start) + u' ' + tag->name + u'|' + whole.textBefore();
+      }
+      expected << whole.textAtEnd();
+      html::TagStream cut;
+      QStringList got;
+      for (qsizetype at = 0; at < page.size();) {
+        const qsizetype piece = 1 + random() % 8;
+        cut.append(QStringView(page).mid(at, piece));
+        at += piece;
+        while (const std::optional<html::Tag> tag = cut.next())
+          got << QString::number(tag->start) + u' ' + tag->name + u'|' + cut.textBefore();
+      }
+      got << cut.textAtEnd();
+      QVERIFY2(got == expected, qPrintable(page));
     }
   }
 
@@ -223,14 +327,6 @@ class TestHtml : public QObject {
       }
     }
     QFAIL("no tag");
-  }
-
-  void overlongTagIsGivenUp() {
-    html::TagStream stream;
-    stream.append(u"<a title=\"");
-    stream.append(QString(html::TagStream::OpenLimit, u'x'));
-    stream.append(u" <b>");
-    QCOMPARE(stream.next()->name, QString("b"));
   }
 
   void resolution_data() {

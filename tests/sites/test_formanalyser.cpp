@@ -363,6 +363,16 @@ class TestFormAnalyser : public QObject {
     QTest::newRow("an input in a text area qualifies nothing")
         << "<form><textarea><input name=url></textarea></form>" << wb
         << QStringList{"<form><textarea><input name=url></textarea>"};
+    for (const char *element : {"iframe", "noframes", "noembed", "noscript", "xmp"})
+      QTest::addRow("a form in %s is none", element)
+          << QString("<%1><form><input name=url></form></%1><form><input name=title></form>").arg(element) << wb
+          << QStringList{"<form><input name=title>"};
+    QTest::newRow("a form after plaintext is none")
+        << "<form><input name=title></form><plaintext><form><input name=url></form>" << wb
+        << QStringList{"<form><input name=title>"};
+    QTest::newRow("a form in a script's escaped part is none")
+        << "<script><!--<script>w('</script><form><input name=url></form>')--></script><form><input name=title></form>"
+        << wb << QStringList{"<form><input name=title>"};
   }
   void blockScan() {
     QFETCH(QString, page);
@@ -433,6 +443,33 @@ class TestFormAnalyser : public QObject {
            "<option>Computers<option>Education<option>Entertainment<option>Government<option>Personal"
            "<option>Miscellaneous --><option>Links</select></form>"
         << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Catagory_Name=section"};
+    const QString hidden6k(6 * 1024, u'v');
+    QTest::newRow("a 6 KB hidden value")
+        << "<form method=post action=add.cgi><input type=hidden name=state value=\"" + hidden6k +
+               "\"><input name=url></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Hidden=&state=" + hidden6k};
+    // About 3 KB of script, written with references as pages write it.
+    QString onsubmit;
+    for (int n = 0; n < 100; ++n) onsubmit += "if (f.url.value == &quot;&quot;) return false; ";
+    QTest::newRow("a 3 KB onsubmit")
+        << "<form method=post onsubmit=\"" + onsubmit + "\" action=add.cgi><input name=url></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url"};
+    QTest::newRow("a hidden value holding an input")
+        << "<form method=post action=add.cgi><input name=url><input type=hidden name=preview value=\"" +
+               QString(5 * 1024, u'p') + "<input type=hidden name=evil value=1>\"></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url",
+                       "Hidden=&preview=" + QString(5 * 1024, u'p') + "%3Cinput+type%3Dhidden+name%3Devil+value%3D1%3E"};
+    QTest::newRow("options beside a comment, a declaration and </ option>")
+        << "<form method=post action=add.cgi><input name=url><select name=section>"
+           "<option>Business<!-- main --></option><option>Computers<?x?></option><option>Education<!x>"
+           "<option>Entertainment</ option><option>Gov<!-- -->ernment<option>Personal<option>Miscellaneous<!-- last -->"
+           "</select></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url", "Catagory_Name=section",
+                       "Cat_Type=Cat1"};
+    QTest::newRow("a form in noscript is no form")
+        << "<noscript><form method=get action=old.cgi><input name=url></form></noscript>"
+           "<form method=post action=add.cgi><input name=url></form>"
+        << QStringList{"cgi_url=" + dir + "add.cgi", "Method=POST", "Url_Name=url"};
     QTest::newRow("the action joined to the page's base")
         << "<html><head><base href=\"http://host.example/\"></head><body><form method=post "
            "action=\"cgi-bin/ffa.pl\"><input name=url></form>"
@@ -475,6 +512,8 @@ class TestFormAnalyser : public QObject {
                                         << QStringList{"Home & Garden"};
     QTest::newRow("unclosed select runs to the end of the buffer")
         << "<form><select name=x><option>One<option>Two" << QStringList{"One", "Two"};
+    QTest::newRow("the last option beside a comment at the end")
+        << "<form><select name=x><option>One<option>Tw<!-- x -->o<!-- y" << QStringList{"One", "Two"};
     QTest::newRow("text outside options is none")
         << "<form><select name=x>Pick<option>One</select>" << QStringList{"One"};
     QTest::newRow("two selects") << "<form><select name=a><option>A</select><select name=b><option>B</select>"

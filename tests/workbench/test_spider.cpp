@@ -405,21 +405,19 @@ class TestSpider : public QObject {
     }
   }
 
-  // A tag still open when the next chunk comes is completed by it, up to
-  // the limit of an open tag; past it the tag is given up and reading goes
-  // on.
-  void openTagIsBounded_data() {
+  // A tag still open when the next chunk comes is completed by it, however
+  // long it is.
+  void openTagIsCompleted_data() {
     QTest::addColumn<int>("filler");
-    QTest::addColumn<QStringList>("links");
-    QTest::newRow("within the limit") << 100 << QStringList{"/long.htm" + QString(100, u'x'), "/after.htm"};
-    QTest::newRow("past the limit") << int(html::TagStream::OpenLimit) << QStringList{"/after.htm"};
+    QTest::newRow("100 characters") << 100;
+    QTest::newRow("a 5 KB href") << 5 * 1024;
   }
-  void openTagIsBounded() {
+  void openTagIsCompleted() {
     QFETCH(int, filler);
-    QFETCH(QStringList, links);
     SpiderPageParser parser;
-    QCOMPARE(feedAll(parser, {"<a href=\"/long.htm" + QByteArray(filler, 'x'), "\">long</a><a href=/after.htm>"}),
-             links);
+    QCOMPARE(feedAll(parser, {"<a href=\"/long.htm" + QByteArray(filler, 'x'), "<a href=/inside.htm>\">long</a>",
+                              "<a href=/after.htm>"}),
+             QStringList({"/long.htm" + QString(filler, u'x') + "<a href=/inside.htm>", "/after.htm"}));
   }
 };
 

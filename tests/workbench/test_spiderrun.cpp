@@ -299,6 +299,20 @@ class TestSpiderRun : public QObject {
     QCOMPARE(f.run.found().size(), 4);
   }
 
+  // A long page is read as far as any page read of the program goes: a link
+  // past its first 2 MiB is followed.
+  void linkFarIntoALongPage() {
+    Fixture f;
+    QByteArray body = "<title>Manual</title>";
+    while (body.size() < 2 * 1024 * 1024 + 100000) body += "<p>A paragraph of the manual, <b>long</b> as they go.</p>\n";
+    f.page("/", body + "<a href=\"/far.htm\">far</a>");
+    f.page("/far.htm", "<title>Far</title>");
+    QVERIFY(f.runTo(f.server.url()));
+    QCOMPARE(f.paths(), QStringList({"/", "/far.htm"}));
+    QCOMPARE(f.saved.size(), 2);
+    QCOMPARE(f.saved[1].title, "Far");
+  }
+
   // A page that would not end is cut at the byte cap and saved with what was
   // read before it.
   void byteCapEndsAPage() {

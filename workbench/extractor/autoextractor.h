@@ -20,20 +20,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/httpcli.h"
 #include "sites/formanalyser.h"
 #include "sites/programsettings.h"
 #include "sites/sitedatabase.h"
 
-class THttpCli;
-enum class THttpError;
-enum class THttpRequest;
-
 class AutoExtractor : public QObject {
   Q_OBJECT
  public:
-  // FFA pages list the links submitted to them and can grow long; the form
-  // comes near the top, so this much is plenty.
-  static constexpr qint64 PageCap = 2 * 1024 * 1024;
+  // The cap every page read of the program has.
+  static constexpr qint64 PageCap = THttpCli::PageBodyCap;
 
   struct Input {
     QString url;                // the typed URL

@@ -18,19 +18,17 @@
 
 #include <functional>
 
+#include "platform/httpcli.h"
 #include "workbench/spider/spiderlinks.h"
 #include "workbench/spider/spiderpage.h"
 #include "workbench/spider/spidersite.h"
-
-class THttpCli;
-enum class THttpError;
-enum class THttpRequest;
 
 class SpiderRun : public QObject {
   Q_OBJECT
  public:
   static constexpr int DefaultPageCap = 500;
-  static constexpr qint64 DefaultPageByteCap = 1024 * 1024;
+  // The cap every page read of the program has.
+  static constexpr qint64 DefaultPageByteCap = THttpCli::PageBodyCap;
 
   explicit SpiderRun(QObject *parent = nullptr);
 
