@@ -32,7 +32,7 @@ class SpiderSessionNames {
  private:
   QString base_;
   qint64 n_ = 1;
-  sitenaming::TakenNumbers taken_{QString(), {}};
+  sitenaming::TakenNumbers taken_{QString(), QStringList()};
 };
 
 class SpiderSite {

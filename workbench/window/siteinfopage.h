@@ -15,8 +15,8 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class RowsListBox;
 class QTabWidget;
 class SpiderRun;
 class SpiderSheet;
@@ -28,7 +28,7 @@ class SiteInfoPage : public QWidget {
   // The spider's sheet runs `spider`, saving its pages through this editor.
   SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidget *parent = nullptr);
 
-  QListWidget *SesList = nullptr;
+  RowsListBox *SesList = nullptr;
   QPushButton *SiteAdd = nullptr;
   QPushButton *SiteClear = nullptr;
   QPushButton *SiteDel = nullptr;
@@ -83,10 +83,12 @@ class SiteInfoPage : public QWidget {
   void SiteHelpClick();
 
  signals:
-  // The saved sessions as read from the index, and each change to them: a
-  // new name at the end, a name taken out at its row.
-  void sessionsChanged(const QStringList &names);
-  void sessionAdded(const QString &name);
+  // The saved sessions as read from the index (none: nullptr), and each
+  // change to them: names listed at the end, so that the lists now show
+  // `rows`, and a name taken out at its row. The names stay where they are
+  // until the next sessionsChanged.
+  void sessionsChanged(const NameList *names);
+  void sessionsAppended(int rows);
   void sessionRemoved(int row);
   void helpRequested(const QString &relativePath);
 
@@ -102,8 +104,8 @@ class SiteInfoPage : public QWidget {
 
   const WorkbenchState &state_;
   bool holdListing_ = false;
-  QStringList waitingNames_;  // saved, not listed yet
   QTimer listingTimer_;
-  // Read at start-up, or at the first Add/Edit when it could not be read then.
+  // Read at start-up, or at the first Add/Edit when it could not be read
+  // then; the lists show its names.
   std::unique_ptr<SessionStore> store_;
 };
