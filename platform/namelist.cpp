@@ -1,6 +1,5 @@
 #include "platform/namelist.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/text.h"
@@ -35,11 +34,8 @@ qsizetype NameList::indexOf(const QString &name) const {
   // of them.
   if (!text::firstUnencodable(name).isEmpty()) return -1;
   const QByteArray wanted = text::toBytes(name);
-  for (qsizetype i = 0; i < size(); ++i) {
-    const QByteArrayView bytes = bytesAt(i);
-    if (bytes.size() == wanted.size() && std::memcmp(bytes.data(), wanted.constData(), size_t(wanted.size())) == 0)
-      return i;
-  }
+  for (qsizetype i = 0; i < size(); ++i)
+    if (bytesAt(i) == wanted) return i;
   return -1;
 }
 
@@ -51,9 +47,13 @@ QStringList NameList::toStringList() const {
 }
 
 void NameList::appendFound(QByteArrayView name) {
+  if (name.isEmpty()) {
+    spans_.push_back(Span{0, 0});
+    return;
+  }
   const qsizetype at = name.data() - found_.constData();
-  Q_ASSERT(name.isEmpty() || (at >= 0 && at + name.size() <= found_.size()));
-  spans_.push_back(Span{name.isEmpty() ? 0 : std::uint32_t(at), std::uint32_t(name.size())});
+  Q_ASSERT(at >= 0 && at + name.size() <= found_.size());
+  spans_.push_back(Span{std::uint32_t(at), std::uint32_t(name.size())});
 }
 
 void NameList::append(const QString &name) {
