@@ -31,6 +31,8 @@ QString refusal(const QString &appPath) {
 // The user of an unprivileged program, for whom a folder's permission bits
 // count (the tests may run as root, whom they do not hold back).
 constexpr uid_t kNobody = 65534;
+constexpr int kNoUserExit = 3;
+const QByteArray kNoUser = "(this system runs no program as an unprivileged user here)";
 
 // Another program holding the lock on the directory, until it is killed.
 class LockHolder {
@@ -41,17 +43,18 @@ class LockHolder {
     process_.setArguments({appPath});
     if (user == User::Unprivileged && ::geteuid() == 0)
       process_.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kNoUserExit);
       });
     process_.start();
   }
   ~LockHolder() { kill(); }
   // Its first line: "held" once it holds the lock, or the box it was
-  // refused with.
+  // refused with; kNoUser when it could not become unprivileged.
   QByteArray said() {
     if (!process_.waitForStarted(10000)) return {};
     while (!process_.canReadLine())
-      if (!process_.waitForReadyRead(10000)) return {};
+      if (!process_.waitForReadyRead(10000))
+        return process_.state() == QProcess::NotRunning && process_.exitCode() == kNoUserExit ? kNoUser : QByteArray();
     return process_.readLine().trimmed();
   }
   bool finished() { return process_.waitForFinished(10000); }
@@ -89,6 +92,8 @@ class FolderModes {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(LockHolder::User)
 
 class TestAppLock : public QObject {
   Q_OBJECT
@@ -170,19 +175,22 @@ class TestAppLock : public QObject {
 
   // Nothing a user can do to a lock file, and no folder the program may not
   // write to, lets a second program in beside a running one; nor does
-  // naming the folder by another path. Both programs run as an unprivileged
-  // user, for whom the permission bits count.
+  // naming the folder by another path. With read-only folders both programs
+  // run as an unprivileged user, for whom the permission bits count.
   void aSecondProgramIsRefusedWhateverBecameOfTheLockFile_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("lock file deleted while held") << "deleted";
-    QTest::newRow("lock file is a folder") << "folder";
-    QTest::newRow("lock file is a dangling link") << "dangling link";
-    QTest::newRow("whole folder read-only") << "read-only";
-    QTest::newRow("only the top folder read-only") << "top read-only";
-    QTest::newRow("the same folder by another path") << "other path";
+    QTest::addColumn<LockHolder::User>("user");
+    const auto same = LockHolder::User::Same, unprivileged = LockHolder::User::Unprivileged;
+    QTest::newRow("lock file deleted while held") << "deleted" << same;
+    QTest::newRow("lock file is a folder") << "folder" << same;
+    QTest::newRow("lock file is a dangling link") << "dangling link" << same;
+    QTest::newRow("the same folder by another path") << "other path" << same;
+    QTest::newRow("whole folder read-only") << "read-only" << unprivileged;
+    QTest::newRow("only the top folder read-only") << "top read-only" << unprivileged;
   }
   void aSecondProgramIsRefusedWhateverBecameOfTheLockFile() {
     QFETCH(QString, how);
+    QFETCH(LockHolder::User, user);
     TempAppDir app;
     FolderModes modes;
     modes.set(app.path(), 0755);
@@ -205,10 +213,12 @@ class TestAppLock : public QObject {
       QVERIFY(QFile::link(app.path(), secondPath));
     }
 
-    LockHolder first(app.path(), LockHolder::User::Unprivileged);
-    QCOMPARE(first.said(), QByteArray("held"));
+    LockHolder first(app.path(), user);
+    const QByteArray said = first.said();
+    if (said == kNoUser) QSKIP(kNoUser.constData());
+    QCOMPARE(said, QByteArray("held"));
     if (how == "deleted") QVERIFY(QFile::remove(lockFile));
-    LockHolder second(secondPath, LockHolder::User::Unprivileged);
+    LockHolder second(secondPath, user);
     QCOMPARE(second.said(), refusalSaid(secondPath));
   }
 
@@ -219,7 +229,9 @@ class TestAppLock : public QObject {
     FolderModes modes;
     modes.set(app.path(), 0311);  // its files can be written, the folder itself not read
     LockHolder holder(app.path(), LockHolder::User::Unprivileged);
-    QCOMPARE(holder.said(), "The folder \"" + QFile::encodeName(app.path()) +
+    const QByteArray said = holder.said();
+    if (said == kNoUser) QSKIP(kNoUser.constData());
+    QCOMPARE(said, "The folder \"" + QFile::encodeName(app.path()) +
                                 "\" cannot be locked against a second copy of the program: Permission denied. "
                                 "The program does not start.");
     QVERIFY(holder.finished());
