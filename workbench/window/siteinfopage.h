@@ -10,13 +10,13 @@
 #include <array>
 #include <memory>
 
+#include "platform/gui/listbox.h"
 #include "sites/sessionstore.h"
 #include "sites/sessionrecord.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class RowsListBox;
 class QTabWidget;
 class SpiderRun;
 class SpiderSheet;
