@@ -351,9 +351,10 @@ int main(int argc, char **argv) {
       }
     }
   }
-  std::printf("add (click to the frame showing the new session) and edit (click to question, Yes to frame),\n"
-              "min / median / max over %d rounds:\n",
-              runs);
+  std::printf(
+      "add (click to the frame showing the new session) and edit (click to question, Yes to frame),\n"
+      "min / median / max over %d rounds:\n",
+      runs);
   for (int i = 0; i < 2; ++i)
     std::printf("  %6d sessions: add %s; edit %s\n", counts[i], qPrintable(add[i].text()), qPrintable(edit[i].text()));
   std::fflush(stdout);

@@ -44,7 +44,6 @@ class ListBoxRows : public QAbstractListModel {
   RowsListBox::RowText rowText_;
 };
 
-
 ListBox::ListBox(QWidget *parent) : QListView(parent) {
   // Every row is one line of text: the view lays out the visible rows only.
   setUniformItemSizes(true);

@@ -232,8 +232,8 @@ class TestAppLock : public QObject {
     const QByteArray said = holder.said();
     if (said == kNoUser) QSKIP(kNoUser.constData());
     QCOMPARE(said, "The folder \"" + QFile::encodeName(app.path()) +
-                                "\" cannot be locked against a second copy of the program: Permission denied. "
-                                "The program does not start.");
+                       "\" cannot be locked against a second copy of the program: Permission denied. "
+                       "The program does not start.");
     QVERIFY(holder.finished());
     QCOMPARE(holder.exitCode(), 1);
   }

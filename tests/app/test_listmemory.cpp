@@ -14,9 +14,9 @@
 #include "app/windows.h"
 #include "crawler/window/crawlerwindow.h"
 #include "metatags/window/metacreator.h"
+#include "platform/gui/listbox.h"
 #include "sites/packedlist.h"
 #include "sites/sitedefinition.h"
-#include "platform/gui/listbox.h"
 #include "tests/app/windowof.h"
 #include "tests/support/peakmemory.h"
 #include "tests/support/scriptedanswerer.h"
@@ -128,7 +128,7 @@ class TestListMemory : public QObject {
       windows = createWindows();
       auto *main = windowOf<TOakhorn_FFA>(windows);
       main->TabbedNotebook1->setCurrentIndex(which == "sessions" ? TOakhorn_FFA::SiteInfoPage
-                                                                : TOakhorn_FFA::DatabasePage);
+                                                                 : TOakhorn_FFA::DatabasePage);
       waitShown(main);
       shown = which == "sessions" ? main->siteInfo->SesList : main->database->Cat_List;
     };

@@ -230,7 +230,8 @@ class TestSessionStore : public QObject {
     const double peak = double(rise);
     QCOMPARE(store->names().size(), names);
     QCOMPARE(store->names().at(names - 1), "Session " + QString::number(names - 1));
-    QVERIFY2(peak < 3.0 * double(bytes), qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
+    QVERIFY2(peak < 3.0 * double(bytes),
+             qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
   }
 
   // A delete takes the name out of the index first: when that write fails,

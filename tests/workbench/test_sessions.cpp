@@ -266,7 +266,8 @@ class TestSessions : public QObject {
     index.append("y");
     QVERIFY(inode() != before);
     TIniFile expected(dir.filePath("expected.mvd"));
-    sessionindex::write(expected, NameList(names << "x" << "y"));
+    names += QStringList{"x", "y"};
+    sessionindex::write(expected, NameList(names));
     QCOMPARE(readBytes(file), readBytes(expected.FileName()));
   }
 

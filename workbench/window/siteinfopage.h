@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/gui/listbox.h"
-#include "sites/sessionstore.h"
 #include "sites/sessionrecord.h"
+#include "sites/sessionstore.h"
 
 class QComboBox;
 class QLineEdit;

@@ -71,4 +71,3 @@ int SiteNameList::row(const QString &name) const {
   }
   return -1;
 }
-
