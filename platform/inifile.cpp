@@ -37,11 +37,16 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
   return line == IniLines::None ? defaultValue : text::fromBytes(content_.value(line));
 }
 
-QStringList TIniFile::ReadSection(const QString &section) const {
-  QStringList keys;
+QStringList TIniFile::ReadSection(const QString &section) const { return sectionKeys(section).toStringList(); }
+
+NameList TIniFile::sectionKeys(const QString &section) const {
+  NameList keys = NameList::within(content_.text());
   const qsizetype s = content_.findSection(text::toBytes(section));
-  if (s != IniLines::None)
-    content_.forEachEntry(s, [&](qsizetype line) { keys << text::fromBytes(content_.key(line)); });
+  if (s == IniLines::None) return keys;
+  qsizetype count = 0;
+  content_.forEachEntry(s, [&](qsizetype) { ++count; });
+  keys.reserve(count);
+  content_.forEachEntry(s, [&](qsizetype line) { keys.appendFound(content_.key(line)); });
   return keys;
 }
 

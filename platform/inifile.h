@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "platform/inilines.h"
+#include "platform/namelist.h"
 #include "platform/regularfile.h"
 
 class TIniFile {
@@ -27,6 +28,9 @@ class TIniFile {
 
   QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
   QStringList ReadSection(const QString &section) const;
+  // The same keys in a list that shares the file's bytes: a long section
+  // costs eight bytes a key.
+  NameList sectionKeys(const QString &section) const;
   QStringList ReadSections() const;
   bool SectionExists(const QString &section) const;
   bool ValueExists(const QString &section, const QString &key) const;

@@ -97,7 +97,7 @@ IniLines::IniLines(QByteArray bytes) : text_(std::move(bytes)) {
     pushLine(at, end);
     at = end + (end + 1 < n && p[end] == '\r' && p[end + 1] == '\n' ? 2 : 1);
   }
-  reindex(0);
+  reindex();
 }
 
 void IniLines::pushLine(qsizetype at, qsizetype end) {
@@ -130,7 +130,7 @@ qsizetype IniLines::findSection(QByteArrayView name) const {
 }
 
 qsizetype IniLines::findEntry(qsizetype section, QByteArrayView key) const {
-  if (keySlots_.empty()) return None;
+  if (!keysIndexedAll_) indexKeys(0);
   const qsizetype first = sections_[section], end = sectionEnd(section);
   const std::size_t mask = keySlots_.size() - 1;
   for (std::size_t i = keyHash(section, key) & mask; keySlots_[i] != Empty; i = (i + 1) & mask) {
@@ -179,7 +179,7 @@ void IniLines::addEntry(qsizetype section, QByteArrayView key, QByteArrayView va
     for (std::uint32_t &slot : keySlots_)
       if (slot != Empty && slot >= std::uint32_t(where)) ++slot;
   }
-  if (hasHeader(section)) indexKey(section, where);
+  if (hasHeader(section) && keysIndexedAll_) indexKey(section, where);
 }
 
 void IniLines::setValue(qsizetype line, QByteArrayView value) {
@@ -204,7 +204,7 @@ bool IniLines::eraseSections(QByteArrayView name) {
   if (!erased) return false;
   lines_ = std::move(lines);
   sections_ = std::move(sections);
-  reindex(0);
+  reindex();
   return true;
 }
 
@@ -226,7 +226,7 @@ bool IniLines::eraseEntries(QByteArrayView section, QByteArrayView key) {
   if (!erased) return false;
   lines_ = std::move(lines);
   sections_ = std::move(sections);
-  reindex(0);
+  reindex();
   return true;
 }
 
@@ -254,20 +254,27 @@ QByteArray IniLines::bytes() const {
   return out;
 }
 
-void IniLines::reindex(qsizetype extraKeys) {
-  qsizetype headers = 0, entries = 0;
-  for (qsizetype s = 0; s < sectionCount(); ++s) {
-    if (!hasHeader(s)) continue;
-    ++headers;
-    forEachEntry(s, [&](qsizetype) { ++entries; });
-  }
+void IniLines::reindex() {
+  qsizetype headers = 0;
+  for (qsizetype s = 0; s < sectionCount(); ++s) headers += hasHeader(s);
   sectionSlots_.assign(tableSize(headers), Empty);
-  keySlots_.assign(tableSize(entries + extraKeys), Empty);
   sectionsIndexed_ = 0;
+  for (qsizetype s = 0; s < sectionCount(); ++s)
+    if (hasHeader(s) && findSection(sectionName(s)) == None) indexSection(s);
+  keySlots_ = {};
   keysIndexed_ = 0;
+  keysIndexedAll_ = false;
+}
+
+void IniLines::indexKeys(qsizetype extraKeys) const {
+  qsizetype entries = 0;
+  for (qsizetype s = 0; s < sectionCount(); ++s)
+    if (hasHeader(s)) forEachEntry(s, [&](qsizetype) { ++entries; });
+  keySlots_.assign(tableSize(entries + extraKeys), Empty);
+  keysIndexed_ = 0;
+  keysIndexedAll_ = true;
   for (qsizetype s = 0; s < sectionCount(); ++s) {
     if (!hasHeader(s)) continue;
-    if (findSection(sectionName(s)) == None) indexSection(s);
     forEachEntry(s, [&](qsizetype line) {
       if (findEntry(s, key(line)) == None) indexKey(s, line);
     });
@@ -287,9 +294,9 @@ void IniLines::indexSection(qsizetype section) {
 
 // A full table is built anew twice as large: a slot does not tell which
 // section its line is in, so the lines are indexed again section by section.
-void IniLines::indexKey(qsizetype section, qsizetype line) {
+void IniLines::indexKey(qsizetype section, qsizetype line) const {
   if (std::size_t(keysIndexed_ + 1) * 4 > keySlots_.size() * 3) {
-    reindex(keysIndexed_ + 1);
+    indexKeys(keysIndexed_ + 1);
     return;
   }
   keySlots_[freeSlot(keySlots_, keyHash(section, key(line)))] = std::uint32_t(line);

@@ -2,7 +2,10 @@
 // The lines of an INI file held as spans of the file's own bytes, so that a
 // large file costs little more memory than its size: eight bytes a line, and
 // a few more for each section and key in the indexes that find the first
-// section of a name and the first entry of a key in its section.
+// section of a name and the first entry of a key in its section. The keys'
+// index is made at the first look-up of a key: a file that is only listed,
+// such as a long category list, never pays for it. (So, like the strings it
+// holds, one object is used by one thread at a time.)
 //
 // A header is "[name]" after optional blanks, its name running to the last
 // "]"; an entry is "key=value", its key running to the first "="; names
@@ -59,6 +62,8 @@ class IniLines {
 
   // The whole file, every line ended by CR LF.
   QByteArray bytes() const;
+  // The bytes that every key and value above lies in.
+  const QByteArray &text() const { return text_; }
 
  private:
   enum Kind : std::uint32_t { Entry = 0, Header = 1, Verbatim = 2 };
@@ -79,16 +84,19 @@ class IniLines {
   void pushLine(qsizetype at, qsizetype end);
   std::uint32_t append(QByteArrayView a, QByteArrayView b, QByteArrayView c);
 
-  // Open addressing with linear probing over section or line numbers.
-  void reindex(qsizetype extraKeys);
+  // Open addressing with linear probing over section or line numbers. The
+  // sections are indexed at once, the keys when first looked up.
+  void reindex();
+  void indexKeys(qsizetype extraKeys) const;
   void indexSection(qsizetype section);
-  void indexKey(qsizetype section, qsizetype line);
+  void indexKey(qsizetype section, qsizetype line) const;
 
   QByteArray text_;  // the bytes the lines were read from, then those of lines made since
   std::vector<Line> lines_;
   std::vector<std::uint32_t> sections_;  // the first line of each section
   std::vector<std::uint32_t> sectionSlots_;
-  std::vector<std::uint32_t> keySlots_;
+  mutable std::vector<std::uint32_t> keySlots_;
   qsizetype sectionsIndexed_ = 0;
-  qsizetype keysIndexed_ = 0;
+  mutable qsizetype keysIndexed_ = 0;
+  mutable bool keysIndexedAll_ = false;
 };

@@ -6,7 +6,7 @@ namespace categorymap {
 
 QStringList categoryTypes(const TIniFile &map) { return map.ReadSection(QStringLiteral("CatType")); }
 
-QStringList typeCategories(const TIniFile &map, const QString &type) { return map.ReadSection(type); }
+NameList typeCategories(const TIniFile &map, const QString &type) { return map.sectionKeys(type); }
 
 QString siteCategory(const TIniFile &map, const QString &type, const QString &category) {
   return map.ReadString(QStringLiteral("Sub") + type, category, QString());

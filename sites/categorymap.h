@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/namelist.h"
+
 class TIniFile;
 
 namespace categorymap {
@@ -14,8 +16,9 @@ namespace categorymap {
 // Key names of "CatType" in file order.
 QStringList categoryTypes(const TIniFile &map);
 
-// Key names of the type's own section; empty when it has none.
-QStringList typeCategories(const TIniFile &map, const QString &type);
+// Key names of the type's own section, in the map's bytes; empty when it has
+// none.
+NameList typeCategories(const TIniFile &map, const QString &type);
 
 // The value a site of this type expects for one of the program's categories;
 // empty when the map has none.

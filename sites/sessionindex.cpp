@@ -1,11 +1,14 @@
 #include "sites/sessionindex.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -22,61 +25,84 @@ const QString kList = QStringLiteral("List");
 const QByteArray kOpening = "[Session]\r\nCount=";
 const QByteArray kListHead = "\r\n[List]\r\n";
 
-// What write() makes of a list of `count` names: this head, then one line
-// per name.
-QByteArray head(qsizetype count) { return kOpening + QByteArray::number(count - 1) + kListHead; }
+// What write() makes of a list of `count` names begins with this head, then
+// one line per name.
+QByteArray countText(qsizetype count) { return QByteArray::number(count - 1); }
+QByteArray head(qsizetype count) { return kOpening + countText(count) + kListHead; }
 
-QByteArray line(qsizetype i, const QString &name) { return QByteArray::number(i) + '=' + text::toBytes(name) + "\r\n"; }
+// Appends "i=name" and a line break.
+void appendLine(QByteArray &out, qsizetype i, QByteArrayView name) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr - digits);
+  out.append('=').append(name).append("\r\n");
+}
 
-QByteArray listLines(const QStringList &names) {
+QByteArray line(qsizetype i, QByteArrayView name) {
   QByteArray out;
-  for (qsizetype i = 0; i < names.size(); ++i) out += line(i, names.at(i));
+  appendLine(out, i, name);
+  return out;
+}
+
+// What write() makes of the names, in one buffer: a list of a hundred
+// thousand names is made in a few milliseconds.
+QByteArray plainFile(const NameList &names) {
+  QByteArray out = head(names.size());
+  qsizetype size = out.size();
+  for (qsizetype i = 0; i < names.size(); ++i) size += names.bytesAt(i).size() + 24;
+  out.reserve(size);
+  for (qsizetype i = 0; i < names.size(); ++i) appendLine(out, i, names.bytesAt(i));
   return out;
 }
 
 bool hasLineBreak(QByteArrayView text) { return text.contains('\r') || text.contains('\n'); }
 
-// What a save cut short leaves after the last whole line: the start of the
-// line for key `key`, at most with its line break.
+// The length of "key=" when the text starts with it, else 0.
+qsizetype keyPrefix(QByteArrayView text, qsizetype key) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, key).ptr;
+  const qsizetype n = end - digits;
+  return text.size() > n && text[n] == '=' && std::memcmp(text.data(), digits, size_t(n)) == 0 ? n + 1 : 0;
+}
+
+// What a save cut short leaves after the last line break: the start of the
+// line for key `key`, at most with the CR of its line break.
 bool isCutLine(QByteArrayView tail, qsizetype key) {
   const QByteArray start = QByteArray::number(key) + '=';
   if (!start.startsWith(tail.first(qMin(tail.size(), start.size())))) return false;
   QByteArrayView rest = tail;
-  if (rest.endsWith("\r\n"))
-    rest.chop(2);
-  else if (rest.endsWith('\r'))
-    rest.chop(1);
+  if (rest.endsWith('\r')) rest.chop(1);
   return !hasLineBreak(rest);
 }
 
 struct Plain {
-  QStringList names;
-  qint64 size = 0;  // of the file up to the end of the last counted line
+  NameList names;
+  qint64 size = 0;  // of the file up to the end of the last whole line
+  qsizetype countSize = 0;
 };
 
-// The names of a file that is exactly what write() makes of them, save for
-// a line beyond Count that a cut-short append left; nothing for any other
-// file, which is then read as an INI file.
+// The names of a file that is what write() makes of them, but for the value
+// of Count and an unended last line that a cut-short append left; nothing
+// for any other file, which is then read as an INI file. write() makes no
+// such file of no names, so no append is made to one.
 std::optional<Plain> readPlain(const QByteArray &bytes) {
   if (!bytes.startsWith(kOpening)) return std::nullopt;
   const qsizetype countEnd = bytes.indexOf("\r\n", kOpening.size());
   if (countEnd < 0 || bytes.mid(countEnd, kListHead.size()) != kListHead) return std::nullopt;
   bool ok = false;
-  const QByteArray countText = bytes.mid(kOpening.size(), countEnd - kOpening.size());
-  const qsizetype last = countText.toLongLong(&ok);
-  if (!ok || last < 0 || countText != QByteArray::number(last)) return std::nullopt;
-  Plain plain;
+  const QByteArray count = bytes.mid(kOpening.size(), countEnd - kOpening.size());
+  const qsizetype last = count.toLongLong(&ok);
+  if (!ok || last < 0 || count != QByteArray::number(last)) return std::nullopt;
+  Plain plain{NameList::within(bytes), 0, count.size()};
+  plain.names.reserve(bytes.count('\n'));
   qsizetype at = countEnd + kListHead.size();
-  for (qsizetype i = 0; i <= last; ++i) {
-    const qsizetype end = bytes.indexOf("\r\n", at);
-    if (end < 0) return std::nullopt;
-    const QByteArray key = QByteArray::number(i) + '=';
+  for (qsizetype end; (end = bytes.indexOf("\r\n", at)) >= 0; at = end + 2) {
     const QByteArrayView text(bytes.constData() + at, end - at);
-    if (!text.startsWith(key) || hasLineBreak(text)) return std::nullopt;
-    plain.names << text::fromBytes(text.sliced(key.size()));
-    at = end + 2;
+    const qsizetype key = keyPrefix(text, plain.names.size());
+    if (key == 0 || hasLineBreak(text)) return std::nullopt;
+    plain.names.appendFound(text.sliced(key));
   }
-  if (at < bytes.size() && !isCutLine(QByteArrayView(bytes).sliced(at), last + 1)) return std::nullopt;
+  if (plain.names.isEmpty()) return std::nullopt;
+  if (at < bytes.size() && !isCutLine(QByteArrayView(bytes).sliced(at), plain.names.size())) return std::nullopt;
   plain.size = at;
   return plain;
 }
@@ -114,7 +140,7 @@ QStringList read(const TIniFile &file) {
 // "[name]" after blanks is a header; a line holding "=" is an entry; the
 // first section of a name counts), keeping only where each entry of the
 // first "List" lies.
-QStringList read(const QByteArray &bytes) {
+NameList read(QByteArray bytes) {
   struct Entry {
     qsizetype key, keySize, value, valueSize;
   };
@@ -144,15 +170,16 @@ QStringList read(const QByteArray &bytes) {
     }
   };
   const auto key = [&](const Entry &e) { return QByteArrayView(data + e.key, e.keySize); };
-  const auto value = [&](const Entry &e) { return text::fromBytes(QByteArrayView(data + e.value, e.valueSize)); };
+  const auto value = [&](const Entry &e) { return QByteArrayView(data + e.value, e.valueSize); };
 
   // Key i on line i, as the program writes it: no key is listed twice, each
-  // line is its own name, read straight into the list.
-  QStringList names;
+  // line is its own name.
+  NameList names = NameList::within(bytes);
+  names.reserve(bytes.count('\n') + bytes.count('\r'));
   bool inOrder = true;
   scan([&](const Entry &e) {
-    inOrder = key(e) == QByteArray::number(names.size());
-    if (inOrder) names << value(e);
+    inOrder = keyPrefix(QByteArrayView(data + e.key, e.keySize + 1), names.size()) == e.keySize + 1;
+    if (inOrder) names.appendFound(value(e));
     return inOrder;
   });
   if (inOrder) return names;
@@ -167,16 +194,21 @@ QStringList read(const QByteArray &bytes) {
   QHash<QByteArray, qsizetype> first;
   first.reserve(count);
   for (qsizetype i = count - 1; i >= 0; --i) first.insert(foldKey(key(entries[i])), i);
-  names.clear();
+  names = NameList::within(bytes);
   names.reserve(count);
   for (qsizetype i = 0; i < count; ++i) {
     const auto it = first.constFind(QByteArray::number(i));
-    names << (it == first.cend() ? QString() : value(entries[*it]));
+    names.appendFound(it == first.cend() ? QByteArrayView() : value(entries[*it]));
   }
   return names;
 }
 
-void write(TIniFile &file, const QStringList &names) {
+NameList readFile(const QString &path) {
+  std::optional<QByteArray> bytes = readRegularFile(path, MaxDatabaseFileBytes);
+  return bytes ? read(*std::move(bytes)) : NameList();
+}
+
+void write(TIniFile &file, const NameList &names) {
   TIniFile::Batch batch(file);
   file.EraseSection(kList);
   // Count takes every index in turn and so ends at the last; only that last
@@ -189,50 +221,37 @@ void write(TIniFile &file, const QStringList &names) {
 }
 
 LoadedIndex::LoadedIndex(const QString &path) : path_(path) {
-  const std::optional<QByteArray> bytes = readRegularFile(path, MaxDatabaseFileBytes);
-  if (bytes) {
-    if (std::optional<Plain> plain = readPlain(*bytes)) {
-      names_ = std::move(plain->names);
-      size_ = plain->size;
-      plain_ = true;
-    } else {
-      names_ = read(*bytes);
-    }
+  std::optional<QByteArray> bytes = readRegularFile(path, MaxDatabaseFileBytes);
+  if (!bytes) return;
+  if (std::optional<Plain> plain = readPlain(*bytes)) {
+    names_ = std::move(plain->names);
+    size_ = plain->size;
+    countSize_ = plain->countSize;
+    plain_ = true;
+  } else {
+    names_ = read(*std::move(bytes));
   }
-}
-
-bool LoadedIndex::contains(const QString &name) const {
-  if (!counted_) {
-    listed_.reserve(names_.size());
-    for (const QString &n : names_) ++listed_[n];
-    counted_ = true;
-  }
-  return listed_.contains(name);
 }
 
 void LoadedIndex::append(const QString &name) {
-  names_ << name;
+  names_.append(name);
   try {
     // Count's new value must fit where the old one stands.
-    const qsizetype last = names_.size() - 1;
-    if (plain_ && QByteArray::number(last).size() == QByteArray::number(last - 1).size() &&
-        !hasLineBreak(text::toBytes(name)) && !name.contains(QChar(u'\0')))
-      appendInPlace(name);
+    if (plain_ && countText(names_.size()).size() == countSize_ && !hasLineBreak(text::toBytes(name)) &&
+        !name.contains(QChar(u'\0')))
+      appendInPlace();
     else
       save();
   } catch (...) {
-    names_.removeLast();
+    names_.removeAt(names_.size() - 1);
     throw;
   }
-  count(name, 1);
 }
 
-// A line beyond Count is cut off first, so what a kill at any point leaves
-// after the counted lines is at most the start of one line.
-void LoadedIndex::appendInPlace(const QString &name) {
-  const qsizetype last = names_.size() - 1;
-  const QByteArray added = line(last, name);
-  const QByteArray countText = QByteArray::number(last);
+// A line after the last line break is cut off first, so what a kill at any
+// point leaves after the whole lines is at most the start of one line.
+void LoadedIndex::appendInPlace() {
+  const QByteArray added = line(names_.size() - 1, names_.bytesAt(names_.size() - 1));
   const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   int error = fd < 0 ? errno : 0;
   const auto writeAt = [&](const QByteArray &bytes, qint64 offset) {
@@ -247,42 +266,40 @@ void LoadedIndex::appendInPlace(const QString &name) {
   if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;
   if (error == 0 && st.st_size != size_ && ::ftruncate(fd, off_t(size_)) != 0) error = errno;
   writeAt(added, size_);
-  writeAt(countText, kOpening.size());
-  if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) throw AppError(QStringLiteral("Unable to write to %1: %2").arg(path_, systemErrorText(error)));
+  if (error != 0) {
+    if (fd >= 0) ::close(fd);
+    throw AppError(QStringLiteral("Unable to write to %1: %2").arg(path_, systemErrorText(error)));
+  }
+  // The whole line names the session now, whatever becomes of Count; a
+  // Count not set has the file written whole at the next change.
   size_ += added.size();
+  writeAt(countText(names_.size()), kOpening.size());
+  if (::close(fd) != 0 || error != 0) plain_ = false;
 }
 
 void LoadedIndex::removeAt(qsizetype row) {
-  const QString name = names_.takeAt(row);
+  NameList before = names_;
+  names_.removeAt(row);
   try {
     save();
   } catch (...) {
-    names_.insert(row, name);
+    names_ = std::move(before);
     throw;
   }
-  count(name, -1);
 }
 
 void LoadedIndex::save() {
+  const QByteArray plainBytes = names_.isEmpty() ? QByteArray() : plainFile(names_);
   if (plain_ && !names_.isEmpty()) {
-    const QByteArray bytes = head(names_.size()) + listLines(names_);
-    writeFileAtomically(path_, bytes);
-    size_ = bytes.size();
-    return;
+    writeFileAtomically(path_, plainBytes);
+  } else {
+    TIniFile file(path_);
+    write(file, names_);
+    const std::optional<QByteArray> bytes = readRegularFile(path_, MaxDatabaseFileBytes);
+    plain_ = bytes && !names_.isEmpty() && *bytes == plainBytes;
   }
-  TIniFile file(path_);
-  write(file, names_);
-  const std::optional<QByteArray> bytes = readRegularFile(path_, MaxDatabaseFileBytes);
-  plain_ = bytes && !names_.isEmpty() && *bytes == head(names_.size()) + listLines(names_);
-  size_ = plain_ ? bytes->size() : 0;
-}
-
-void LoadedIndex::count(const QString &name, int change) {
-  if (!counted_) return;
-  int &n = listed_[name];
-  n += change;
-  if (n <= 0) listed_.remove(name);
+  size_ = plain_ ? plainBytes.size() : 0;
+  countSize_ = plain_ ? countText(names_.size()).size() : 0;
 }
 
 }  // namespace sessionindex

@@ -19,7 +19,7 @@ class SessionStore {
 
   static QString indexPath(const QString &appPath);
 
-  const QStringList &names() const { return index_.names(); }
+  const NameList &names() const { return index_.names(); }
   bool contains(const QString &name) const { return index_.contains(name); }
 
   // Writes every key of the record into its file, then lists a name not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "codepage/cp1252.h"
@@ -119,18 +120,26 @@ QString SiteDatabase::at(qsizetype i) const {
   return line.bytes ? text::fromBytes(QByteArrayView(line.bytes, line.size)) : line.text;
 }
 
-QStringList SiteDatabase::names() const {
-  QStringList out;
-  out.reserve(lines_.size());
+QStringList SiteDatabase::names() const { return nameList().toStringList(); }
+
+NameList SiteDatabase::nameList() const {
+  NameList names = files_.isEmpty() ? NameList() : NameList::within(files_.first());
+  names.reserve(lines_.size());
+  const QByteArrayView first = files_.isEmpty() ? QByteArrayView() : QByteArrayView(files_.first());
   for (const Line &line : lines_) {
     if (!line.bytes) {
-      out << SiteDefinition::nameOf(line.text);
+      names.append(SiteDefinition::nameOf(line.text));
       continue;
     }
-    const qsizetype eq = QByteArrayView(line.bytes, line.size).indexOf('=');
-    out << (eq < 0 ? QString() : text::fromBytes(QByteArrayView(line.bytes, eq)));
+    const QByteArrayView bytes(line.bytes, line.size);
+    const QByteArrayView name = bytes.first(qMax(bytes.indexOf('='), qsizetype(0)));
+    const std::less<const char *> before;
+    if (!before(line.bytes, first.data()) && before(line.bytes, first.data() + first.size()))
+      names.appendFound(name);
+    else
+      names.append(text::fromBytes(name));
   }
-  return out;
+  return names;
 }
 
 void SiteDatabase::assign(const QStringList &lines) {

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "platform/namelist.h"
 #include "sites/sitedefinition.h"
 
 class SiteDatabase {
@@ -31,6 +32,8 @@ class SiteDatabase {
 
   // The name of every line in order; a line without "=" gives an empty name.
   QStringList names() const;
+  // The same in a list that shares the bytes of the file read first.
+  NameList nameList() const;
 
   // Replaces the content with these lines, sorted; of lines equal but for
   // case only the first given is kept.

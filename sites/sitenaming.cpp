@@ -28,6 +28,10 @@ TakenNumbers::TakenNumbers(const QString &base, const QStringList &names) : base
   for (const QString &name : names) add(name);
 }
 
+TakenNumbers::TakenNumbers(const QString &base, const NameList &names) : base_(text::asciiUpper(base)) {
+  for (qsizetype i = 0; i < names.size(); ++i) add(names.at(i));
+}
+
 void TakenNumbers::add(const QString &name) {
   // Numbers beyond this many digits are never reached.
   constexpr int MaxDigits = 18;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/namelist.h"
+
 namespace sitenaming {
 
 // The host without a leading "www." (the first four characters are dropped
@@ -27,6 +29,7 @@ QString candidate(const QString &base, qint64 n);
 class TakenNumbers {
  public:
   TakenNumbers(const QString &base, const QStringList &names);
+  TakenNumbers(const QString &base, const NameList &names);
   // A name that joined the list.
   void add(const QString &name);
   // base followed by n (the base alone for 0) occurs in a listed name.

@@ -161,23 +161,22 @@ int main(int argc, char **argv) {
               "reading the saved names when a run starts, then naming 1,000 pages saved one after the other\n"
               "(from the look at the names saved since the last page to the name taken), per page.\n");
   for (const int saved : {100, 1000, 10000}) {
-    QStringList names;
-    for (int n = 0; n < saved; ++n) names << QStringLiteral("xword%1").arg(2 * n + 1);
+    NameList names;
+    for (int n = 0; n < saved; ++n) names.append(QStringLiteral("xword%1").arg(2 * n + 1));
     SpiderSessionNames sessions;
     const Figures read = measure(runs, [&] { sessions.reset(QStringLiteral("word"), names); });
     std::vector<double> perPage;
     for (int run = 0; run < runs; ++run) {
       sessions.reset(QStringLiteral("word"), names);
       // The saved list grows by each page saved, as the program's does.
-      QStringList listed = names;
-      listed.reserve(saved + 1000);
+      NameList listed = names;
       QElapsedTimer timer;
       timer.start();
       for (int page = 0; page < 1000; ++page) {
         sessions.see(listed);
         const QString name = sessions.next();
         sessions.take(name);
-        listed << name;
+        listed.append(name);
       }
       perPage.push_back(timer.nsecsElapsed() / 1e3 / 1000);
     }

@@ -9,13 +9,18 @@
 //           from just before it is spawned to the first frame the X server
 //           draws into its window; CPU is that of all its threads by then.
 //           Each round starts both folders, the order alternating.
-// add:      in a child process that starts the program's windows as its
-//           main does: from the click on "Add/Edit" with a new name in the
-//           editor to the first frame drawn after it.
+// add:      in a child process per folder that starts the program's windows
+//           as its main does and shows "Step1 Site Info": from the click on
+//           "Add/Edit" with a new name in the editor, the list of saved
+//           sessions scrolled to its end, to the first frame drawn into the
+//           main window once the list has begun to paint the new session's
+//           row.
 // edit:     the same with a listed name: from the click to the first frame
 //           of the question "Modify Session Name", plus from the click on
 //           its "Yes" to the first frame of the main window after it.
-// Every figure is min / median / max over --runs runs.
+//           Each round asks both children for an add and an edit, the order
+//           alternating.
+// Every figure is min / median / max over --runs rounds.
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +28,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -46,6 +51,7 @@
 #include "app/windows.h"
 #include "bench/frames/framewatch.h"
 #include "bench/frames/windowframes.h"
+#include "platform/gui/listbox.h"
 #include "platform/text.h"
 #include "sites/sessionrecord.h"
 #include "workbench/window/mainwindow.h"
@@ -139,7 +145,6 @@ StartUp timeStartUp(FrameWatch &watch, const QString &appPath) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   posix_spawn_file_actions_destroy(&actions);
-  QFile::remove(appPath + QStringLiteral("/corvanti.lock"));
   return s;
 }
 
@@ -165,7 +170,39 @@ void settle(FrameWatch &watch, QWidget *window) {
   QTest::qWait(40);
 }
 
-int clickChild(const QString &appPath, int runs, int count) {
+// When a list first begins to paint a row: the frame that shows the row is
+// the first one drawn from then on.
+class RowPaint : public QObject {
+ public:
+  RowPaint(ListBox &list, int row) : list_(list), row_(row) { list_.viewport()->installEventFilter(this); }
+  ~RowPaint() override { list_.viewport()->removeEventFilter(this); }
+
+  // Runs the event loop until the row is painted; when that began.
+  double wait() {
+    QElapsedTimer waited;
+    waited.start();
+    while (at_ < 0 && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (at_ < 0) qFatal("the new session's row was not painted");
+    return at_;
+  }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::Paint || at_ >= 0 || row_ >= list_.count()) return false;
+    const QRect row = list_.visualRect(list_.model()->index(row_, 0)) & list_.viewport()->rect();
+    if (!row.isEmpty() && static_cast<QPaintEvent *>(event)->region().intersects(row)) at_ = FrameWatch::now();
+    return false;
+  }
+
+ private:
+  ListBox &list_;
+  int row_;
+  double at_ = -1;
+};
+
+// One round a line on standard input: an add and an edit, answered with
+// their two times in seconds. Ends when standard input does.
+int clickChild(const QString &appPath, int count) {
   FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
   QDir::setCurrent(appPath);
@@ -176,13 +213,21 @@ int clickChild(const QString &appPath, int runs, int count) {
   waitForFrame(watch, w, 0);
   w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
   SiteInfoPage &page = *w->siteInfo;
-  Spread add, edit;
-  for (int r = 0; r < runs; ++r) {
-    fillEditor(page, sampleRecord(sessionName(count + r)));
+  std::printf("ready\n");
+  std::fflush(stdout);
+  char command[16];
+  int round = 0;
+  for (; std::fgets(command, sizeof command, stdin); ++round) {
+    // The other folder's window may have covered this one.
+    w->raise();
+    fillEditor(page, sampleRecord(sessionName(count + round)));
+    // The row after the last is in view, as the list scrolls a row at a time.
+    page.SesList->scrollToBottom();
     settle(watch, w);
+    RowPaint newRow(*page.SesList, count + round);
     double t0 = FrameWatch::now();
     QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
-    add.values.push_back(waitForFrame(watch, w, t0) - t0);
+    const double add = waitForFrame(watch, w, newRow.wait()) - t0;
 
     fillEditor(page, sampleRecord(sessionName(count / 2)));
     settle(watch, w);
@@ -201,14 +246,43 @@ int clickChild(const QString &appPath, int runs, int count) {
     QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
     answer.stop();
     if (box < 0) qFatal("no question was asked");
-    edit.values.push_back(box - t0 + waitForFrame(watch, w, yes) - yes);
+    const double edit = box - t0 + waitForFrame(watch, w, yes) - yes;
+    std::printf("%.6f %.6f\n", add, edit);
+    std::fflush(stdout);
   }
-  if (page.SesList->count() != count + runs) qFatal("the list holds %d names", page.SesList->count());
-  std::printf("%s\n%s\n", qPrintable(add.text()), qPrintable(edit.text()));
-  std::fflush(stdout);
-  w->hide();
-  ::_exit(0);  // the measure is taken; the windows need not go one by one
+  if (page.SesList->count() != count + round) qFatal("the list holds %d names", page.SesList->count());
+  ::_exit(0);  // the measures are taken; the windows need not go one by one
 }
+
+// A clicking child on one folder.
+class Clicker {
+ public:
+  Clicker(const QString &appPath, int count) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--click"), appPath, QString::number(count)});
+    if (readLine() != "ready") qFatal("the clicking child did not start");
+  }
+  ~Clicker() {
+    process_.closeWriteChannel();
+    process_.waitForFinished(-1);
+  }
+  // One round: the add's and the edit's seconds.
+  std::pair<double, double> round() {
+    process_.write("round\n");
+    const QList<QByteArray> times = readLine().split(' ');
+    if (times.size() != 2) qFatal("the clicking child failed");
+    return {times[0].toDouble(), times[1].toDouble()};
+  }
+
+ private:
+  QByteArray readLine() {
+    while (!process_.canReadLine())
+      if (!process_.waitForReadyRead(-1)) qFatal("the clicking child ended");
+    return process_.readLine().trimmed();
+  }
+  QProcess process_;
+};
 
 }  // namespace
 
@@ -216,8 +290,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   const QStringList args = app.arguments();
-  if (args.value(1) == QLatin1String("--click"))
-    return clickChild(args.value(2), args.value(3).toInt(), args.value(4).toInt());
+  if (args.value(1) == QLatin1String("--click")) return clickChild(args.value(2), args.value(3).toInt());
 
   int count = 100000;
   int runs = 7;
@@ -265,17 +338,26 @@ int main(int argc, char **argv) {
   std::printf("  %d over 1: wall %s, cpu %s\n", count, qPrintable(extraWall.text()), qPrintable(extraCpu.text()));
   std::fflush(stdout);
 
-  for (int n : counts) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--click"), dir.filePath(QString::number(n)),
-                                                          QString::number(runs), QString::number(n)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) qFatal("the clicking child failed");
-    const QStringList lines = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n');
-    std::printf("%6d sessions: add (click to frame) %s; edit (click to question, Yes to frame) %s\n", n,
-                qPrintable(lines.value(0)), qPrintable(lines.value(1)));
-    std::fflush(stdout);
+  std::vector<Spread> add(2), edit(2);
+  {
+    Clicker clickers[2] = {{dir.filePath(QString::number(counts[0])), counts[0]},
+                           {dir.filePath(QString::number(counts[1])), counts[1]}};
+    for (int r = 0; r < runs; ++r) {
+      for (int k = 0; k < 2; ++k) {
+        const int i = (r % 2 == 0) ? k : 1 - k;
+        const auto [a, e] = clickers[i].round();
+        add[i].values.push_back(a);
+        edit[i].values.push_back(e);
+      }
+    }
   }
+  std::printf(
+      "add (click to the frame showing the new session) and edit (click to question, Yes to frame),\n"
+      "min / median / max over %d rounds:\n",
+      runs);
+  for (int i = 0; i < 2; ++i)
+    std::printf("  %6d sessions: add %s; edit %s\n", counts[i], qPrintable(add[i].text()), qPrintable(edit[i].text()));
+  std::fflush(stdout);
   std::printf("load average after: %s\n", qPrintable(loadAverage()));
   return 0;
 }

@@ -37,7 +37,7 @@ CrawlerSiteList::Result CrawlerSiteList::Open(const QString &fileName, const QSt
   KeyList_ = SavedFfaList_.names();
   selected_ = -1;
   emit loadedChanged(Loaded_);
-  emit keyListReset(KeyList_);
+  emit keyListReset();
   emit selectionChanged(selected_);
   ClearFormVars();
   if (!KeyList_.isEmpty()) {
@@ -62,10 +62,10 @@ CrawlerSiteList::Result CrawlerSiteList::Create(const QString &chosen, const QSt
   SavedFfaList_.clear();
   unsaved_ = false;
   Loaded_ = fileName;
-  KeyList_.clear();
+  KeyList_ = NameList();
   selected_ = -1;
   emit loadedChanged(Loaded_);
-  emit keyListReset(KeyList_);
+  emit keyListReset();
   emit selectionChanged(selected_);
   ShowSelectedRecord();
   return Result::Done;
@@ -123,7 +123,7 @@ bool CrawlerSiteList::StoreFormRecord() {
 }
 
 void CrawlerSiteList::addName(const QString &name) {
-  KeyList_ << name;
+  KeyList_.append(name);
   emit keyNameAdded(name);
   select(KeyList_.size() - 1);
 }

@@ -4,10 +4,13 @@
 
 #include "platform/errors.h"
 #include "sites/customdatabase.h"
+#include "sites/linefile.h"
 
+// The lines stay the file's bytes: a list of many sites costs little more
+// than its file.
 void SavedFfaList::load(const QString &fileName) {
   SiteDatabase read;
-  read.assign(readCustomDatabase(fileName));
+  read.assignFiles({readWholeFile(fileName)});
   lines_ = read;
 }
 

@@ -27,7 +27,7 @@ class SavedFfaList {
   qsizetype size() const { return lines_.size(); }
   // The text before each line's first "=", in list order; empty for a line
   // without one.
-  QStringList names() const { return lines_.names(); }
+  NameList names() const { return lines_.nameList(); }
   // The text after "name=" of the first line named so, case ignored; empty
   // when there is none. A line without "=" has no name.
   QString record(const QString &name) const;

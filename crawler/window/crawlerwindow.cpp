@@ -15,6 +15,7 @@
 #include "crawler/core/settingchecks.h"
 #include "crawler/window/statuspanels.h"
 #include "platform/gui/errorsink.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/onscreen.h"
 #include "sites/programsettings.h"
@@ -71,8 +72,8 @@ void TFFA_Crawler::connectControls() {
   // The list mirrors the selection without signals, so only the user's
   // choice arrives here. A click on the entry already selected shows it
   // again, as a parse may have shown another site since.
-  connectGuarded(KeyList, &QListWidget::currentRowChanged, this, &TFFA_Crawler::KeyListClick);
-  connectGuarded(KeyList, &QListWidget::itemClicked, this, &TFFA_Crawler::KeyListClick);
+  connectGuarded(KeyList, &ListBox::currentRowChanged, this, &TFFA_Crawler::KeyListClick);
+  connectGuarded(KeyList, &ListBox::clicked, this, &TFFA_Crawler::KeyListClick);
   connect(EngContact, &QCheckBox::toggled, this, [this](bool on) { run_.setEngContact(on); });
   connect(ExOn_Off, &QCheckBox::toggled, this, [this](bool on) { run_.setExOn_Off(on); });
 
@@ -104,14 +105,13 @@ void TFFA_Crawler::connectControls() {
           [this](qsizetype position, qsizetype maximum) { showBar(Extractor, position, maximum); });
 
   connect(&list_, &CrawlerSiteList::loadedChanged, Loaded, &PathLabel::setPath);
-  connect(&list_, &CrawlerSiteList::keyListReset, KeyList, [this](const QStringList &names) {
+  connect(&list_, &CrawlerSiteList::keyListReset, KeyList, [this] {
     const QSignalBlocker quiet(KeyList);
-    KeyList->clear();
-    KeyList->addItems(names);
+    KeyList->showNames(list_.KeyList());
   });
-  connect(&list_, &CrawlerSiteList::keyNameAdded, KeyList, [this](const QString &name) {
+  connect(&list_, &CrawlerSiteList::keyNameAdded, KeyList, [this] {
     const QSignalBlocker quiet(KeyList);
-    KeyList->addItem(name);
+    KeyList->showAppended(int(list_.KeyList().size()));
   });
   connect(&list_, &CrawlerSiteList::selectionChanged, KeyList, [this](qsizetype index) {
     const QSignalBlocker quiet(KeyList);

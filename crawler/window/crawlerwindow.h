@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class RowsListBox;
 class StatusPanels;
 class WorkbenchLink;
 
@@ -44,7 +45,7 @@ class TFFA_Crawler : public QWidget, public CrawlerWindowLink {
   QPushButton *SiteHelp = nullptr;
   PathLabel *Loaded = nullptr;  // the open list's file
 
-  QListWidget *KeyList = nullptr;    // "Saved FFA List"
+  RowsListBox *KeyList = nullptr;    // "Saved FFA List"
   QTreeWidget *ListView1 = nullptr;  // "Form Variables": 38 rows of name and value
   QListWidget *FoundUrls = nullptr;  // "Links Found and to be crawled"
 

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +25,7 @@
 #include "platform/gui/colormemo.h"
 #include "platform/gui/errorsink.h"
 #include "platform/gui/htmllite.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/memolines.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/onscreen.h"
@@ -72,7 +72,7 @@ void TMeta_Creator::bindHandlers() {
   connectGuarded(SiteClear, &QPushButton::clicked, this, &TMeta_Creator::SiteClearClick);
   connectGuarded(SiteDel, &QPushButton::clicked, this, &TMeta_Creator::SiteDelClick);
   connectGuarded(SiteOpen, &QPushButton::clicked, this, &TMeta_Creator::SiteOpenClick);
-  connectGuarded(SesList, &QListWidget::itemSelectionChanged, this, &TMeta_Creator::SesListClick);
+  connectGuarded(SesList, &ListBox::itemSelectionChanged, this, &TMeta_Creator::SesListClick);
   connectGuarded(Button1, &QPushButton::clicked, this, &TMeta_Creator::Button1Click);
   connectGuarded(SelectDoc, &QCheckBox::toggled, this, &TMeta_Creator::SelectDocClick);
   // A radio button acts when it becomes the chosen one.
@@ -150,24 +150,16 @@ TagChoice TMeta_Creator::tagChoice() const {
 
 QString TMeta_Creator::indexPath() const { return TagSet::indexPath(Path2->text()); }
 
-QStringList TMeta_Creator::savedNames() const {
-  QStringList names;
-  names.reserve(SesList->count());
-  for (int i = 0; i < SesList->count(); ++i) names << SesList->item(i)->text();
-  return names;
-}
-
 // The folder comes first: the index and every tag set are read from it.
 void TMeta_Creator::MetaClick() {
   setWindowIcon(link_.appIcon());
   Path2->setText(link_.appPath());
   {
-    // The index file is let go before the list fills. Refilling the list is
-    // no click on it.
-    const QStringList names = sessionindex::read(TIniFile(indexPath()));
+    // Refilling the list is no click on it.
+    NameList names = sessionindex::readFile(indexPath());
     const QSignalBlocker quiet(SesList);
-    SesList->clear();
-    SesList->addItems(names);
+    savedTags_ = std::move(names);
+    SesList->showNames(savedTags_);
   }
   const QString help = Path2->text() + QStringLiteral("/help/meta.htm");
   try {
@@ -180,9 +172,9 @@ void TMeta_Creator::MetaClick() {
 }
 
 void TMeta_Creator::SesListClick() {
-  const QList<QListWidgetItem *> selected = SesList->selectedItems();
-  if (selected.isEmpty()) return;
-  const QString name = selected.first()->text();
+  const int row = SesList->selectedRow();
+  if (row < 0) return;
+  const QString name = SesList->text(row);
   Comment->clear();
   Session_Name->setText(name);
   // A name from a hand-edited index could point outside the tag folder.
@@ -237,10 +229,11 @@ void TMeta_Creator::SiteAddClick() {
 
   TIniFile file(TagSet::filePath(Path2->text(), name));
   tags.write(file, name);
-  QStringList names = savedNames();
-  if (!listed) names << name;
+  NameList names = savedTags_;
+  if (!listed) names.append(name);
   sessionindex::write(index, names);
-  if (!listed) SesList->addItem(name);
+  savedTags_ = std::move(names);
+  SesList->showAppended(int(savedTags_.size()));
 }
 
 void TMeta_Creator::SiteClearClick() {
@@ -253,21 +246,21 @@ void TMeta_Creator::SiteClearClick() {
 // the file goes, so a failed write, or a program killed in between, never
 // leaves the index naming a tag set that has no file.
 void TMeta_Creator::SiteDelClick() {
-  const QList<QListWidgetItem *> selected = SesList->selectedItems();
-  if (selected.isEmpty()) {
+  const int k = SesList->selectedRow();
+  if (k < 0) {
     messages::warning(QStringLiteral("You have not selected an item to Delete"), QStringLiteral("No Item"));
     return;
   }
-  const int k = SesList->row(selected.first());
   const int next = k == SesList->count() - 1 ? k - 1 : k;
-  const QString name = SesList->item(k)->text();
-  QStringList names = savedNames();
+  const QString name = SesList->text(k);
+  NameList names = savedTags_;
   names.removeAt(k);
   TIniFile index(indexPath());
   sessionindex::write(index, names);
+  savedTags_ = std::move(names);
   {
     const QSignalBlocker quiet(SesList);
-    delete SesList->takeItem(k);
+    SesList->showRemoved(k);
     if (SesList->count() > 0) SesList->setCurrentRow(next);
   }
   if (checkTagName(name) == SessionNameRefusal::None) QFile::remove(TagSet::filePath(Path2->text(), name));

@@ -14,13 +14,14 @@
 
 #include "metatags/core/tagblock.h"
 #include "metatags/core/tagset.h"
+#include "platform/namelist.h"
 
 class DocumentFetch;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class RowsListBox;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -46,7 +47,7 @@ class TMeta_Creator : public QWidget {
   QLineEdit *Path2 = nullptr;  // hidden: the application directory
 
   // --- Page "Meta tag creation" ---
-  QListWidget *SesList = nullptr;  // "Saved Tags"
+  RowsListBox *SesList = nullptr;  // "Saved Tags"
   QPushButton *SiteAdd = nullptr;
   QPushButton *SiteClear = nullptr;
   QPushButton *SiteDel = nullptr;
@@ -151,10 +152,10 @@ class TMeta_Creator : public QWidget {
   TagChoice tagChoice() const;
   QString refusedValue(const TagSet &tags) const;
   QString indexPath() const;
-  QStringList savedNames() const;
   void showDocument(const QByteArray &bytes);
   void documentFetched(const QByteArray &body, const QString &status);
   void showFetchState();
 
   WorkbenchLink &link_;
+  NameList savedTags_;  // what "Saved Tags" shows
 };

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +17,7 @@
 #include "metatags/window/metacreator.h"
 #include "platform/gui/colormemo.h"
 #include "platform/gui/htmllite.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/typinglimit.h"
 #include "platform/gui/wholetabs.h"
 
@@ -129,7 +129,7 @@ void TMeta_Creator::buildCreationPage(QWidget *page) {
   buttons->addWidget(SiteDel, 1, 0);
   buttons->addWidget(SiteOpen, 1, 1);
   left->addLayout(buttons);
-  SesList = named<QListWidget>("SesList");
+  SesList = named<RowsListBox>("SesList");
   SesList->setSelectionMode(QAbstractItemView::SingleSelection);
   auto *saved = new QVBoxLayout;
   saved->addWidget(SesList);

@@ -155,7 +155,7 @@ class TestCrawlerHttp : public QObject {
     QCOMPARE(h.crawled, 6);
     QCOMPARE(h.rejected, 1);
     QCOMPARE(h.status.filter("To long have to move on: ").size(), 1);
-    QCOMPARE(h.list.KeyList(), (QStringList{"127", "1271", "1272", "1273", "1274"}));
+    QCOMPARE(h.list.KeyList().toStringList(), (QStringList{"127", "1271", "1272", "1273", "1274"}));
 
     QVERIFY(h.list.Save());
     const QByteArray bars9(9, '|'), bars17(17, '|');

@@ -262,7 +262,7 @@ class TestFormRecognition : public QObject {
       added << forms.FindForms(page);
     }
     QCOMPARE(list.savedFfaList().lines(), lines);
-    QCOMPARE(list.KeyList(), names);
+    QCOMPARE(list.KeyList().toStringList(), names);
     QCOMPARE(added, saved);
   }
 

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,12 +17,14 @@
 #include "metatags/window/metacreator.h"
 #include "platform/gui/colormemo.h"
 #include "platform/gui/htmllite.h"
+#include "platform/gui/listbox.h"
 #include "platform/inifile.h"
 #include "sites/sessionindex.h"
 #include "sites/sessionrecord.h"
 #include "tests/support/fakeserver.h"
 #include "tests/support/fakeworkbenchlink.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/listtexts.h"
 #include "tests/support/scriptedanswerer.h"
 #include "tests/support/tempappdir.h"
 
@@ -33,12 +34,6 @@ using fake::Reply;
 namespace {
 
 const QString kNoHead = "Information: You must have a missing or incorrect <head> or </head> Tag.";
-
-QStringList texts(const QListWidget *list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
 
 QStringList lines(const QPlainTextEdit *memo) { return memo->toPlainText().split('\n'); }
 
@@ -57,7 +52,7 @@ struct Creator {
     if (withHelp) dir.writeFile("help/meta.htm", "<html><body><p>Meta help</p></body></html>");
     if (!saved.isEmpty()) {
       TIniFile index(dir.filePath("data/meta/meta.mvd"));
-      sessionindex::write(index, saved);
+      sessionindex::write(index, NameList(saved));
       for (const QString &name : saved)
         dir.writeFile("data/meta/" + name + ".tag", "[" + name.toLatin1() + "]\r\ntitle=" + name.toLatin1() +
                                                         " title\r\ncomment0=" + name.toLatin1() + "\r\ncomcount=0\r\n");
@@ -66,7 +61,7 @@ struct Creator {
   }
 
   QStringList index() const { return sessionindex::read(TIniFile(dir.filePath("data/meta/meta.mvd"))); }
-  void select(const QString &name) { w.SesList->setCurrentItem(w.SesList->findItems(name, Qt::MatchExactly).first()); }
+  void select(const QString &name) { w.SesList->setCurrentRow(listTexts(w.SesList).indexOf(name)); }
   void save(const QString &name) {
     w.Session_Name->setText(name);
     w.SiteAdd->click();
@@ -92,7 +87,7 @@ class TestMetaCreator : public QObject {
     QCOMPARE(w.windowIcon().cacheKey(), c.link.icon.cacheKey());
     QCOMPARE(w.Path2->text(), c.dir.path());
     QVERIFY(!w.Path2->isVisible());
-    QCOMPARE(texts(w.SesList), (QStringList{"b", "a"}));
+    QCOMPARE(listTexts(w.SesList), (QStringList{"b", "a"}));
     QCOMPARE(w.Help1->CurrentFile(), c.dir.path() + "/help/meta.htm");
     QCOMPARE(w.Notebook->tabText(0), QString("Meta tag creation"));
     QCOMPARE(w.Notebook->tabText(1), QString("Meta tag Viewer"));
@@ -107,7 +102,7 @@ class TestMetaCreator : public QObject {
     // A second press refills the list; the editors keep their texts.
     w.title->setText("kept");
     w.MetaClick();
-    QCOMPARE(texts(w.SesList), (QStringList{"b", "a"}));
+    QCOMPARE(listTexts(w.SesList), (QStringList{"b", "a"}));
     QCOMPARE(w.title->text(), QString("kept"));
 
     // The first save after opening keeps every earlier name in the index.
@@ -172,7 +167,7 @@ class TestMetaCreator : public QObject {
     c.save("LISTS");
     c.save("list1");
     QCOMPARE(c.answers.shown(), QStringList{});
-    QCOMPARE(texts(c.w.SesList), (QStringList{"LIST1", "LISTS", "list1"}));
+    QCOMPARE(listTexts(c.w.SesList), (QStringList{"LIST1", "LISTS", "list1"}));
     QCOMPARE(c.index(), (QStringList{"LIST1", "LISTS", "list1"}));
     QVERIFY(!c.dir.readFile("data/meta/LISTS.tag").isNull());
   }
@@ -192,7 +187,7 @@ class TestMetaCreator : public QObject {
     c.answers.answerYes();
     c.save("a");
     QCOMPARE(TIniFile(c.dir.filePath("data/meta/a.tag")).ReadString("a", "title", ""), QString("changed"));
-    QCOMPARE(texts(c.w.SesList), (QStringList{"a", "b"}));
+    QCOMPARE(listTexts(c.w.SesList), (QStringList{"a", "b"}));
     QCOMPARE(c.dir.readFile("data/meta/meta.mvd"), indexBefore);
   }
 
@@ -222,7 +217,7 @@ class TestMetaCreator : public QObject {
     w.Comment->setPlainText("first\n\nthird");
     c.save("shop");
 
-    QCOMPARE(texts(w.SesList), (QStringList{"other", "shop"}));
+    QCOMPARE(listTexts(w.SesList), (QStringList{"other", "shop"}));
     const TIniFile file(c.dir.filePath("data/meta/shop.tag"));
     QCOMPARE(file.ReadString("shop", "comcount", ""), QString("2"));
     QCOMPARE(file.ReadString("shop", "day", ""), QString("Wen"));
@@ -284,14 +279,14 @@ class TestMetaCreator : public QObject {
 
     c.select("b");
     c.w.SiteDel->click();
-    QCOMPARE(texts(c.w.SesList), (QStringList{"a", "c"}));
+    QCOMPARE(listTexts(c.w.SesList), (QStringList{"a", "c"}));
     QCOMPARE(c.index(), (QStringList{"a", "c"}));
     QCOMPARE(c.dir.entries("data/meta"), (QStringList{"a.tag", "c.tag", "meta.mvd"}));
     QCOMPARE(c.w.Session_Name->text(), QString("c"));
     QCOMPARE(c.w.title->text(), QString("c title"));
 
     c.w.SiteDel->click();
-    QCOMPARE(texts(c.w.SesList), QStringList{"a"});
+    QCOMPARE(listTexts(c.w.SesList), QStringList{"a"});
     QCOMPARE(c.w.Session_Name->text(), QString("a"));
     c.w.SiteDel->click();
     QCOMPARE(c.index(), QStringList{});
@@ -311,7 +306,7 @@ class TestMetaCreator : public QObject {
     QCOMPARE(c.answers.shown(), QStringList{QGuiApplication::applicationDisplayName() + ": Unable to write to " +
                                             c.dir.filePath("data/meta/meta.mvd") + ": File too large"});
     QCOMPARE(c.dir.readFile("data/meta/meta.mvd"), index);
-    QCOMPARE(texts(c.w.SesList), (QStringList{"a", "b"}));
+    QCOMPARE(listTexts(c.w.SesList), (QStringList{"a", "b"}));
     QCOMPARE(c.dir.entries("data/meta"), (QStringList{"a.tag", "b.tag", "meta.mvd"}));
 
     // Once it can, the delete goes through.

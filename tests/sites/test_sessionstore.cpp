@@ -67,7 +67,7 @@ struct State {
 
 State stateOf(const QString &appPath) {
   State state;
-  state.names = SessionStore(appPath).names();
+  state.names = SessionStore(appPath).names().toStringList();
   for (const QString &name : state.names) {
     QFile file(SessionRecord::filePath(appPath, name));
     state.records[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
@@ -187,7 +187,7 @@ class TestSessionStore : public QObject {
       }
 
       SessionStore again(app.path());
-      QCOMPARE(again.names(), left.names);
+      QCOMPARE(again.names().toStringList(), left.names);
       QVERIFY(again.save(record("after", "v1")));
       QByteArray index = "[Session]\r\nCount=" + QByteArray::number(left.names.size()) + "\r\n[List]\r\n";
       for (qsizetype i = 0; i <= left.names.size(); ++i)
@@ -202,9 +202,9 @@ class TestSessionStore : public QObject {
     QVERIFY(kill > int(operations().size()));
   }
 
-  // An index near the size cap is read with memory in proportion to it: the
-  // names and a few bytes a line, whether it is laid out as the program
-  // writes it or only readable as an INI file.
+  // An index near the size cap is read with memory in proportion to it: its
+  // own bytes, which hold the names, and eight bytes a name, whether it is
+  // laid out as the program writes it or only readable as an INI file.
   void bigIndexTakesMemoryInProportion_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::newRow("as written") << QByteArray("[Session]\r\nCount=%1\r\n[List]\r\n");
@@ -229,8 +229,9 @@ class TestSessionStore : public QObject {
     if (rise < 0) QSKIP("this system does not tell a process's peak memory anew");
     const double peak = double(rise);
     QCOMPARE(store->names().size(), names);
-    QCOMPARE(store->names().last(), "Session " + QString::number(names - 1));
-    QVERIFY2(peak < 6.0 * double(bytes), qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
+    QCOMPARE(store->names().at(names - 1), "Session " + QString::number(names - 1));
+    QVERIFY2(peak < 3.0 * double(bytes),
+             qPrintable(QString("%1 MB for a file of %2 MB").arg(peak / 1e6).arg(bytes / 1e6)));
   }
 
   // A delete takes the name out of the index first: when that write fails,
@@ -248,7 +249,7 @@ class TestSessionStore : public QObject {
     } catch (const AppError &) {
     }
     QVERIFY(QFile::exists(SessionRecord::filePath(app.path(), "b0")));
-    QCOMPARE(store.names().first(), QString("b0"));
+    QCOMPARE(store.names().at(0), QString("b0"));
   }
 };
 

@@ -136,18 +136,18 @@ class TestSessions : public QObject {
     sessionindex::LoadedIndex index(kept);
     TIniFile file(rewritten);
     QStringList names = sessionindex::read(file);
-    QCOMPARE(index.names(), names);
+    QCOMPARE(index.names().toStringList(), names);
     const QString typed = QString::fromUtf8("\u201cnew\u201d site");
     for (const QString &name : {QString("a"), typed, QString("last")}) {
       index.append(name);
-      sessionindex::write(file, names << name);
+      sessionindex::write(file, NameList(names << name));
       QCOMPARE(readBytes(kept), readBytes(rewritten));
     }
     index.removeAt(0);
     names.removeAt(0);
-    sessionindex::write(file, names);
+    sessionindex::write(file, NameList(names));
     QCOMPARE(readBytes(kept), readBytes(rewritten));
-    QCOMPARE(sessionindex::LoadedIndex(kept).names(), names);
+    QCOMPARE(sessionindex::LoadedIndex(kept).names().toStringList(), names);
     QVERIFY(index.contains(typed));
     // "a" was listed twice (from the file and added) unless the file was
     // missing; one is gone now.
@@ -159,7 +159,7 @@ class TestSessions : public QObject {
     TIniFile index(dir.filePath("session.mvd"));
     const QStringList typed{QString::fromUtf8("\u201cSmart\u201d \u2014 5 \u20ac"),
                             QString::fromUtf8("\u03a9mega site")};
-    sessionindex::write(index, typed);
+    sessionindex::write(index, NameList(typed));
     QCOMPARE(readBytes(index.FileName()),
              QByteArray("[Session]\r\nCount=1\r\n[List]\r\n0=\x93Smart\x94 \x97 5 \x80\r\n1=?mega site\r\n"));
     const QStringList listed = sessionindex::read(TIniFile(index.FileName()));
@@ -199,28 +199,38 @@ class TestSessions : public QObject {
     const QString file = dir.filePath("session.mvd");
     writeBytes(file, bytes);
     const QStringList expected = sessionindex::read(TIniFile(file));
-    QCOMPARE(sessionindex::read(bytes), expected);
-    QCOMPARE(sessionindex::LoadedIndex(file).names(), expected);
+    QCOMPARE(sessionindex::read(bytes).toStringList(), expected);
+    QCOMPARE(sessionindex::LoadedIndex(file).names().toStringList(), expected);
   }
 
-  // A new name is written after the last line and counts once Count is set
-  // to it. A save cut short before that leaves at most the start of its line
-  // behind: it is no name, and the next save writes over it.
-  void cutShortAppendIsNoName_data() {
+  // A new name is written after the last line, and Count is set after it.
+  // A save cut short leaves at most the start of its line behind, unended:
+  // it is no name, and the next save writes over it. Every whole line names
+  // a session, whatever Count says.
+  void onlyAnUnendedLastLineIsACutShortSave_data() {
     QTest::addColumn<QByteArray>("tail");
-    for (const char *tail : {"2", "2=", "2=ca", "2=cat", "2=cat\r", "2=cat\r\n"}) QTest::newRow(tail) << QByteArray(tail);
+    QTest::addColumn<QStringList>("names");
+    for (const char *tail : {"2", "2=", "2=ca", "2=cat", "2=cat\r"})
+      QTest::newRow(tail) << QByteArray(tail) << QStringList({"a", "b"});
+    QTest::newRow("a whole line beyond Count") << QByteArray("2=cat\r\n") << QStringList({"a", "b", "cat"});
+    QTest::newRow("two whole lines beyond Count, then a cut one")
+        << QByteArray("2=cat\r\n3=dog\r\n4=e") << QStringList({"a", "b", "cat", "dog"});
   }
-  void cutShortAppendIsNoName() {
+  void onlyAnUnendedLastLineIsACutShortSave() {
     QFETCH(QByteArray, tail);
+    QFETCH(QStringList, names);
     QTemporaryDir dir;
     const QString file = dir.filePath("session.mvd");
     const QByteArray two = "[Session]\r\nCount=1\r\n[List]\r\n0=a\r\n1=b\r\n";
     writeBytes(file, two + tail);
     sessionindex::LoadedIndex index(file);
-    QCOMPARE(index.names(), QStringList({"a", "b"}));
-    QVERIFY(!index.contains("cat"));
-    index.append("d");
-    QCOMPARE(readBytes(file), QByteArray("[Session]\r\nCount=2\r\n[List]\r\n0=a\r\n1=b\r\n2=d\r\n"));
+    QCOMPARE(index.names().toStringList(), names);
+    QCOMPARE(index.contains("cat"), names.contains("cat"));
+    index.append("new");
+    TIniFile expected(dir.filePath("expected.mvd"));
+    sessionindex::write(expected, NameList(names << "new"));
+    QCOMPARE(readBytes(file), readBytes(expected.FileName()));
+    QCOMPARE(sessionindex::LoadedIndex(file).names().toStringList(), names);
   }
 
   // Only a cut line is taken for one: anything else after the list keeps
@@ -230,7 +240,7 @@ class TestSessions : public QObject {
     const QString file = dir.filePath("session.mvd");
     writeBytes(file, "[Session]\r\nCount=0\r\n[List]\r\n0=a\r\n1=b\r\n[Other]\r\nx=1\r\n");
     sessionindex::LoadedIndex index(file);
-    QCOMPARE(index.names(), QStringList({"a", "b"}));
+    QCOMPARE(index.names().toStringList(), QStringList({"a", "b"}));
     index.append("c");
     QCOMPARE(sessionindex::read(TIniFile(file)), QStringList({"a", "b", "c"}));
     QVERIFY(readBytes(file).contains("[Other]\r\nx=1\r\n"));
@@ -244,7 +254,7 @@ class TestSessions : public QObject {
     QStringList names;
     for (int i = 0; i < 9; ++i) names << QString::number(i * 11);
     TIniFile ini(file);
-    sessionindex::write(ini, names);
+    sessionindex::write(ini, NameList(names));
     sessionindex::LoadedIndex index(file);
     const auto inode = [&] {
       struct stat st{};
@@ -256,7 +266,8 @@ class TestSessions : public QObject {
     index.append("y");
     QVERIFY(inode() != before);
     TIniFile expected(dir.filePath("expected.mvd"));
-    sessionindex::write(expected, names << "x" << "y");
+    names += QStringList{"x", "y"};
+    sessionindex::write(expected, NameList(names));
     QCOMPARE(readBytes(file), readBytes(expected.FileName()));
   }
 
@@ -344,9 +355,9 @@ class TestSessions : public QObject {
                "[SubCat2]\r\nBusiness=biz\r\n");
     const TIniFile map(file);
     QCOMPARE(categorymap::categoryTypes(map), QStringList({"Cat1", "Cat2", "Cat3"}));
-    QCOMPARE(categorymap::typeCategories(map, "cat1"), QStringList({"Arts", "Business"}));
-    QCOMPARE(categorymap::typeCategories(map, "Cat2"), QStringList());
-    QCOMPARE(categorymap::typeCategories(map, ""), QStringList());
+    QCOMPARE(categorymap::typeCategories(map, "cat1").toStringList(), QStringList({"Arts", "Business"}));
+    QCOMPARE(categorymap::typeCategories(map, "Cat2").toStringList(), QStringList());
+    QCOMPARE(categorymap::typeCategories(map, "").toStringList(), QStringList());
     QCOMPARE(categorymap::siteCategory(map, "Cat1", "business"), "Business & Money");
     QCOMPARE(categorymap::siteCategory(map, "Cat2", "Business"), "biz");
     QCOMPARE(categorymap::siteCategory(map, "Cat1", "Travel"), "");

@@ -19,6 +19,7 @@
 
 #include "platform/inifile.h"
 #include "sites/sessionindex.h"
+#include "tests/support/listtexts.h"
 #include "tests/workbench/workbenchwindow.h"
 
 namespace {
@@ -44,7 +45,7 @@ const QString kModifyQuestion = "Modify Session Name: Session name already exist
 // Saved sessions whose records hold a url and a city derived from the name.
 void saveSessions(const TempAppDir &dir, const QStringList &names) {
   TIniFile index(dir.filePath("data/session/session.mvd"));
-  sessionindex::write(index, names);
+  sessionindex::write(index, NameList(names));
   for (const QString &n : names) {
     SessionRecord record;
     record.name = n;
@@ -53,12 +54,6 @@ void saveSessions(const TempAppDir &dir, const QStringList &names) {
     TIniFile file(SessionRecord::filePath(dir.path(), n));
     record.write(file);
   }
-}
-
-QStringList texts(const QListWidget *list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
 }
 
 // Each key with the control that shows it; the category is the combo box.
@@ -100,10 +95,10 @@ void fillEditor(TOakhorn_FFA *w) {
 }
 
 // Selects the rows; the first becomes the current (focused) entry.
-void select(QListWidget *list, const QList<int> &rows) {
+void select(QAbstractItemView *list, const QList<int> &rows) {
   list->clearSelection();
-  list->setCurrentRow(rows.first(), QItemSelectionModel::Select);
-  for (int r : rows) list->item(r)->setSelected(true);
+  list->selectionModel()->setCurrentIndex(list->model()->index(rows.first(), 0), QItemSelectionModel::Select);
+  for (int r : rows) list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
 }
 
 }  // namespace
@@ -116,8 +111,8 @@ class TestSessionWindow : public QObject {
     TempAppDir &dir = bench.app;
     saveSessions(dir, {"beta", "alpha", "two words"});
     TOakhorn_FFA *w = &bench.open();
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"beta", "alpha", "two words"}));
-    QCOMPARE(texts(w->sessions->SesList2), QStringList({"beta", "alpha", "two words"}));
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList({"beta", "alpha", "two words"}));
+    QCOMPARE(listTexts(w->sessions->SesList2), QStringList({"beta", "alpha", "two words"}));
     QCOMPARE(w->sessions->SubList->count(), 0);
     QCOMPARE(w->siteInfo->PageControl1->currentWidget(), w->siteInfo->TabSheet1);
 
@@ -159,8 +154,8 @@ class TestSessionWindow : public QObject {
     for (const auto &[key, edit] : keyedEdits(w)) QCOMPARE(file.ReadString("My Site", key, "?"), edit->text());
     QCOMPARE(file.ReadString("My Site", "title", ""), longTitle);
     QCOMPARE(file.ReadString("My Site", "catagory", ""), "Typed By Hand");
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList{"My Site"});
-    QCOMPARE(texts(w->sessions->SesList2), QStringList{"My Site"});
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList{"My Site"});
+    QCOMPARE(listTexts(w->sessions->SesList2), QStringList{"My Site"});
     QCOMPARE(dir.readFile("data/session/session.mvd"), QByteArray("[Session]\r\nCount=0\r\n[List]\r\n0=My Site\r\n"));
 
     w->siteInfo->SiteClear->click();
@@ -211,7 +206,7 @@ class TestSessionWindow : public QObject {
     QByteArray expected = "[" + sessionName.toLatin1() + "]\r\n";
     for (const QString &k : kKeys) expected += k.toLatin1() + "=\r\n";
     QCOMPARE(dir.readFile("data/session/" + sessionName + ".mvd"), expected);
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList{sessionName});
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList{sessionName});
   }
 
   // A value the record file cannot hold as typed is refused, naming its
@@ -331,8 +326,8 @@ class TestSessionWindow : public QObject {
     QByteArray expected = before;
     expected.replace("address2=b street", "address2=new street");
     QCOMPARE(dir.readFile("data/session/b.mvd"), expected);
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"a", "b", "c"}));
-    QCOMPARE(texts(w->sessions->SesList2), QStringList({"a", "b", "c"}));
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList({"a", "b", "c"}));
+    QCOMPARE(listTexts(w->sessions->SesList2), QStringList({"a", "b", "c"}));
     QCOMPARE(dir.readFile("data/session/session.mvd"), index);
 
     // Names are compared with case: "B" is a new session.
@@ -340,7 +335,7 @@ class TestSessionWindow : public QObject {
     w->siteInfo->Session_Name->setText("B");
     w->siteInfo->SiteAdd->click();
     QCOMPARE(answers.shown(), QStringList());
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList({"a", "b", "c", "B"}));
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList({"a", "b", "c", "B"}));
   }
 
   // An index that exists but cannot be read is told at start-up and at
@@ -415,8 +410,8 @@ class TestSessionWindow : public QObject {
     w->siteInfo->SiteDel->click();
     QCOMPARE(answers.shown(), QStringList());
     QVERIFY(!QFile::exists(dir.filePath("data/session/" + deleted + ".mvd")));
-    QCOMPARE(texts(w->siteInfo->SesList), left);
-    QCOMPARE(texts(w->sessions->SesList2), left);
+    QCOMPARE(listTexts(w->siteInfo->SesList), left);
+    QCOMPARE(listTexts(w->sessions->SesList2), left);
     QCOMPARE(sessionindex::read(TIniFile(dir.filePath("data/session/session.mvd"))), left);
     for (QLineEdit *edit : contactEdits(w)) {
       if (edit != w->siteInfo->City) QCOMPARE(edit->text(), QString());
@@ -431,8 +426,8 @@ class TestSessionWindow : public QObject {
       QCOMPARE(w->siteInfo->City->text(), QString());
       QCOMPARE(w->siteInfo->urllist->text(), QString());
     } else {
-      QCOMPARE(w->siteInfo->SesList->currentItem()->text(), shown);
-      QVERIFY(w->siteInfo->SesList->currentItem()->isSelected());
+      QCOMPARE(w->siteInfo->SesList->text(w->siteInfo->SesList->currentRow()), shown);
+      QCOMPARE(w->siteInfo->SesList->selectedRow(), w->siteInfo->SesList->currentRow());
       QCOMPARE(w->siteInfo->Session_Name->text(), shown);
       QCOMPARE(w->siteInfo->City->text(), shown + " city");
       QCOMPARE(w->siteInfo->urllist->text(), "http://" + shown);
@@ -482,7 +477,7 @@ class TestSessionWindow : public QObject {
     bench.app.writeFile(file, "[" + listed.toLatin1() + "]\r\nurl=http://read.example/\r\n" +
                                   QByteArray(listed == "big" ? SessionRecord::MaxFileBytes : 0, ' '));
     TOakhorn_FFA *w = &bench.open();
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList{listed});
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList{listed});
     w->siteInfo->SesList->setCurrentRow(0);
     QCOMPARE(w->siteInfo->urllist->text(), QString());
     QStringList errors;
@@ -513,8 +508,8 @@ class TestSessionWindow : public QObject {
     QCOMPARE(answers.shown(), QStringList({"No Item: You have not selected an item to Delete",
                                            "No Item: You have not selected an item to Transfer",
                                            "No Item: You have not selected an item to Remove"}));
-    QCOMPARE(texts(w->siteInfo->SesList), QStringList{"a"});
-    QCOMPARE(texts(w->sessions->SubList), QStringList{"a"});
+    QCOMPARE(listTexts(w->siteInfo->SesList), QStringList{"a"});
+    QCOMPARE(listTexts(w->sessions->SubList), QStringList{"a"});
     QVERIFY(QFile::exists(dir.filePath("data/session/a.mvd")));
   }
 
@@ -560,8 +555,10 @@ class TestSessionWindow : public QObject {
     QFETCH(int, after);
     WorkbenchWindow bench;
     ScriptedAnswerer &answers = bench.answers;
+    QStringList saved;
+    for (int i = 0; i < 60; ++i) saved << QString("s%1").arg(i);
+    saveSessions(bench.app, saved);
     TOakhorn_FFA *w = &bench.open();
-    for (int i = 0; i < 60; ++i) w->sessions->SesList2->addItem(QString("s%1").arg(i));
     for (int i = 0; i < queued; ++i) w->sessions->SubList->addItem(QString("q%1").arg(i));
     QList<int> rows;
     for (int i = 0; i < selected; ++i) rows << i;
@@ -571,14 +568,14 @@ class TestSessionWindow : public QObject {
     QCOMPARE(answers.shown(), asks ? QStringList{kSpamQuestion} : QStringList());
     QCOMPARE(w->sessions->SubList->count(), after);
     if (after > queued) QCOMPARE(w->sessions->SubList->item(after - 1)->text(), QString("s%1").arg(selected - 1));
-    QCOMPARE(w->sessions->SesList2->selectedItems().size(), selected);
+    QCOMPARE(w->sessions->SesList2->selectedRows().size(), selected);
   }
 
   void queueAsksOncePerQueuedCopyAndKeepsListOrder() {
     WorkbenchWindow bench;
     ScriptedAnswerer &answers = bench.answers;
+    saveSessions(bench.app, {"a", "b", "c"});
     TOakhorn_FFA *w = &bench.open();
-    w->sessions->SesList2->addItems({"a", "b", "c"});
     w->sessions->SubList->addItems({"c", "x", "c"});
     // "a" selected first, then "c" clicked: "c" is the entry checked for copies.
     select(w->sessions->SesList2, {0});
@@ -588,14 +585,14 @@ class TestSessionWindow : public QObject {
     answers.answerNo();
     w->sessions->SpeedButton3->click();
     QCOMPARE(answers.shown(), QStringList({kDuplicateQuestion, kDuplicateQuestion}));
-    QCOMPARE(texts(w->sessions->SubList), QStringList({"c", "x", "c"}));
+    QCOMPARE(listTexts(w->sessions->SubList), QStringList({"c", "x", "c"}));
 
     answers.clear();
     answers.answerYes();
     answers.answerYes();
     w->sessions->SpeedButton3->click();
     QCOMPARE(answers.shown(), QStringList({kDuplicateQuestion, kDuplicateQuestion}));
-    QCOMPARE(texts(w->sessions->SubList), QStringList({"c", "x", "c", "a", "c"}));
+    QCOMPARE(listTexts(w->sessions->SubList), QStringList({"c", "x", "c", "a", "c"}));
   }
 
   void queueRemovesANonContiguousSelection() {
@@ -606,7 +603,7 @@ class TestSessionWindow : public QObject {
     select(w->sessions->SubList, {1, 3, 4});
     w->sessions->SpeedButton4->click();
     QCOMPARE(answers.shown(), QStringList());
-    QCOMPARE(texts(w->sessions->SubList), QStringList({"a", "c"}));
+    QCOMPARE(listTexts(w->sessions->SubList), QStringList({"a", "c"}));
   }
 
   void openReadsTheSelectedSessionFromTheChosenFile() {
@@ -664,7 +661,7 @@ class TestSessionWindow : public QObject {
     w.sessions->Batch->setChecked(batch);
     w.sessions->BatchClick();
     QCOMPARE(w.sessions->Bcount->text(), count);
-    QCOMPARE(texts(w.sessions->ListBox3), list);
+    QCOMPARE(listTexts(w.sessions->ListBox3), list);
     QCOMPARE(w.state->BatchList, list);
     QCOMPARE(bench.answers.shown(), QStringList{});
   }

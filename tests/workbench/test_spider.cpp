@@ -99,7 +99,7 @@ class TestSpider : public QObject {
     QFETCH(QStringList, saved);
     QFETCH(QString, name);
     SpiderSessionNames names;
-    names.reset(base, saved);
+    names.reset(base, NameList(saved));
     QCOMPARE(names.next(), name);
     QCOMPARE(names.next(), name);  // free until a page is saved under it
     names.take(name);

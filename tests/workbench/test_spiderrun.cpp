@@ -19,7 +19,7 @@ class TestSpiderRun : public QObject {
     QList<SpiderPage> saved;
     // The saved sessions' names, in the order they were saved; each page is
     // listed as it is saved.
-    QStringList listed;
+    NameList listed;
     // Called as a page is saved, for what the user does meanwhile.
     std::function<void(const SpiderPage &)> onSave;
     QStringList statuses;
@@ -28,10 +28,10 @@ class TestSpiderRun : public QObject {
 
     Fixture() {
       server.listen();
-      run.SavedNames = [this] { return listed; };
+      run.SavedNames = [this]() -> const NameList & { return listed; };
       run.SavePage = [this](const SpiderPage &page) {
         saved << page;
-        listed << page.name;
+        listed.append(page.name);
         if (onSave) onSave(page);
         return true;
       };
@@ -122,10 +122,11 @@ class TestSpiderRun : public QObject {
     f.page("/three.htm", "<title>Three</title>");
     f.listed = {"mine"};
     f.onSave = [&f](const SpiderPage &page) {
-      if (page.name == "1271")
-        f.listed << "1272"
-                 << "x1273y";
-      if (page.name == "1274") f.listed.removeAll("1272");
+      if (page.name == "1271") {
+        f.listed.append("1272");
+        f.listed.append("x1273y");
+      }
+      if (page.name == "1274") f.listed.removeAt(f.listed.indexOf("1272"));
     };
     QVERIFY(f.runTo(f.server.url()));
     QStringList names;

@@ -14,6 +14,7 @@
 
 #include "platform/inifile.h"
 #include "sites/sessionindex.h"
+#include "tests/support/listtexts.h"
 #include "tests/workbench/workbenchwindow.h"
 #include "tools/demoweb/demosite.h"
 #include "workbench/spider/spiderrun.h"
@@ -25,12 +26,6 @@ namespace {
 const QString kNoUrl = "No Url: You have no Url to spider";
 const QString kContactQuestion = "Missing Field: You have not completed the Contact Info.\n Do you want to continue  ?";
 const QString kCategoryQuestion = "Missing Field: You have not selected a Category.\n Do you want to continue  ?";
-
-QStringList texts(const QListWidget *list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
 
 // Every contact field the start checks, and a category; Address2 stays empty,
 // as it may.
@@ -101,7 +96,7 @@ class TestSpiderWindow : public QObject {
     QCOMPARE(s->Panel36->color(), TLamp::Green);
     QVERIFY(!s->MapButton->isEnabled());
     QVERIFY(s->MapAbort->isEnabled());
-    QCOMPARE(texts(s->SiteList), QStringList{start});
+    QCOMPARE(listTexts(s->SiteList), QStringList{start});
     QCOMPARE(s->SiteToCr->count(), 0);
     QCOMPARE(s->MapStat->toPlainText(), "Contacting... Please wait");
     QCOMPARE(editor->Session_Name->text(), "1272");
@@ -120,12 +115,12 @@ class TestSpiderWindow : public QObject {
     QCOMPARE(paths, QStringList({"/", "/two.htm", "/three.htm"}));
 
     // "Urls Found" in the run's order, case ignored.
-    QCOMPARE(texts(s->SiteList), QStringList({start, start + "/three.htm", start + "/two.htm"}));
+    QCOMPARE(listTexts(s->SiteList), QStringList({start, start + "/three.htm", start + "/two.htm"}));
     QCOMPARE(w.Website->text(), QString("127.0.0.1:%1").arg(bench.server.port()));
 
     const QStringList names{"1271", "1272", "1273", "1274"};
-    QCOMPARE(texts(editor->SesList), names);
-    QCOMPARE(texts(w.sessions->SesList2), names);
+    QCOMPARE(listTexts(editor->SesList), names);
+    QCOMPARE(listTexts(w.sessions->SesList2), names);
     QCOMPARE(sessionindex::read(TIniFile(bench.app.filePath("data/session/session.mvd"))), names);
 
     const SessionRecord home = savedRecord(bench, "1272");
@@ -209,7 +204,7 @@ class TestSpiderWindow : public QObject {
     QCOMPARE(editor->PageControl1->currentWidget()->objectName(), shownSheet);
     expectIdle(bench);
     QCOMPARE(bench.server.requests().size(), starts ? 1 : 0);
-    QCOMPARE(texts(editor->SesList), starts ? QStringList{"1271"} : QStringList{});
+    QCOMPARE(listTexts(editor->SesList), starts ? QStringList{"1271"} : QStringList{});
     QCOMPARE(sheet(bench)->MapStat->toPlainText(), starts ? "All Done...1 Urls Found and added to your Sessions" : "");
   }
 
@@ -228,14 +223,14 @@ class TestSpiderWindow : public QObject {
     SpiderSheet *s = sheet(bench);
     s->SiteUrl->setText(bench.server.url("/"));
     s->MapButton->click();
-    QTRY_COMPARE(texts(s->SiteToCr), QStringList{bench.server.url("/next.htm")});
+    QTRY_COMPARE(listTexts(s->SiteToCr), QStringList{bench.server.url("/next.htm")});
 
     s->MapAbort->click();
     QTRY_VERIFY(s->MapButton->isEnabled());
     expectIdle(bench);
     QCOMPARE(s->MapStat->toPlainText(), "All Done...0 Urls Found and added to your Sessions");
-    QCOMPARE(texts(s->SiteList), QStringList({bench.server.url("/"), bench.server.url("/next.htm")}));
-    QCOMPARE(texts(w.siteInfo->SesList), QStringList{});
+    QCOMPARE(listTexts(s->SiteList), QStringList({bench.server.url("/"), bench.server.url("/next.htm")}));
+    QCOMPARE(listTexts(w.siteInfo->SesList), QStringList{});
     QTest::qWait(50);
     QCOMPARE(bench.server.requests().size(), 1);
     QCOMPARE(bench.answers.shown(), QStringList{});
@@ -273,8 +268,8 @@ class TestSpiderWindow : public QObject {
     QSignalSpy listed(w.siteInfo->SesList->model(), &QAbstractItemModel::rowsInserted);
     spider(bench, bench.server.url("/"));
     QCOMPARE(w.siteInfo->SesList->count(), 41);
-    QCOMPARE(texts(w.siteInfo->SesList), w.siteInfo->savedSessions());
-    QCOMPARE(texts(w.sessions->SesList2), w.siteInfo->savedSessions());
+    QCOMPARE(listTexts(w.siteInfo->SesList), w.siteInfo->savedSessions().toStringList());
+    QCOMPARE(listTexts(w.sessions->SesList2), w.siteInfo->savedSessions().toStringList());
     QVERIFY2(listed.size() < 41, qPrintable(QString::number(listed.size())));
   }
 
@@ -296,13 +291,13 @@ class TestSpiderWindow : public QObject {
              qPrintable(bench.answers.boxes()[0].text));
     QCOMPARE(sheet(bench)->MapStat->toPlainText(), "Adding Url To Session List...");
     QCOMPARE(bench.server.requests().size(), 1);
-    QCOMPARE(texts(w.siteInfo->SesList), QStringList{});
+    QCOMPARE(listTexts(w.siteInfo->SesList), QStringList{});
 
     QVERIFY(QDir().mkpath(bench.app.filePath("data/session")));
     bench.answers.clear();
     spider(bench, bench.server.url("/"));
     QCOMPARE(sheet(bench)->MapStat->toPlainText(), "All Done...2 Urls Found and added to your Sessions");
-    QCOMPARE(texts(w.siteInfo->SesList), QStringList({"1271", "1272"}));
+    QCOMPARE(listTexts(w.siteInfo->SesList), QStringList({"1271", "1272"}));
     QCOMPARE(bench.answers.shown(), QStringList{});
   }
 
@@ -321,7 +316,7 @@ class TestSpiderWindow : public QObject {
     for (const fake::Request &r : bench.server.requests()) paths << QString::fromLatin1(r.target);
     QCOMPARE(paths, QStringList({"/site", "/site/products.htm", "/site/about.htm", "/site/contact.htm"}));
     QStringList titles;
-    for (const QString &name : texts(w.siteInfo->SesList)) titles << savedRecord(bench, name)[SessionKey::title];
+    for (const QString &name : listTexts(w.siteInfo->SesList)) titles << savedRecord(bench, name)[SessionKey::title];
     QCOMPARE(titles,
              QStringList({"Greenleaf Garden Tools", "Greenleaf Products", "About Greenleaf", "Contact Greenleaf"}));
     const SessionRecord home = savedRecord(bench, "1271");

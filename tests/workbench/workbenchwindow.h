@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/gui/listbox.h"
 #include "platform/inifile.h"
 #include "platform/text.h"
 #include "sites/packedlist.h"

@@ -42,7 +42,8 @@ bool SpiderRun::start(const QString &url) {
   aborted_ = false;
   found_.clear();
   redirectTargets_.clear();
-  names_.reset(site_.baseName(), SavedNames ? SavedNames() : QStringList());
+  static const NameList none;
+  names_.reset(site_.baseName(), SavedNames ? SavedNames() : none);
   emit foundCleared();
   clearQueue();
   queue_ << url;

@@ -38,7 +38,7 @@ class SpiderRun : public QObject {
 
   // The names of the saved sessions, in the order they were saved, looked
   // at before every page.
-  std::function<QStringList()> SavedNames;
+  std::function<const NameList &()> SavedNames;
   // Saves a page as a session; false when it was refused (the refusal
   // already shown). It may throw; the run then reports the error.
   std::function<bool(const SpiderPage &page)> SavePage;

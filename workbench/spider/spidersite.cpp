@@ -33,7 +33,7 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
   return path.contains(u'.') ? host : host + path;
 }
 
-void SpiderSessionNames::reset(const QString &base, const QStringList &saved) {
+void SpiderSessionNames::reset(const QString &base, const NameList &saved) {
   base_ = base;
   forget();
   see(saved);
@@ -41,16 +41,16 @@ void SpiderSessionNames::reset(const QString &base, const QStringList &saved) {
 
 void SpiderSessionNames::forget() {
   n_ = 1;
-  taken_ = sitenaming::TakenNumbers(base_, {});
+  taken_ = sitenaming::TakenNumbers(base_, NameList());
   seen_ = 0;
 }
 
-void SpiderSessionNames::see(const QStringList &saved) {
+void SpiderSessionNames::see(const NameList &saved) {
   const bool grew = saved.size() >= seen_ && (seen_ == 0 || saved.at(seen_ - 1) == lastSeen_);
   if (!grew) forget();
   for (qsizetype i = seen_; i < saved.size(); ++i) taken_.add(saved.at(i));
   seen_ = saved.size();
-  lastSeen_ = saved.isEmpty() ? QString() : saved.last();
+  lastSeen_ = saved.isEmpty() ? QString() : saved.at(saved.size() - 1);
 }
 
 QString SpiderSessionNames::next() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/namelist.h"
 #include "sites/sitenaming.h"
 
 // The word that names a run's sessions: the host without its first four
@@ -27,10 +28,10 @@ QString spiderSiteRoot(const QString &host, const QString &path);
 // page so costs the same however many sessions there are.
 class SpiderSessionNames {
  public:
-  void reset(const QString &base, const QStringList &saved);
+  void reset(const QString &base, const NameList &saved);
   // The saved names as they stand now. Names are unique in the list, so it
   // only grew when the last name seen still stands where it stood.
-  void see(const QStringList &saved);
+  void see(const NameList &saved);
   // The name for the next page; it stays free until take() is called.
   QString next();
   void take(const QString &name);
@@ -41,7 +42,7 @@ class SpiderSessionNames {
 
   QString base_;
   qint64 n_ = 1;
-  sitenaming::TakenNumbers taken_{QString(), {}};
+  sitenaming::TakenNumbers taken_{QString(), NameList()};
   qsizetype seen_ = 0;  // how many of the saved names were read
   QString lastSeen_;
 };

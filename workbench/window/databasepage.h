@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "platform/namelist.h"
 #include "sites/sitedefinition.h"
 
 class AutoExtractor;
@@ -17,7 +18,7 @@ class AutoExtractorSheet;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class RowsListBox;
 class SiteNameList;
 class QPushButton;
 class QRadioButton;
@@ -33,7 +34,7 @@ class DatabasePage : public QWidget {
 
   SiteNameList *KeyList = nullptr;
   QLabel *Loaded = nullptr;
-  QListWidget *Cat_List = nullptr;
+  RowsListBox *Cat_List = nullptr;
   QTabWidget *PageControl2 = nullptr;
   QWidget *DescriptionSheet = nullptr;
   QWidget *ContactSheet = nullptr;
@@ -84,7 +85,7 @@ class DatabasePage : public QWidget {
   // only when it names a method. Cat_Type is left alone.
   void showDefinition(const SiteDefinition &def);
   SiteDefinition editorDefinition() const;
-  // The categories of a type into Cat_List.
+  // The categories of a type into Cat_List, the one place it is filled.
   void fillCategoryList(const QString &type);
 
   void KeyListClick();
@@ -132,6 +133,7 @@ class DatabasePage : public QWidget {
   std::array<QLineEdit *, SiteDefinition::FieldCount> fieldEdits() const;
 
   WorkbenchState &state_;
+  NameList categories_;  // what Cat_List shows, in the category map's bytes
   QTimer *showLaunched_ = nullptr;
   qsizetype launchedRow_ = -1;  // the site launched last, not yet shown
 };

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/errorsink.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/messages.h"
 #include "workbench/formats/batchfile.h"
 #include "workbench/formats/workbenchstate.h"
@@ -37,11 +38,8 @@ bool anySelected(const QListWidget *list) { return !list->selectedItems().isEmpt
 SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(parent), state_(state) {
   auto *layout = new QGridLayout(this);
 
-  SesList2 = named<QListWidget>("SesList2");
+  SesList2 = named<RowsListBox>("SesList2");
   SesList2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // One line of text a row: with thousands of sessions the list lays out the
-  // rows in view only.
-  SesList2->setUniformItemSizes(true);
   SesList2->setToolTip(QStringLiteral("List of saved sessions."));
   SubList = named<QListWidget>("SubList");
   SubList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -115,14 +113,16 @@ SessionPage::SessionPage(WorkbenchState &state, QWidget *parent) : QWidget(paren
   });
 }
 
-void SessionPage::showSavedSessions(const QStringList &names) {
-  SesList2->clear();
-  SesList2->addItems(names);
+void SessionPage::showSavedSessions(const NameList *names) {
+  if (names)
+    SesList2->showNames(*names);
+  else
+    SesList2->showRows(0, {});
 }
 
-void SessionPage::addSavedSession(const QString &name) { SesList2->addItem(name); }
+void SessionPage::showSavedSessionsAppended(int rows) { SesList2->showAppended(rows); }
 
-void SessionPage::removeSavedSession(int row) { delete SesList2->takeItem(row); }
+void SessionPage::removeSavedSession(int row) { SesList2->showRemoved(row); }
 
 void SessionPage::showRunState(SubmissionRun::State state) {
   const bool idle = state == SubmissionRun::State::Idle;
@@ -154,16 +154,15 @@ void SessionPage::removeRunning() {
 
 void SessionPage::SpeedButton3Click() {
   QStringList moving;
-  for (int i = 0; i < SesList2->count(); ++i)
-    if (SesList2->item(i)->isSelected()) moving << SesList2->item(i)->text();
+  for (int row : SesList2->selectedRows()) moving << SesList2->text(row);
   if (moving.isEmpty()) {
     messages::warning(QStringLiteral("You have not selected an item to Transfer"), kNoItem);
     return;
   }
 
   // The entry last clicked; a selection made without one counts from its top.
-  const QListWidgetItem *current = SesList2->currentItem();
-  const QString focused = current ? current->text() : moving.first();
+  const int current = SesList2->currentRow();
+  const QString focused = current >= 0 ? SesList2->text(current) : moving.first();
   for (int i = 0; i < SubList->count(); ++i) {
     if (SubList->item(i)->text() != focused) continue;
     if (!messages::question(QStringLiteral("Session name already exists.\n Do you wish to add the same url  ?\n\""

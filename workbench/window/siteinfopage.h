@@ -10,12 +10,12 @@
 #include <array>
 #include <memory>
 
-#include "sites/sessionstore.h"
+#include "platform/gui/listbox.h"
 #include "sites/sessionrecord.h"
+#include "sites/sessionstore.h"
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTabWidget;
 class SpiderRun;
@@ -28,7 +28,7 @@ class SiteInfoPage : public QWidget {
   // The spider's sheet runs `spider`, saving its pages through this editor.
   SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidget *parent = nullptr);
 
-  QListWidget *SesList = nullptr;
+  RowsListBox *SesList = nullptr;
   QPushButton *SiteAdd = nullptr;
   QPushButton *SiteClear = nullptr;
   QPushButton *SiteDel = nullptr;
@@ -63,7 +63,7 @@ class SiteInfoPage : public QWidget {
 
   // The names of the session index into "Saved Sessions".
   void listSavedSessions();
-  QStringList savedSessions() const;
+  const NameList &savedSessions() const;
 
   // While held, the names Add/Edit saves join the index at once but the
   // lists together, at most every ListingInterval: a spider saves many a
@@ -83,10 +83,12 @@ class SiteInfoPage : public QWidget {
   void SiteHelpClick();
 
  signals:
-  // The saved sessions as read from the index, and each change to them: a
-  // new name at the end, a name taken out at its row.
-  void sessionsChanged(const QStringList &names);
-  void sessionAdded(const QString &name);
+  // The saved sessions as read from the index (none: nullptr), and each
+  // change to them: names listed at the end, so that the lists now show
+  // `rows`, and a name taken out at its row. The names stay where they are
+  // until the next sessionsChanged.
+  void sessionsChanged(const NameList *names);
+  void sessionsAppended(int rows);
   void sessionRemoved(int row);
   void helpRequested(const QString &relativePath);
 
@@ -102,8 +104,8 @@ class SiteInfoPage : public QWidget {
 
   const WorkbenchState &state_;
   bool holdListing_ = false;
-  QStringList waitingNames_;  // saved, not listed yet
   QTimer listingTimer_;
-  // Read at start-up, or at the first Add/Edit when it could not be read then.
+  // Read at start-up, or at the first Add/Edit when it could not be read
+  // then; the lists show its names.
   std::unique_ptr<SessionStore> store_;
 };

@@ -6,12 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "platform/gui/errorsink.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/typinglimit.h"
 #include "platform/gui/wholetabs.h"
 #include "workbench/window/controls.h"
@@ -48,11 +48,8 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   listingTimer_.setInterval(ListingInterval);
   connect(&listingTimer_, &QTimer::timeout, this, &SiteInfoPage::listWaitingNames);
   auto *layout = new QHBoxLayout(this);
-  SesList = named<QListWidget>("SesList");
+  SesList = named<RowsListBox>("SesList");
   SesList->setSelectionMode(QAbstractItemView::SingleSelection);
-  // One line of text a row: with thousands of sessions the list lays out the
-  // rows in view only.
-  SesList->setUniformItemSizes(true);
   // The sheets take the room: their three tab labels must show whole on
   // the smallest screen served.
   layout->addWidget(group(QStringLiteral("Saved Sessions"), SesList), 1);
@@ -87,7 +84,7 @@ SiteInfoPage::SiteInfoPage(const WorkbenchState &state, SpiderRun &spider, QWidg
   connectGuarded(SiteClear, &QPushButton::clicked, this, [this] { SiteClearClick(SiteClear); });
   connectGuarded(SiteOpen, &QPushButton::clicked, this, &SiteInfoPage::SiteOpenClick);
   connectGuarded(SiteHelp, &QPushButton::clicked, this, &SiteInfoPage::SiteHelpClick);
-  connectGuarded(SesList, &QListWidget::itemSelectionChanged, this, &SiteInfoPage::SesListClick);
+  connectGuarded(SesList, &ListBox::itemSelectionChanged, this, &SiteInfoPage::SesListClick);
   connectGuarded(Session_Name, &QLineEdit::textChanged, this, &SiteInfoPage::Session_NameChange);
 }
 

@@ -1,7 +1,6 @@
 #include "workbench/window/sitenames.h"
 
 #include <QAbstractListModel>
-#include <QItemSelectionModel>
 
 #include "workbench/formats/workbenchstate.h"
 
@@ -58,16 +57,9 @@ class SiteNamesModel : public QAbstractListModel {
 
 }  // namespace
 
-SiteNameList::SiteNameList(const WorkbenchState &state, QWidget *parent) : QListView(parent), state_(state) {
-  // Every row is one line of text: the view lays out the visible rows only.
-  setUniformItemSizes(true);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+SiteNameList::SiteNameList(const WorkbenchState &state, QWidget *parent) : ListBox(parent), state_(state) {
   setModel(new SiteNamesModel(state, this));
 }
-
-int SiteNameList::count() const { return model()->rowCount(); }
-
-QString SiteNameList::text(int row) const { return model()->index(row, 0).data().toString(); }
 
 int SiteNameList::row(const QString &name) const {
   const SiteDatabase &database = state_.siteDatabase();
@@ -78,15 +70,4 @@ int SiteNameList::row(const QString &name) const {
     if (SiteDatabase::compareNoCase(found, name) != 0) break;
   }
   return -1;
-}
-
-int SiteNameList::currentRow() const { return currentIndex().row(); }
-
-int SiteNameList::selectedRow() const {
-  const QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void SiteNameList::setCurrentRow(int row) {
-  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }

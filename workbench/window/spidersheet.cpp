@@ -72,7 +72,7 @@ SpiderSheet::SpiderSheet(SiteInfoPage &editor, SpiderRun &run, QWidget *parent)
 }
 
 void SpiderSheet::connectRun() {
-  run_.SavedNames = [this] { return editor_.savedSessions(); };
+  run_.SavedNames = [this]() -> const NameList & { return editor_.savedSessions(); };
   run_.SavePage = [this](const SpiderPage &page) { return savePage(page); };
 
   showTimer_.setSingleShot(true);
