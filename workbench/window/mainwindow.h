@@ -60,6 +60,13 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   std::function<bool()> crawlerHasUnsavedSites;
 
   void FormCreate();
+  // Puts the site database start-up has read in place, waiting for the read
+  // when it is still going: the editor then shows its first site and the
+  // pages that use the database ("Step2 Session", "Step3 Submit", "Engine
+  // Database"), off until then, come on. Start-up does it once the database
+  // is read and the window, when it is shown, has drawn its first frame;
+  // nothing once it is done.
+  void fillInSiteDatabase();
   void FormClose();
   void TabbedNotebook1Click();
   // Switches to the "Help" page and loads AppPath + relativePath into it.
@@ -79,13 +86,21 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void connectPages();
+  void startSiteDatabaseRead();
+  void siteDatabaseRead();
+  void enableDatabasePages(bool enabled);
   // What closing now would cut short or lose, one sentence each.
   QStringList unfinishedWork() const;
 
   bool closed_ = false;
-  // Read while the pages are built, taken by FormCreate.
+  bool firstFrameShown_ = false;
+  bool databaseRead_ = false;
+  // Read while the pages are built and the window shows, until the site
+  // database is filled in.
   std::unique_ptr<StartupFiles> startup_;
 };
