@@ -60,12 +60,12 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   std::function<bool()> crawlerHasUnsavedSites;
 
   void FormCreate();
-  // Puts the site database start-up has read in place, waiting for the read
-  // when it is still going: the editor then shows its first site and the
-  // pages that use the database ("Step2 Session", "Step3 Submit", "Engine
-  // Database"), off until then, come on. Start-up does it once the database
-  // is read and the window, when it is shown, has drawn its first frame;
-  // nothing once it is done.
+  // Puts start-up's site database in place, reading it first or waiting for
+  // the read under way: the editor then shows its first site and the pages
+  // that use the database ("Step2 Session", "Step3 Submit", "Engine
+  // Database"), off until then, come on. Start-up reads it once the window
+  // has drawn its first frame and fills it in when it is read; nothing once
+  // it is done.
   void fillInSiteDatabase();
   void FormClose();
   void TabbedNotebook1Click();
@@ -91,16 +91,12 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
  private:
   void connectPages();
-  void startSiteDatabaseRead();
-  void siteDatabaseRead();
+  void startStartupFiles();
   void enableDatabasePages(bool enabled);
   // What closing now would cut short or lose, one sentence each.
   QStringList unfinishedWork() const;
 
   bool closed_ = false;
-  bool firstFrameShown_ = false;
-  bool databaseRead_ = false;
-  // Read while the pages are built and the window shows, until the site
-  // database is filled in.
+  // Until the site database is filled in.
   std::unique_ptr<StartupFiles> startup_;
 };

@@ -1,5 +1,7 @@
 #include "workbench/window/startupfiles.h"
 
+#include <utility>
+
 #include "workbench/formats/stalewrites.h"
 #include "workbench/formats/workbenchstate.h"
 #include "workbench/update/updateleftovers.h"
@@ -21,7 +23,14 @@ std::exception_ptr run(F &&step) {
 StartupFiles::StartupFiles(const QString &appPath, std::function<void()> databaseRead)
     : thread_([this, appPath, databaseRead = std::move(databaseRead)] { read(appPath, databaseRead); }) {}
 
-StartupFiles::~StartupFiles() { thread_.join(); }
+StartupFiles::~StartupFiles() {
+  if (!std::exchange(goGiven_, true)) go_.set_value(false);
+  thread_.join();
+}
+
+void StartupFiles::readSiteDatabase() {
+  if (!std::exchange(goGiven_, true)) go_.set_value(true);
+}
 
 // The database is read after the recovery, which may replace it. What a step
 // stores is published by the promise set after it.
@@ -29,6 +38,7 @@ void StartupFiles::read(const QString &appPath, const std::function<void()> &dat
   recovery_ = run([&] { clearUpdateLeftovers(appPath); });
   sweep_ = run([&] { sweepStaleWrites(appPath); });
   cleared_.set_value();
+  if (!goTaken_.get()) return;
   database_ = run([&] {
     sites_ = WorkbenchState::readSiteDatabase(WorkbenchState::ffaDatabasePath(appPath),
                                               WorkbenchState::DatabaseKind::Packed);
@@ -48,6 +58,7 @@ void StartupFiles::sweepWrites() {
 }
 
 ::SiteDatabase StartupFiles::takeSiteDatabase() {
+  readSiteDatabase();
   readDone_.wait();
   if (database_) std::rethrow_exception(database_);
   return std::move(sites_);

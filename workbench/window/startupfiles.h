@@ -1,12 +1,11 @@
 #pragma once
-// What the main window reads at start-up, on a thread of its own while the
-// window builds its pages and shows: an update cut short is finished or
-// undone, what killed writes left behind goes, then the site database is
-// read. The window waits for the first two before it reads or writes
-// anything; the database, which takes longest, it takes when it is read.
-// Each step's error is kept and raised by the call that takes that step's
-// outcome, so the window reports them where it takes them. Nothing here
-// touches a window or the workbench state.
+// What the main window reads at start-up, on a thread of its own: an update
+// cut short is finished or undone and what killed writes left behind goes,
+// while the window builds its pages; then, once the window lets it, the site
+// database is read. The window waits for the first two before it reads or
+// writes anything. Each step's error is kept and raised by the call that
+// takes that step's outcome, so the window reports them where it takes
+// them. Nothing here touches a window or the workbench state.
 
 #include <QString>
 
@@ -31,7 +30,11 @@ class StartupFiles {
   // its step raised.
   void recoverUpdate();
   void sweepWrites();
-  // Waits until the database is read, then raises what reading it raised.
+  // Lets the thread go on to read the database. Until then it waits, so that
+  // the reading takes nothing from the window's first frame.
+  void readSiteDatabase();
+  // Lets the thread read the database if it was not let yet, waits until
+  // the database is read, then raises what reading it raised.
   ::SiteDatabase takeSiteDatabase();
 
  private:
@@ -43,7 +46,10 @@ class StartupFiles {
   ::SiteDatabase sites_;
   std::promise<void> cleared_;
   std::promise<void> read_;
+  std::promise<bool> go_;  // false: the window went without the database
+  bool goGiven_ = false;
   std::shared_future<void> clearedDone_ = cleared_.get_future().share();
   std::shared_future<void> readDone_ = read_.get_future().share();
+  std::future<bool> goTaken_ = go_.get_future();
   std::thread thread_;
 };
