@@ -323,9 +323,15 @@ int runWindow(int argc, char **argv, int sites, quint16 port, const QString &win
                 : w.submit->Faster);
     if (w.submit->Panel21->text() != window) qFatal("the speed cannot be set to %s", qPrintable(window));
     if (unmapped) {
-      w.showMinimized();
-      if (!waitFor([&] { return !w.windowHandle()->isExposed(); }, 10000))
-        qFatal("the window was not unmapped: is a window manager running?");
+      // Once the window manager has framed the window and the program has
+      // placed it against that frame; a request it passed over goes again.
+      waitFor([&] { return w.frameGeometry() != w.geometry(); }, 10000);
+      waitFor([] { return false; }, 100);
+      for (int tries = 0; w.windowHandle()->isExposed(); ++tries) {
+        if (tries == 4) qFatal("the window was not unmapped: is a window manager running?");
+        w.showMinimized();
+        waitFor([&] { return !w.windowHandle()->isExposed(); }, 5000);
+      }
     }
     // The window's painting and the window manager's answers are over
     // before the run starts.
