@@ -1,33 +1,39 @@
 // bench_crawlerlinks: how long the crawler window keeps the event loop
-// waiting while the links of a big page come in.
+// waiting while the links of a big page come in, and how long until the
+// window shows them all.
 //
 //   bench_crawlerlinks [--links 5000] [--runs 7]
 //
-// Each run is a fresh process with the crawler window and its settings
-// window wired as the program wires them, in a throw-away application
-// directory: "Create New Database" makes a list and "Start Crawler" starts a
-// crawl against a local server in a child process of its own. The server's
-// engine answer lists one page holding --links links to FFA pages, sent
-// either in one piece or in pieces of 16 KiB 5 ms apart; runs of the two
-// kinds take turns. A timer asking to fire every millisecond watches the
-// event loop from the page's request (the "Crawled" counter turning 1) to
-// the page being done (the "Rejected" counter turning 1, once its links are
-// queued and listed and its forms looked for). Printed per kind: the
-// longest gap between two firings and the time from request to done, each
-// as min / median / max over the runs.
-//
-// The windows paint on the platform QT_QPA_PLATFORM names (offscreen when
-// unset); under Xvfb, QT_QPA_PLATFORM=xcb paints through a real X server.
+// It needs an X display with a window manager ($DISPLAY; run.sh starts Xvfb
+// and openbox). Each run is a fresh process: the program started from its
+// own main in a copy of the application folder whose corvanti.ini names the
+// benchmark's search engine; "Crawler" is clicked on "Engine Database",
+// "Load Max Size: Kb" edited in the settings window, "Create New Database"
+// answered with a new list, and "Start Crawler" clicked once the crawler
+// window is drawn. The server runs in a child process of its own; its engine
+// answer lists one page holding --links links to FFA pages, sent either in
+// one piece or in pieces of 16 KiB 5 ms apart; runs of the two kinds take
+// turns.
+// It starts when the page's request starts (the "Crawled" counter turning 1)
+// and stops at the first frame the X server draws into the crawler window
+// once the page is done (the "Rejected" counter turned 1: its links are
+// queued and listed, its forms looked for): the window's last paint of the
+// links. A timer asking to fire every millisecond watches the event loop
+// over that span. Printed per kind: the longest gap between two firings (or
+// between the start or the stop and the nearest firing) and the time from
+// the start to the stop, each as min / median / max over the runs.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,11 +41,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/frames/framewatch.h"
+#include "bench/frames/windowframes.h"
+#include "bench/program/drivenprogram.h"
+#include "crawler/core/crawlerrun.h"
 #include "crawler/window/crawlerwindow.h"
 #include "crawler/window/settingswindow.h"
 #include "tests/support/fakeserver.h"
-#include "tests/support/fakeworkbenchlink.h"
 #include "tests/support/scriptedanswerer.h"
+#include "workbench/window/databasepage.h"
+#include "workbench/window/mainwindow.h"
 
 namespace {
 
@@ -77,62 +88,86 @@ int serve(int argc, char **argv, int links) {
   return app.exec();
 }
 
-// One crawl; prints the longest gap and the time from request to done in
-// milliseconds, and the number of links listed.
+void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+// Runs the event loop until done() holds; ends the process after 20 s.
+void waitUntil(const std::function<bool()> &done, const char *what) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 20000) qFatal("%s did not come", what);
+    QTest::qWait(10);
+  }
+}
+
+// One crawl in the program; prints the longest gap and the time from the
+// start to the stop in milliseconds, and the number of links listed.
 int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
-  QApplication app(argc, argv);
+  static FrameWatch watch;
+  if (!watch.ok()) qFatal("no X display with the Damage extension");
+  static ScriptedAnswerer answers;
   QTemporaryDir dir;
-  QDir().mkpath(dir.filePath(QStringLiteral("data/custom")));
+  copyFolder(QStringLiteral(STAGED_APPDIR), dir.path());
   QFile ini(dir.filePath(QStringLiteral("corvanti.ini")));
-  if (!ini.open(QIODevice::WriteOnly)) return 1;
+  if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write corvanti.ini");
   ini.write("[Settings]\r\nEngineRoot=http://127.0.0.1:" + port.toLatin1() + "/" + kind.toLatin1() + "/altavista\r\n");
   ini.close();
+  QDir::setCurrent(dir.path());
+  return runDrivenProgram(argc, argv, [&](TOakhorn_FFA &main) {
+    waitUntil([&] { return main.database->isEnabled(); }, "the site database");
+    main.TabbedNotebook1->setCurrentWidget(main.database);
+    waitForFrame(watch, &main, FrameWatch::now());
+    click(main.database->BitBtn2);
+    auto &crawler = programWindow<TFFA_Crawler>();
+    auto &settings = programWindow<TCustomQ>();
+    waitForFrame(watch, &crawler, 0);
+    click(crawler.Customize);
+    waitForFrame(watch, &settings, 0);
+    click(settings.Button3);  // "Edit"
+    settings.Ckb->selectAll();
+    QTest::keyClicks(settings.Ckb, QStringLiteral("1000"));
+    click(settings.Button2);  // "Save"
+    if (settings.crawlerSettings().Ckb != QLatin1String("1000"))
+      qFatal("\"Load Max Size: Kb\" was not set");
+    settings.close();
+    answers.chooseFile(dir.filePath(QStringLiteral("data/custom/bench.mvd")));
+    click(crawler.FileNew);
+    if (!crawler.SubStart->isEnabled()) qFatal("no list to crawl into");
+    // The windows are drawn and settled before the crawl starts.
+    QTest::qWait(300);
 
-  FakeWorkbenchLink link;
-  link.path = dir.path();
-  TFFA_Crawler crawler(link);
-  TCustomQ settings(link, crawler);
-  crawler.setSettingsLink(&settings);
-  crawler.ShowFromWorkbench();
-  settings.Ckb->setText(QStringLiteral("1000"));
-  ScriptedAnswerer answers;
-  answers.chooseFile(dir.filePath(QStringLiteral("data/custom/bench.mvd")));
-  crawler.FileNew->click();
-
-  QElapsedTimer clock;
-  qint64 started = -1, lastTick = 0, longest = 0, done = 0;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - lastTick);
-    lastTick = now;
-  });
-  CrawlerRun &run = crawler.crawlerRun();
-  QObject::connect(&run, &CrawlerRun::crawledChanged, [&](int crawled) {
-    if (crawled != 1 || started >= 0) return;
-    clock.start();
-    started = lastTick = 0;
-    tick.start();
-  });
-  QObject::connect(&run, &CrawlerRun::rejectedChanged, [&](int rejected) {
-    if (rejected != 1) return;
-    done = clock.nsecsElapsed();
-    longest = std::max(longest, done - lastTick);
+    double started = -1, lastTick = 0, longest = 0, done = -1;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const double now = FrameWatch::now();
+      longest = std::max(longest, now - lastTick);
+      lastTick = now;
+    });
+    CrawlerRun &run = crawler.crawlerRun();
+    QObject::connect(&run, &CrawlerRun::crawledChanged, [&](int crawled) {
+      if (crawled != 1 || started >= 0) return;
+      started = lastTick = FrameWatch::now();
+      tick.start();
+    });
+    QObject::connect(&run, &CrawlerRun::rejectedChanged, [&](int rejected) {
+      if (rejected == 1) done = FrameWatch::now();
+    });
+    click(crawler.SubStart);
+    QElapsedTimer waited;
+    waited.start();
+    while (done < 0) {
+      if (waited.elapsed() > 120000) qFatal("no page done after 120 s");
+      QTest::qWait(1);
+    }
+    const double stop = waitForFrame(watch, &crawler, done);
+    longest = std::max(longest, stop - lastTick);
     tick.stop();
-    crawler.SubStop->click();
-    QTimer::singleShot(0, &app, &QApplication::quit);
+    std::printf("%.3f %.3f %d\n", longest * 1e3, (stop - started) * 1e3, crawler.FoundUrls->count());
+    std::fflush(stdout);
+    ::_exit(0);
   });
-  QTimer::singleShot(120000, &app, [&] {
-    std::fprintf(stderr, "no page done after 120 s\n");
-    app.exit(1);
-  });
-  // The windows are laid out and painted before the crawl starts.
-  QTimer::singleShot(300, crawler.SubStart, &QToolButton::click);
-  if (app.exec() != 0) return 1;
-  std::printf("%.3f %.3f %d\n", double(longest) / 1e6, double(done) / 1e6, crawler.FoundUrls->count());
-  return 0;
 }
 
 struct Spread {
@@ -146,6 +181,11 @@ struct Spread {
         .arg(values.back(), 0, 'f', 1);
   }
 };
+
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
+}
 
 }  // namespace
 
@@ -165,6 +205,10 @@ int main(int argc, char **argv) {
     else
       return usage();
   }
+  if (!FrameWatch().ok()) {
+    std::fprintf(stderr, "bench_crawlerlinks needs an X display with the Damage extension (bench/crawlerlinks/run.sh)\n");
+    return 2;
+  }
 
   QCoreApplication app(argc, argv);
   const QString self = QCoreApplication::applicationFilePath();
@@ -175,8 +219,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("%d links on one page, %d runs of each kind, platform %s\n\n", links, runs,
-              qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData());
+  std::printf("%d links on one page, %d runs of each kind; load average before: %s\n\n", links, runs,
+              qPrintable(loadAverage()));
   std::fflush(stdout);
 
   Spread gaps[2], times[2];
@@ -185,15 +229,12 @@ int main(int argc, char **argv) {
     for (int k = 0; k < 2; ++k) {
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), "offscreen");
-      child.setProcessEnvironment(env);
       child.start(self, {QStringLiteral("--run"), kKinds[k], port});
       if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         status = 1;
         continue;
       }
-      const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+      const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
       if (figures.value(2).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(2)));
       gaps[k].values.push_back(figures.value(0).toDouble());
       times[k].values.push_back(figures.value(1).toDouble());
@@ -202,7 +243,8 @@ int main(int argc, char **argv) {
   server.kill();
   server.waitForFinished();
 
-  std::printf("| page sent | longest gap | request to page done |\n|---|---:|---:|\n");
+  std::printf("load average after: %s\n\n", qPrintable(loadAverage()));
+  std::printf("| page sent | longest gap | request to the last paint of the links |\n|---|---:|---:|\n");
   const char *names[2] = {"in one piece", "in 16 KiB pieces, 5 ms apart"};
   for (int k = 0; k < 2; ++k)
     std::printf("| %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()));

@@ -1,11 +1,13 @@
 // The record database engine against SQLite on the same keys and values:
-// building and persisting a database, then point reads. Every measurement
-// runs in a process of its own, started afresh from this program's file, so
-// its peak memory is its own and none of this process's pages; the sizes and
-// sides follow each other round by round, so a change in the machine's load
-// meets all of them.
+// building and persisting a database, then point reads, SQLite's reads
+// each a statement of its own and all in one transaction. Every measurement
+// runs in a process of its own, started afresh from this program's file,
+// which makes its keys one at a time as it goes, so its peak memory is its
+// database's and its libraries', and none of this process's pages nor a list
+// of keys; the sizes and sides follow each other round by round, so a change
+// in the machine's load meets all of them.
 //
-//   bench_recorddb [--n 10000,100000,1000000] [--runs 3] [--dir FOLDER] [--lists]
+//   bench_recorddb [--n 10000,100000,1000000] [--runs 7] [--dir FOLDER] [--lists]
 
 #include <spawn.h>
 #include <sqlite3.h>
@@ -44,6 +46,7 @@ struct Measures {
   double reads = 0;  // seconds for all reads
   std::int64_t fileSize = 0;
   long peakKb = 0;
+  long baseKb = 0;  // resident when the measurement began: the process and its libraries
   bool ok = true;
   double Persist() const { return insert + close + reopen + firstRead; }
 };
@@ -89,8 +92,8 @@ Measures InProcess(const std::vector<std::string> &args) {
   Measures m;
   int ok = 0;
   long long fileSize = 0;
-  if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lld %ld %d", &m.insert, &m.close, &m.reopen, &m.firstRead,
-                  &m.reads, &fileSize, &m.peakKb, &ok) != 8 ||
+  if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lld %ld %ld %d", &m.insert, &m.close, &m.reopen, &m.firstRead,
+                  &m.reads, &fileSize, &m.peakKb, &m.baseKb, &ok) != 9 ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     ok = 0;
   m.fileSize = fileSize;
@@ -111,12 +114,13 @@ bool EngineRead(rdb::TRDB &db, rdb::TMemoryStream &stream, std::int64_t i) {
   return stream.Size() == 100;
 }
 
-Measures EngineBuild(const std::string &path, const std::vector<std::int64_t> &order) {
+Measures EngineBuild(const std::string &path, const bench::Permutation &order, std::int64_t n) {
   Measures m;
   rdb::TRDB db;
   db.SetFileName(path);
   auto start = Clock::now();
-  for (const std::int64_t i : order) {
+  for (std::int64_t k = 0; k < n; ++k) {
+    const std::int64_t i = order.At(k);
     rdb::TMemoryStream value(bench::ValueOf(i));
     db.AddItem(value, bench::KeyOf(i));
   }
@@ -129,14 +133,14 @@ Measures EngineBuild(const std::string &path, const std::vector<std::int64_t> &o
   m.reopen = Since(start);
   start = Clock::now();
   rdb::TMemoryStream stream;
-  m.ok = EngineRead(db, stream, order.front());
+  m.ok = EngineRead(db, stream, order.At(0));
   m.firstRead = Since(start);
   m.fileSize = FileSize(path);
   db.SetReadOnly(true);  // leave the file as built for the reads
   return m;
 }
 
-Measures EngineReads(const std::string &path, const std::vector<std::int64_t> &reads, std::int32_t cacheSize) {
+Measures EngineReads(const std::string &path, bench::ReadOrder reads, std::int64_t n, std::int32_t cacheSize) {
   Measures m;
   rdb::TRDB db;
   auto start = Clock::now();
@@ -145,7 +149,7 @@ Measures EngineReads(const std::string &path, const std::vector<std::int64_t> &r
   if (cacheSize > 0) db.SetCacheSize(cacheSize);
   rdb::TMemoryStream stream;
   start = Clock::now();
-  for (const std::int64_t i : reads) m.ok = EngineRead(db, stream, i) && m.ok;
+  for (std::int64_t k = 0; k < n; ++k) m.ok = EngineRead(db, stream, reads.Next()) && m.ok;
   m.reads = Since(start);
   db.SetReadOnly(true);
   return m;
@@ -177,7 +181,8 @@ bool SqliteRead(sqlite3_stmt *select, std::int64_t i) {
   return found;
 }
 
-Measures SqliteBuild(const std::string &path, const std::vector<std::int64_t> &order, const char *synchronous) {
+Measures SqliteBuild(const std::string &path, const bench::Permutation &order, std::int64_t n,
+                     const char *synchronous) {
   Measures m;
   ::unlink(path.c_str());
   sqlite3 *db = nullptr;
@@ -187,7 +192,8 @@ Measures SqliteBuild(const std::string &path, const std::vector<std::int64_t> &o
   auto start = Clock::now();
   Exec(db, "BEGIN");
   sqlite3_stmt *insert = Prepare(db, "INSERT INTO kv(k, v) VALUES(?, ?)");
-  for (const std::int64_t i : order) {
+  for (std::int64_t k = 0; k < n; ++k) {
+    const std::int64_t i = order.At(k);
     const std::string key = bench::KeyOf(i);
     const std::vector<std::uint8_t> value = bench::ValueOf(i);
     sqlite3_bind_text(insert, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -206,7 +212,7 @@ Measures SqliteBuild(const std::string &path, const std::vector<std::int64_t> &o
   m.reopen = Since(start);
   start = Clock::now();
   sqlite3_stmt *select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
-  m.ok = SqliteRead(select, order.front());
+  m.ok = SqliteRead(select, order.At(0));
   m.firstRead = Since(start);
   sqlite3_finalize(select);
   sqlite3_close(db);
@@ -214,7 +220,9 @@ Measures SqliteBuild(const std::string &path, const std::vector<std::int64_t> &o
   return m;
 }
 
-Measures SqliteReads(const std::string &path, const std::vector<std::int64_t> &reads, int cacheKb) {
+// Each read a transaction of its own, or all of them in one (its BEGIN and
+// COMMIT inside the time).
+Measures SqliteReads(const std::string &path, bench::ReadOrder reads, std::int64_t n, int cacheKb, bool oneTransaction) {
   Measures m;
   sqlite3 *db = nullptr;
   auto start = Clock::now();
@@ -223,7 +231,9 @@ Measures SqliteReads(const std::string &path, const std::vector<std::int64_t> &r
   if (cacheKb > 0) Exec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKb)).c_str());
   sqlite3_stmt *select = Prepare(db, "SELECT v FROM kv WHERE k = ?");
   start = Clock::now();
-  for (const std::int64_t i : reads) m.ok = SqliteRead(select, i) && m.ok;
+  if (oneTransaction) Exec(db, "BEGIN");
+  for (std::int64_t k = 0; k < n; ++k) m.ok = SqliteRead(select, reads.Next()) && m.ok;
+  if (oneTransaction) Exec(db, "COMMIT");
   m.reads = Since(start);
   sqlite3_finalize(select);
   sqlite3_close(db);
@@ -240,32 +250,37 @@ int Measure(int argc, char **argv) {
   const std::string path = argv[4];
   const int cache = argc > 5 ? std::atoi(argv[5]) : 0;
   Measures m;
+  const bool build = kind == "engine-build" || kind == "sqlite-off" || kind == "sqlite-normal";
+  if (build) ::unlink(path.c_str());
+  ResetPeak();
+  const long baseKb = StatusKb("VmRSS:");
   try {
-    if (kind == "engine-build" || kind == "sqlite-off" || kind == "sqlite-normal") {
-      const std::vector<std::int64_t> order = bench::Shuffled(n, 1);
-      ::unlink(path.c_str());
-      ResetPeak();
-      m = kind == "engine-build" ? EngineBuild(path, order)
-                                 : SqliteBuild(path, order, kind == "sqlite-off" ? "OFF" : "NORMAL");
+    if (build) {
+      const bench::Permutation order(n, 1);
+      m = kind == "engine-build" ? EngineBuild(path, order, n)
+                                 : SqliteBuild(path, order, n, kind == "sqlite-off" ? "OFF" : "NORMAL");
     } else {
-      const bool skewed = kind.find("skewed") != std::string::npos;
-      const std::vector<std::int64_t> reads = bench::ReadOrder(n, n, skewed, 2);
-      ResetPeak();
-      m = kind.rfind("engine", 0) == 0 ? EngineReads(path, reads, cache) : SqliteReads(path, reads, cache);
+      const bench::ReadOrder reads(n, kind.find("skewed") != std::string::npos, 2);
+      m = kind.rfind("engine", 0) == 0
+              ? EngineReads(path, reads, n, cache)
+              : SqliteReads(path, reads, n, cache, kind.find("transaction") != std::string::npos);
     }
   } catch (const std::exception &e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
     m.ok = false;
   }
   m.peakKb = StatusKb("VmHWM:");
-  std::printf("%.9f %.9f %.9f %.9f %.9f %lld %ld %d\n", m.insert, m.close, m.reopen, m.firstRead, m.reads,
-              static_cast<long long>(m.fileSize), m.peakKb, m.ok ? 1 : 0);
+  m.baseKb = baseKb;
+  std::printf("%.9f %.9f %.9f %.9f %.9f %lld %ld %ld %d\n", m.insert, m.close, m.reopen, m.firstRead, m.reads,
+              static_cast<long long>(m.fileSize), m.peakKb, m.baseKb, m.ok ? 1 : 0);
   return 0;
 }
 
 // ---- rounds and figures
 
 double PerSecond(std::int64_t n, double seconds) { return seconds > 0 ? double(n) / seconds : 0; }
+double PeakMb(const Measures &m) { return double(m.peakKb) / 1024; }
+double AddedMb(const Measures &m) { return double(m.peakKb - m.baseKb) / 1024; }
 
 struct Spread {
   double min = 0, median = 0, max = 0;
@@ -298,20 +313,27 @@ struct Side {
   bool build;
 };
 
+// The builds, then two groups of reads (uniform and skewed keys), each
+// starting with its two SQLite references: a statement per read and all
+// reads in one transaction, with the default cache.
 const Side kSides[] = {
     {"engine", "engine-build", 0, true, true},
     {"SQLite, synchronous=OFF", "sqlite-off", 0, false, true},
     {"SQLite, synchronous=NORMAL", "sqlite-normal", 0, false, true},
     {"uniform, SQLite, default cache", "sqlite-uniform", 0, false, false},
+    {"uniform, SQLite in one transaction, default cache", "sqlite-uniform-transaction", 0, false, false},
     {"uniform, SQLite, 64 MB cache", "sqlite-uniform", 65536, false, false},
     {"uniform, engine, default cache", "engine-uniform", 0, true, false},
     {"uniform, engine, 64 MB cache", "engine-uniform", 64 << 20, true, false},
     {"skewed, SQLite, default cache", "sqlite-skewed", 0, false, false},
+    {"skewed, SQLite in one transaction, default cache", "sqlite-skewed-transaction", 0, false, false},
     {"skewed, SQLite, 64 MB cache", "sqlite-skewed", 65536, false, false},
     {"skewed, engine, default cache", "engine-skewed", 0, true, false},
     {"skewed, engine, 64 MB cache", "engine-skewed", 64 << 20, true, false},
 };
 constexpr int kBuilds = 3;
+constexpr int kReadGroup = 5;
+constexpr int kEngineUniformDefault = kBuilds + 3;
 constexpr int kSidesCount = int(sizeof kSides / sizeof kSides[0]);
 
 std::string LoadAverage() {
@@ -346,41 +368,48 @@ void Round(int round, std::int64_t n, const std::string &dir, Results &results) 
 void Report(std::int64_t n, const std::vector<std::vector<Measures>> &byside) {
   std::printf("\n### N = %lld, %zu runs, min / median / max\n\n", static_cast<long long>(n), byside[0].size());
   std::printf("Build and persist (insert in random key order, save, close, reopen, first read):\n\n");
-  std::printf("| | inserts/s | save + close | reopen | first read | total | file | peak memory |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| | inserts/s | save + close | reopen | first read | total | file | peak memory | added by the work |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (int i = 0; i < kBuilds; ++i) {
     const auto &runs = byside[size_t(i)];
-    std::printf("| %s | %s | %s s | %s s | %s ms | %s s | %.1f MB | %s MB |\n", kSides[i].name,
+    std::printf("| %s | %s | %s s | %s s | %s ms | %s s | %.1f MB | %s MB | %s MB |\n", kSides[i].name,
                 Text(Over(runs, [&](const Measures &m) { return PerSecond(n, m.insert); }), "%.0f").c_str(),
                 Text(Over(runs, [](const Measures &m) { return m.close; }), "%.3f").c_str(),
                 Text(Over(runs, [](const Measures &m) { return m.reopen; }), "%.3f").c_str(),
                 Text(Over(runs, [](const Measures &m) { return m.firstRead * 1000; }), "%.2f").c_str(),
                 Text(Over(runs, [](const Measures &m) { return m.Persist(); }), "%.3f").c_str(),
-                runs.back().fileSize / 1e6,
-                Text(Over(runs, [](const Measures &m) { return m.peakKb / 1024.0; }), "%.1f").c_str());
+                runs.back().fileSize / 1e6, Text(Over(runs, PeakMb), "%.1f").c_str(),
+                Text(Over(runs, AddedMb), "%.1f").c_str());
   }
   // Ratios within a round.
-  std::vector<double> off, normal, memory;
+  std::vector<double> off, normal, memory, added;
   for (size_t r = 0; r < byside[0].size(); ++r) {
     off.push_back(byside[0][r].Persist() / byside[1][r].Persist());
     normal.push_back(byside[0][r].Persist() / byside[2][r].Persist());
-    memory.push_back(double(byside[0][r].peakKb) / double(byside[2][r].peakKb));
+    memory.push_back(PeakMb(byside[0][r]) / PeakMb(byside[2][r]));
+    added.push_back(AddedMb(byside[0][r]) / AddedMb(byside[2][r]));
   }
-  std::printf("\nengine / SQLite total time: %s against OFF, %s against NORMAL; peak memory %s against NORMAL\n",
-              Text(Of(off), "%.2f").c_str(), Text(Of(normal), "%.2f").c_str(), Text(Of(memory), "%.2f").c_str());
+  std::printf("\nengine / SQLite total time: %s against OFF, %s against NORMAL; against NORMAL, peak memory %s, "
+              "memory added %s\n",
+              Text(Of(off), "%.2f").c_str(), Text(Of(normal), "%.2f").c_str(), Text(Of(memory), "%.2f").c_str(),
+              Text(Of(added), "%.2f").c_str());
 
-  std::printf("\nPoint reads (%lld look-ups and reads of the value):\n\n", static_cast<long long>(n));
-  std::printf("| | reads/s | engine / SQLite | peak memory |\n|---|---:|---:|---:|\n");
+  std::printf("\nPoint reads (%lld look-ups and reads of the value); time against SQLite with its default cache and "
+              "the same keys, a statement each and all in one transaction:\n\n",
+              static_cast<long long>(n));
+  std::printf("| | reads/s | against a statement each | against one transaction | peak memory |\n");
+  std::printf("|---|---:|---:|---:|---:|\n");
   for (int i = kBuilds; i < kSidesCount; ++i) {
     const auto &runs = byside[size_t(i)];
-    // Against SQLite with its default cache and the same keys, round by round.
-    const int reference = i < kBuilds + 4 ? kBuilds : kBuilds + 4;
-    std::vector<double> ratio;
-    for (size_t r = 0; r < runs.size(); ++r) ratio.push_back(runs[r].reads / byside[size_t(reference)][r].reads);
-    std::printf("| %s | %s | %s | %s MB |\n", kSides[i].name,
+    const int group = kBuilds + (i - kBuilds) / kReadGroup * kReadGroup;
+    const auto against = [&](int reference) {
+      std::vector<double> ratio;
+      for (size_t r = 0; r < runs.size(); ++r) ratio.push_back(runs[r].reads / byside[size_t(reference)][r].reads);
+      return Text(Of(ratio), "%.2f");
+    };
+    std::printf("| %s | %s | %s | %s | %s MB |\n", kSides[i].name,
                 Text(Over(runs, [&](const Measures &m) { return PerSecond(n, m.reads); }), "%.0f").c_str(),
-                Text(Of(ratio), "%.2f").c_str(),
-                Text(Over(runs, [](const Measures &m) { return m.peakKb / 1024.0; }), "%.1f").c_str());
+                against(group).c_str(), against(group + 1).c_str(), Text(Over(runs, PeakMb), "%.1f").c_str());
   }
   std::fflush(stdout);
 }
@@ -405,7 +434,7 @@ int main(int argc, char **argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) return Measure(argc, argv);
   std::vector<std::int64_t> sizes{10000, 100000, 1000000};
   std::string dir = "/tmp";
-  int runs = 3;
+  int runs = 7;
   bool listsOnly = false;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
@@ -420,7 +449,7 @@ int main(int argc, char **argv) {
     } else if (arg == "--lists") {
       listsOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--n 10000,100000,1000000] [--runs 3] [--dir FOLDER] [--lists]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--n 10000,100000,1000000] [--runs 7] [--dir FOLDER] [--lists]\n", argv[0]);
       return 2;
     }
   }
@@ -436,7 +465,8 @@ int main(int argc, char **argv) {
     // look-up and one read each), largest size against smallest, round by
     // round.
     if (sizes.size() > 1) {
-      const auto &small = results[sizes.front()][kBuilds + 2], &large = results[sizes.back()][kBuilds + 2];
+      const auto &small = results[sizes.front()][kEngineUniformDefault];
+      const auto &large = results[sizes.back()][kEngineUniformDefault];
       std::vector<double> growth, smallUs, largeUs;
       for (size_t r = 0; r < small.size(); ++r) {
         smallUs.push_back(small[r].reads / double(sizes.front()) * 1e6);

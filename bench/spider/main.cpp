@@ -1,23 +1,28 @@
 // bench_spider: the program's spider ("(Option) Deep Promote Spider") as a
-// user runs it, beside wget over the same local site, on an X display
-// ($DISPLAY; see bench/withx.sh).
+// user runs it, beside wget fetching the same pages of the same local site,
+// on an X display ($DISPLAY; see bench/withx.sh).
 //
-//   bench_spider [--pages 500,2000] [--runs 5]
+//   bench_spider [--pages 500,2000] [--runs 7]
 //
 // The server runs in a child process and serves a site of N linked pages
 // under /site/ (page 0 is /site/index.html, the others sit in twenty
 // folders below it); every page links to two pages further down a tree, so
 // all are reached, and to a few others across the site, written with double
 // quotes, single quotes and none, relative to the page, to the site's root
-// and absolute; and to pages outside /site/ that neither may follow.
+// and absolute; and to pages outside /site/ that neither may follow. It
+// keeps the path of every request and who sent it.
+// The program stops at its page cap (500 pages), so on a larger site it
+// fetches part of it: a first run of the program, not counted, tells which
+// pages, and wget is told to accept those alone (--accept-regex), so both
+// sides fetch the same pages; every counted run checks that they did.
 // Each round runs, in an order that alternates:
-//   the program: a child process that starts the program's windows as its
-//     main does in a fresh copy of the application folder, fills in the
-//     contact details and the category, types the start URL, clicks "Get"
-//     and waits for the run to end (at the spider's own page cap), every
-//     page saved as a session; it tells the time from the click to the
-//     first frame drawn after the run ended, and exits;
-//   wget --recursive --no-parent -l inf into a temporary folder.
+//   the program: a child process that runs the program from its own main in
+//     a fresh copy of the application folder, fills in the contact details
+//     and the category, types the start URL, clicks "Get" and waits for the
+//     run to end, every page saved as a session; it tells the time from the
+//     click to the first frame drawn after the run ended, and exits;
+//   wget --recursive --no-parent -l inf -e robots=off into a temporary
+//     folder.
 // Both are timed as whole processes, from just before the start to the
 // exit; the figures are min / median / max over the rounds.
 
@@ -25,11 +30,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -42,9 +49,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/windows.h"
 #include "bench/frames/framewatch.h"
 #include "bench/frames/windowframes.h"
+#include "bench/program/drivenprogram.h"
 #include "tests/support/fakeserver.h"
 #include "workbench/spider/spiderrun.h"
 #include "workbench/window/mainwindow.h"
@@ -93,7 +100,9 @@ QByteArray page(int n, int pages, quint16 port) {
   return body + "</body></html>\n";
 }
 
-int serve(QCoreApplication &app, int pages) {
+// Each request's path is appended to the file `record` on a line of its own,
+// after "program " or "wget " by its agent.
+int serve(QCoreApplication &app, int pages, const QString &record) {
   fake::FakeServer server;
   QList<QByteArray> bodies;
   QHash<QByteArray, int> byPath;
@@ -102,7 +111,12 @@ int serve(QCoreApplication &app, int pages) {
     if (at == byPath.constEnd()) return fake::Reply::text(404, "Not Found", "<title>Not here</title>");
     return fake::Reply::text(200, "OK", bodies.at(*at));
   });
-  QObject::connect(&server, &fake::FakeServer::requestReceived, &server, [&server] { server.clearLog(); });
+  QObject::connect(&server, &fake::FakeServer::requestReceived, &server, [&](const fake::Request &request) {
+    QFile file(record);
+    const QByteArray who = request.header("User-Agent").startsWith("Wget") ? "wget " : "program ";
+    if (file.open(QIODevice::Append)) file.write(who + request.target + '\n');
+    server.clearLog();
+  });
   if (!server.listen()) return 1;
   for (int n = 0; n < pages; ++n) {
     bodies << page(n, pages, server.port());
@@ -120,49 +134,49 @@ double cpuSeconds(int who) {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The child: the program's windows in the application folder, the spider
-// started by a click; prints "seconds saved cpu" and the last status line.
-int runProgram(const QString &appPath, const QString &url) {
-  FrameWatch watch;
+// The child: the program from its own main in the application folder, the
+// spider started by a click; prints "seconds saved cpu" and the last status
+// line.
+int runProgram(int &argc, char **argv, const QString &appPath, const QString &url) {
+  static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
   QDir::setCurrent(appPath);
-  Program program = startProgram();
-  if (program.windows.empty()) qFatal("the program did not start");
-  auto *w = static_cast<TOakhorn_FFA *>(program.windows.front().get());
-  w->show();
-  waitForFrame(watch, w, 0);
-  SiteInfoPage &page = *w->siteInfo;
-  w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
-  for (QLineEdit *edit : {page.email, page.name, page.LastN, page.Company, page.Address1, page.City, page.State,
-                          page.Phone, page.Fax, page.Zip, page.Country})
-    edit->setText(QStringLiteral("Bench"));
-  page.catagory->setCurrentText(QStringLiteral("Business"));
-  page.PageControl1->setCurrentWidget(page.TabSheet6);
-  page.TabSheet6->SiteUrl->setText(url);
-  waitForFrame(watch, w, FrameWatch::now() - 1);
-  QTest::qWait(40);
+  return runDrivenProgram(argc, argv, [url](TOakhorn_FFA &w) {
+    waitForFrame(watch, &w, 0);
+    SiteInfoPage &page = *w.siteInfo;
+    w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
+    for (QLineEdit *edit : {page.email, page.name, page.LastN, page.Company, page.Address1, page.City, page.State,
+                            page.Phone, page.Fax, page.Zip, page.Country})
+      edit->setText(QStringLiteral("Bench"));
+    page.catagory->setCurrentText(QStringLiteral("Business"));
+    page.PageControl1->setCurrentWidget(page.TabSheet6);
+    page.TabSheet6->SiteUrl->setText(url);
+    waitForFrame(watch, &w, FrameWatch::now() - 1);
+    QTest::qWait(40);
 
-  QEventLoop loop;
-  QObject::connect(w->spider, &SpiderRun::runningChanged, &loop, [&loop](bool running) {
-    if (!running) loop.quit();
+    QEventLoop loop;
+    QObject::connect(w.spider, &SpiderRun::runningChanged, &loop, [&loop](bool running) {
+      if (!running) loop.quit();
+    });
+    const double t0 = FrameWatch::now();
+    QTest::mouseClick(page.TabSheet6->MapButton, Qt::LeftButton);
+    if (w.spider->running()) loop.exec();
+    const double ended = FrameWatch::now();
+    const double frame = waitForFrame(watch, &w, ended);
+    std::printf("%.4f %lld %.4f\n%s\n", frame - t0, qlonglong(page.SesList->count()), cpuSeconds(RUSAGE_SELF),
+                qPrintable(page.TabSheet6->MapStat->toPlainText()));
+    std::fflush(stdout);
+    ::_exit(0);  // the measure is taken; the windows need not go one by one
   });
-  const double t0 = FrameWatch::now();
-  QTest::mouseClick(page.TabSheet6->MapButton, Qt::LeftButton);
-  if (w->spider->running()) loop.exec();
-  const double ended = FrameWatch::now();
-  const double frame = waitForFrame(watch, w, ended);
-  std::printf("%.4f %lld %.4f\n%s\n", frame - t0, qlonglong(page.SesList->count()), cpuSeconds(RUSAGE_SELF),
-              qPrintable(page.TabSheet6->MapStat->toPlainText()));
-  std::fflush(stdout);
-  ::_exit(0);  // the measure is taken; the windows need not go one by one
 }
 
-// One wget run; prints "files".
-int runWget(quint16 port) {
+// One wget run taking only the URLs `accept` matches; prints "files".
+int runWget(quint16 port, const QString &accept) {
   QTemporaryDir dir;
   QProcess wget;
   wget.start(QStringLiteral("wget"),
              {QStringLiteral("--recursive"), QStringLiteral("--no-parent"), QStringLiteral("-l"), QStringLiteral("inf"),
+              QStringLiteral("-e"), QStringLiteral("robots=off"), QStringLiteral("--accept-regex"), accept,
               QStringLiteral("-q"), QStringLiteral("-P"), dir.path(),
               QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port)});
   if (!wget.waitForFinished(-1)) return 1;
@@ -209,6 +223,27 @@ QString loadAverage() {
   return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2) : QString();
 }
 
+// The pages each side fetched since the last call, sorted, by the server's
+// record; the record starts afresh.
+QStringList fetchedBy(const QString &record, const QByteArray &who) {
+  QFile file(record);
+  QStringList paths;
+  if (file.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : file.readAll().split('\n'))
+      if (line.startsWith(who + ' ')) paths << QString::fromLatin1(line.mid(who.size() + 1));
+  file.remove();
+  paths.sort();
+  paths.removeDuplicates();
+  return paths;
+}
+
+// wget's --accept-regex for these paths of the server alone.
+QString acceptOnly(const QString &port, const QStringList &paths) {
+  QStringList escaped;
+  for (const QString &path : paths) escaped << QRegularExpression::escape(path);
+  return QStringLiteral("^http://127\\.0\\.0\\.1:%1(%2)$").arg(port, escaped.join(u'|'));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -217,20 +252,13 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
     return out;
   }();
-  if (plainArgs.value(0) == QLatin1String("--serve")) {
-    QCoreApplication app(argc, argv);
-    return serve(app, plainArgs.value(1).toInt());
-  }
-  if (plainArgs.value(0) == QLatin1String("--wget")) {
-    QCoreApplication app(argc, argv);
-    return runWget(quint16(plainArgs.value(1).toUInt()));
-  }
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  if (plainArgs.value(0) == QLatin1String("--program")) return runProgram(plainArgs.value(1), plainArgs.value(2));
+  if (plainArgs.value(0) == QLatin1String("--program")) return runProgram(argc, argv, plainArgs.value(1), plainArgs.value(2));
+  QCoreApplication app(argc, argv);
+  if (plainArgs.value(0) == QLatin1String("--serve")) return serve(app, plainArgs.value(1).toInt(), plainArgs.value(2));
+  if (plainArgs.value(0) == QLatin1String("--wget")) return runWget(quint16(plainArgs.value(1).toUInt()), plainArgs.value(2));
 
   QString pageCounts = QStringLiteral("500,2000");
-  int runs = 5;
+  int runs = 7;
   for (int i = 0; i + 1 < plainArgs.size(); i += 2) {
     if (plainArgs[i] == QLatin1String("--pages"))
       pageCounts = plainArgs[i + 1];
@@ -240,7 +268,7 @@ int main(int argc, char **argv) {
       pageCounts.clear();
   }
   if (plainArgs.size() % 2 != 0 || pageCounts.isEmpty()) {
-    std::fprintf(stderr, "usage: bench_spider [--pages 500,2000] [--runs 5]\n");
+    std::fprintf(stderr, "usage: bench_spider [--pages 500,2000] [--runs 7]\n");
     return 2;
   }
   if (!FrameWatch().ok()) {
@@ -249,30 +277,47 @@ int main(int argc, char **argv) {
   }
 
   const QString self = QCoreApplication::applicationFilePath();
+  QTemporaryDir spool;
+  const QString record = spool.filePath(QStringLiteral("requests"));
   std::printf("load average before: %s\n", qPrintable(loadAverage()));
   std::printf("min / median / max over %d rounds\n", runs);
+  int status = 0;
   for (const QString &count : pageCounts.split(u',')) {
     QProcess server;
-    server.start(self, {QStringLiteral("--serve"), count});
+    server.start(self, {QStringLiteral("--serve"), count, record});
     if (!server.waitForReadyRead(10000)) qFatal("the server did not start");
     const QString port = QString::fromLatin1(server.readLine().trimmed());
     const QString url = QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port);
-    Spread process, run, perPage, cpu, wget, runRatio, processRatio;
-    QString saved, files, status;
-    for (int r = 0; r < runs; ++r) {
+    const auto runSpider = [&] {
       QTemporaryDir appDir;
       copyFolder(QStringLiteral(STAGED_APPDIR), appDir.path());
+      return runChild(self, {QStringLiteral("--program"), appDir.path(), url});
+    };
+    // Which pages the program fetches, once before the rounds.
+    runSpider();
+    const QStringList pages = fetchedBy(record, "program");
+    const QString accept = acceptOnly(port, pages);
+    Spread process, run, perPage, cpu, wget, runRatio, processRatio;
+    QString saved, files, last;
+    for (int r = 0; r < runs; ++r) {
       ChildRun spider, fetcher;
       for (int k = 0; k < 2; ++k) {
-        if ((k == 0) == (r % 2 == 0))
-          spider = runChild(self, {QStringLiteral("--program"), appDir.path(), url});
+        const bool program = (k == 0) == (r % 2 == 0);
+        if (program)
+          spider = runSpider();
         else
-          fetcher = runChild(self, {QStringLiteral("--wget"), port});
+          fetcher = runChild(self, {QStringLiteral("--wget"), port, accept});
+        const QStringList got = fetchedBy(record, program ? "program" : "wget");
+        if (got != pages) {
+          std::fprintf(stderr, "round %d: %s fetched %lld pages, not the %lld of the first run\n", r + 1,
+                       program ? "the program" : "wget", qlonglong(got.size()), qlonglong(pages.size()));
+          status = 1;
+        }
       }
       const QStringList figures = spider.output.value(0).split(u' ');
       const double seconds = figures.value(0).toDouble();
       saved = figures.value(1);
-      status = spider.output.value(1);
+      last = spider.output.value(1);
       files = fetcher.output.value(0);
       process.values.push_back(spider.wall);
       run.values.push_back(seconds);
@@ -282,8 +327,8 @@ int main(int argc, char **argv) {
       runRatio.values.push_back(seconds / fetcher.wall);
       processRatio.values.push_back(spider.wall / fetcher.wall);
     }
-    std::printf("%s pages: program saved %s sessions (\"%s\"), wget %s files\n", qPrintable(count), qPrintable(saved),
-                qPrintable(status), qPrintable(files));
+    std::printf("%s pages on the site: both fetched the same %lld; program saved %s sessions (\"%s\"), wget %s files\n",
+                qPrintable(count), qlonglong(pages.size()), qPrintable(saved), qPrintable(last), qPrintable(files));
     std::printf("  program process  %s   (its cpu %s)\n", qPrintable(process.text(1, " s")),
                 qPrintable(cpu.text(1, " s")));
     std::printf("  click to frame   %s   per saved page %s\n", qPrintable(run.text(1, " s")),
@@ -296,5 +341,5 @@ int main(int argc, char **argv) {
     server.waitForFinished();
   }
   std::printf("load average after: %s\n", qPrintable(loadAverage()));
-  return 0;
+  return status;
 }

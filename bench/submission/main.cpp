@@ -2,7 +2,7 @@
 // sites against a local web server, by the program and by a bare Python
 // asyncio loop sending the same requests.
 //
-//   bench_submission [--sites 1000] [--delay 200] [--window 25] [--runs 3]
+//   bench_submission [--sites 1000] [--delay 200] [--window 25] [--runs 7]
 //                    [--modes reference,shown,unmapped]
 //
 // Modes, each run in a fresh process of its own, one after the other in
@@ -10,8 +10,11 @@
 // meets all of them):
 //   reference  reference.py: asyncio sending the requests the program sent,
 //              byte for byte, at the same pacing and window
-//   shown      the main window shown on the "Step3 Submit" page, "Start"
-//   unmapped   the same window minimised first: the window manager unmaps it
+//   shown      the program started from its own main in a copy of the
+//              application folder; the session queued on "Step2 Session"
+//              and "Start" clicked on "Step3 Submit" with the mouse
+//   unmapped   the same, the window minimised first: the window manager
+//              unmaps it
 //   engine     SubmissionRun alone, no window at all
 // The windows need an X server and a window manager (DISPLAY): run.sh runs
 // it through bench/xsession.sh. The server runs in a child process of its
@@ -20,7 +23,10 @@
 // the run is idle (the last answer is in): wall time against the pacing
 // limit, the launch gaps, and CPU time (user + system, all threads) of that
 // span; the program's ratios are against the reference of the same round.
+// With the window shown, also from "Start" to the first frame the X server
+// draws into the window after the run went idle.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -30,8 +36,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -44,6 +52,10 @@
 #include <optional>
 #include <vector>
 
+#include "bench/frames/framewatch.h"
+#include "bench/frames/windowframes.h"
+#include "bench/program/drivenprogram.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/messages.h"
 #include "platform/inifile.h"
 #include "platform/text.h"
@@ -126,7 +138,7 @@ int serve(int argc, char **argv, int delayMs, const QString &record) {
 }
 
 // The application directory: a database of `sites` sites on the server, the
-// session "bench", an empty reports folder.
+// session "bench" listed alone, no batches, an empty reports folder.
 void layOut(const QString &dir, int sites, quint16 port) {
   const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port);
   QStringList lines;
@@ -147,6 +159,8 @@ void layOut(const QString &dir, int sites, quint16 port) {
   writeFile(dir + QStringLiteral("/data/session/bench.mvd"),
             "[bench]\r\nurl=http://bench.example/\r\ntitle=Bench & Co\r\nemail=bench@example.com\r\n"
             "description=A page about benches, chairs and stools\r\n");
+  writeFile(dir + QStringLiteral("/data/session/session.mvd"), "[List]\r\n0=bench\r\n[Session]\r\nCount=0\r\n");
+  QFile::remove(dir + QStringLiteral("/data/batch.mvd"));
   writeFile(dir + QStringLiteral("/help/help.htm"), "<html><body>help</body></html>");
   QDir().mkpath(dir + QStringLiteral("/reports"));
 }
@@ -155,12 +169,15 @@ void layOut(const QString &dir, int sites, quint16 port) {
 struct Figures {
   double wall = 0, cpu = 0, meanGapMs = 0, shortestGapMs = 0;
   long ok = 0, failed = 0, rssBefore = 0, runPeak = 0, reportPeak = 0;
+  double frame = 0;  // "Start" to the first frame drawn after the run went idle; 0 when not taken
+  // On FrameWatch's clock, for the frame.
+  double startedAt = 0, idleAt = 0;
 
   QByteArray line() const {
     return QByteArray::number(wall, 'f', 6) + ' ' + QByteArray::number(cpu, 'f', 6) + ' ' +
            QByteArray::number(meanGapMs, 'f', 4) + ' ' + QByteArray::number(shortestGapMs, 'f', 4) + ' ' +
            QByteArray::number(ok) + ' ' + QByteArray::number(failed) + ' ' + QByteArray::number(rssBefore) + ' ' +
-           QByteArray::number(runPeak) + ' ' + QByteArray::number(reportPeak);
+           QByteArray::number(runPeak) + ' ' + QByteArray::number(reportPeak) + ' ' + QByteArray::number(frame, 'f', 6);
   }
   static std::optional<Figures> parse(const QByteArray &line) {
     const QList<QByteArray> f = line.trimmed().split(' ');
@@ -175,30 +192,33 @@ struct Figures {
     r.rssBefore = f.value(6).toLong();
     r.runPeak = f.value(7).toLong();
     r.reportPeak = f.value(8).toLong();
+    r.frame = f.value(9).toDouble();
     return r;
   }
 };
 
-// Runs the session from `start` until the run is idle and prints the figures.
-void measure(QCoreApplication &app, SubmissionRun &run, const std::function<void()> &start) {
+// Runs the session from `start` until the run is idle.
+Figures measure(SubmissionRun &run, const std::function<void()> &start) {
   if (run.LaunchInterval != kLaunchIntervalMs) qFatal("the run launches every %d ms", run.LaunchInterval);
   // The wall time is taken at idle: the event loop returns only after the
   // last report has been saved (and shown).
+  QEventLoop loop;
   QElapsedTimer wall;
   Figures figures;
   double cpuAtIdle = 0;
   qint64 idleAt = -1;
-  QObject::connect(&run, &SubmissionRun::stateChanged, &run, [&](SubmissionRun::State state) {
+  QObject::connect(&run, &SubmissionRun::stateChanged, &loop, [&](SubmissionRun::State state) {
     if (state != SubmissionRun::State::Idle) return;
     idleAt = wall.nsecsElapsed();
+    figures.idleAt = FrameWatch::now();
     cpuAtIdle = cpuSeconds();
     figures.runPeak = statusKb("VmHWM:");
-    QCoreApplication::quit();
+    loop.quit();
   });
 
   qint64 firstLaunch = -1, lastLaunch = -1, previous = -1, shortestGap = -1;
   int launches = 0;
-  QObject::connect(&run, &SubmissionRun::launched, &run, [&] {
+  QObject::connect(&run, &SubmissionRun::launched, &loop, [&] {
     const qint64 now = wall.nsecsElapsed();
     if (firstLaunch < 0) firstLaunch = now;
     if (previous >= 0 && (shortestGap < 0 || now - previous < shortestGap)) shortestGap = now - previous;
@@ -208,12 +228,13 @@ void measure(QCoreApplication &app, SubmissionRun &run, const std::function<void
 
   figures.rssBefore = statusKb("VmRSS:");
   double cpuBefore = 0;
-  QTimer::singleShot(0, &run, [&] {
+  QTimer::singleShot(0, &loop, [&] {
     cpuBefore = cpuSeconds();
+    figures.startedAt = FrameWatch::now();
     wall.start();
     start();
   });
-  app.exec();
+  loop.exec();
   figures.wall = double(idleAt) / 1e9;
   figures.cpu = cpuAtIdle - cpuBefore;
   figures.meanGapMs = launches > 1 ? double(lastLaunch - firstLaunch) / (launches - 1) / 1e6 : 0;
@@ -221,6 +242,10 @@ void measure(QCoreApplication &app, SubmissionRun &run, const std::function<void
   figures.ok = run.counters().successful;
   figures.failed = run.counters().failed;
   figures.reportPeak = statusKb("VmHWM:");
+  return figures;
+}
+
+void print(const Figures &figures) {
   std::printf("%s\n", figures.line().constData());
   std::fflush(stdout);
 }
@@ -240,7 +265,7 @@ int runEngine(int argc, char **argv, int sites, quint16 port, const QString &win
   run.setSpeed(window.toInt());
   QObject::connect(&run, &SubmissionRun::errorRaised, &run,
                    [](const QString &text) { std::fprintf(stderr, "error: %s\n", qPrintable(text)); });
-  measure(app, run, [&] { run.start(); });
+  print(measure(run, [&] { run.start(); }));
   return 0;
 }
 
@@ -258,44 +283,75 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
   return done();
 }
 
-// The main window on the "Step3 Submit" page; minimised first when
+// Clicks a control as a user does, with the mouse over its middle.
+void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+// The program started as a user starts it, in a copy of the application
+// folder holding the database and the session: the session is moved to
+// "Sessions to submit" on "Step2 Session", the speed set with "Slower" and
+// "Faster", and "Start" clicked on "Step3 Submit". Minimised first when
 // `unmapped`, as a user leaves a long run.
 int runWindow(int argc, char **argv, int sites, quint16 port, const QString &window, bool unmapped) {
-  QApplication app(argc, argv);
-  PrintBoxes boxes;
+  static PrintBoxes boxes;
   messages::setBoxHook(&boxes);
+  static FrameWatch watch;
+  if (!watch.ok()) qFatal("no X display with the Damage extension");
   QTemporaryDir dir;
+  copyFolder(QStringLiteral(STAGED_APPDIR), dir.path());
   layOut(dir.path(), sites, port);
   QDir::setCurrent(dir.path());
+  return runDrivenProgram(argc, argv, [&](TOakhorn_FFA &w) {
+    if (!waitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed() && w.submit->isEnabled(); }, 20000))
+      qFatal("the window was not shown with its database");
+    if (w.state->siteDatabase().size() != sites)
+      qFatal("database holds %d sites, not %d", int(w.state->siteDatabase().size()), sites);
 
-  TOakhorn_FFA w;
-  w.show();
-  w.TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SubmitPage);
-  w.submit->Speed->setCurrentText(window);
-  w.sessions->SubList->addItem(QStringLiteral("bench"));
-  if (w.state->siteDatabase().size() != sites)
-    qFatal("database holds %d sites, not %d", int(w.state->siteDatabase().size()), sites);
-  if (!waitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 10000))
-    qFatal("the window was not shown");
-  if (unmapped) {
-    w.showMinimized();
-    if (!waitFor([&] { return !w.windowHandle()->isExposed(); }, 10000))
-      qFatal("the window was not unmapped: is a window manager running?");
-  }
-  // The window's first painting and the window manager's answers are over
-  // before the run starts.
-  waitFor([] { return false; }, 500);
-  measure(app, *w.submission, [&] { w.submit->SubStartClick(); });
-  if (unmapped) {
-    // Back on the screen, the page shows what the run came to.
-    w.showNormal();
-    if (!waitFor([&] { return w.windowHandle()->isExposed(); }, 10000)) qFatal("the window did not come back");
-    const QString log = w.submit->Memo3->toPlainText();
-    if (w.submit->Successfull->text() != QString::number(w.submission->counters().successful) ||
-        w.submit->Posting_to->text() != QString::number(sites) || !log.endsWith(QLatin1String("All Submissions Finished")))
-      qFatal("the page restored does not show the end of the run");
-  }
-  return 0;
+    w.TabbedNotebook1->setCurrentWidget(w.sessions);
+    QAbstractItemView *saved = w.sessions->SesList2;
+    waitFor([] { return false; }, 100);
+    const QModelIndex bench = saved->model()->index(0, 0);
+    if (saved->model()->rowCount() != 1 || bench.data().toString() != QLatin1String("bench"))
+      qFatal("\"Saved Sessions\" does not list the session alone");
+    QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, saved->visualRect(bench).center());
+    click(w.sessions->SpeedButton3);
+    if (w.sessions->SubList->count() != 1) qFatal("the session was not queued");
+
+    w.TabbedNotebook1->setCurrentWidget(w.submit);
+    waitFor([] { return false; }, 100);
+    for (int k = 0; k < SubmitPage::Speeds.size() && w.submit->Panel21->text() != window; ++k)
+      click(SubmitPage::Speeds.indexOf(window) < SubmitPage::Speeds.indexOf(w.submit->Panel21->text())
+                ? w.submit->Slower
+                : w.submit->Faster);
+    if (w.submit->Panel21->text() != window) qFatal("the speed cannot be set to %s", qPrintable(window));
+    if (unmapped) {
+      // Once the window manager has framed the window and the program has
+      // placed it against that frame; a request it passed over goes again.
+      waitFor([&] { return w.frameGeometry() != w.geometry(); }, 10000);
+      waitFor([] { return false; }, 100);
+      for (int tries = 0; w.windowHandle()->isExposed(); ++tries) {
+        if (tries == 4) qFatal("the window was not unmapped: is a window manager running?");
+        w.showMinimized();
+        waitFor([&] { return !w.windowHandle()->isExposed(); }, 5000);
+      }
+    }
+    // The window's painting and the window manager's answers are over
+    // before the run starts.
+    waitFor([] { return false; }, 500);
+    Figures figures = measure(*w.submission, [&] { click(w.submit->SubStart); });
+    if (!unmapped) figures.frame = waitForFrame(watch, &w, figures.idleAt) - figures.startedAt;
+    print(figures);
+    if (unmapped) {
+      // Back on the screen, the page shows what the run came to.
+      w.showNormal();
+      if (!waitFor([&] { return w.windowHandle()->isExposed(); }, 10000)) qFatal("the window did not come back");
+      const QString log = w.submit->Memo3->toPlainText();
+      if (w.submit->Successfull->text() != QString::number(w.submission->counters().successful) ||
+          w.submit->Posting_to->text() != QString::number(sites) ||
+          !log.endsWith(QLatin1String("All Submissions Finished")))
+        qFatal("the page restored does not show the end of the run");
+    }
+    ::_exit(0);
+  });
 }
 
 // ---- the figures over all rounds
@@ -342,7 +398,7 @@ int main(int argc, char **argv) {
   QString delay = QStringLiteral("200");
   QString window = QStringLiteral("25");
   QStringList modes{QStringLiteral("reference"), QStringLiteral("shown"), QStringLiteral("unmapped")};
-  int runs = 3;
+  int runs = 7;
   for (int i = 0; i < args.size(); ++i) {
     if (i + 1 == args.size()) return usage();
     if (args[i] == QLatin1String("--sites"))
@@ -422,9 +478,9 @@ int main(int argc, char **argv) {
         }
         if (mode != QLatin1String("reference") && !QFile::exists(requests)) QFile::rename(record, requests);
         std::printf("round %d  %-9s  wall %8.3f s (%+.2f%%)  launch gap mean %.3f ms, shortest %.3f ms  cpu %.3f s  "
-                    "ok %ld failed %ld  rss before %ld kB, peak %ld kB, with the report %ld kB\n",
+                    "ok %ld failed %ld  rss before %ld kB, peak %ld kB, with the report %ld kB  frame %.3f s\n",
                     round + 1, qPrintable(mode), f->wall, (f->wall / limit - 1) * 100, f->meanGapMs,
-                    f->shortestGapMs, f->cpu, f->ok, f->failed, f->rssBefore, f->runPeak, f->reportPeak);
+                    f->shortestGapMs, f->cpu, f->ok, f->failed, f->rssBefore, f->runPeak, f->reportPeak, f->frame);
         std::fflush(stdout);
         results[mode].push_back(*f);
         now[mode] = *f;
@@ -435,8 +491,9 @@ int main(int argc, char **argv) {
     }
     std::printf("\n%s sites, %d rounds, load average %s; min / median / max\n\n", qPrintable(count), runs,
                 loadAverage().constData());
-    std::printf("| run | wall | over the limit | launch gap mean | shortest gap | cpu | cpu / reference |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| run | wall | over the limit | launch gap mean | shortest gap | cpu | cpu / reference "
+                "| Start to the frame after the end |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const QString &mode : modes) {
       const std::vector<Figures> &runsOf = results[mode];
       if (runsOf.empty()) continue;
@@ -446,13 +503,15 @@ int main(int argc, char **argv) {
         return spread(v);
       };
       const Spread wall = of(&Figures::wall), gap = of(&Figures::meanGapMs), shortest = of(&Figures::shortestGapMs),
-                   cpu = of(&Figures::cpu), ratio = spread(ratios[mode]);
+                   cpu = of(&Figures::cpu), ratio = spread(ratios[mode]), frame = of(&Figures::frame);
+      const QString frameText =
+          frame.max > 0 ? QString::asprintf("%.3f / %.3f / %.3f s", frame.min, frame.median, frame.max) : "-";
       std::printf("| %s | %.3f / %.3f / %.3f s | %+.2f / %+.2f / %+.2f%% | %.3f / %.3f / %.3f ms | %.1f / %.1f / %.1f ms "
-                  "| %.3f / %.3f / %.3f s | %.2f / %.2f / %.2f |\n",
+                  "| %.3f / %.3f / %.3f s | %.2f / %.2f / %.2f | %s |\n",
                   qPrintable(mode), wall.min, wall.median, wall.max, (wall.min / limit - 1) * 100,
                   (wall.median / limit - 1) * 100, (wall.max / limit - 1) * 100, gap.min, gap.median, gap.max,
                   shortest.min, shortest.median, shortest.max, cpu.min, cpu.median, cpu.max, ratio.min, ratio.median,
-                  ratio.max);
+                  ratio.max, qPrintable(frameText));
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -1,6 +1,5 @@
 #include "crawler/core/crawlerrun.h"
 
-#include <QElapsedTimer>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -109,7 +108,8 @@ CrawlerRun::StartResult CrawlerRun::Start() {
 }
 
 // A page whose request has ended already, its text still being read, ends
-// with its next slice.
+// with its next slice; one whose forms are being recognised has arrived and
+// is recognised to its end.
 void CrawlerRun::Stop() {
   Timer2.stop();
   Timer1.stop();
@@ -118,7 +118,7 @@ void CrawlerRun::Stop() {
     engineStopped_ = true;
     engine_->cancelRequest();
   }
-  if (page_) {
+  if (page_ && !recognition_) {
     page_->stopped = true;
     pageClient_->cancelRequest();
   }
@@ -244,18 +244,17 @@ void CrawlerRun::queued(const QStringList &links) {
 
 // --- page crawl ------------------------------------------------------------
 
-void CrawlerRun::recognise(CrawlPage &page) {
-  bool saved = false;
-  if (recognise_) {
-    try {
-      saved = recognise_(page);
-    } catch (const AppError &e) {
-      emit crawlerStatus(e.message());
-    } catch (const std::exception &e) {
-      emit crawlerStatus(QString::fromLatin1(e.what()));
-    }
+bool CrawlerRun::recognised(const std::function<void()> &part) {
+  try {
+    part();
+    return true;
+  } catch (const AppError &e) {
+    emit crawlerStatus(e.message());
+  } catch (const std::exception &e) {
+    emit crawlerStatus(QString::fromLatin1(e.what()));
   }
-  if (!saved) emit rejectedChanged(++rejected_);
+  recognition_.reset();
+  return false;
 }
 
 void CrawlerRun::Timer2Timer() {
@@ -363,12 +362,14 @@ void CrawlerRun::extractSlice() {
       }
     } nextTurn{*this};
     const CrawlerSettings settings = settings_();
-    QElapsedTimer turn;
-    turn.start();
     QueuedLinks got;
-    for (qsizetype read = 0; extractorBusy() && read < ExtractSlice; read += ExtractPiece) {
-      if (read > 0 && turn.elapsed() >= ExtractTurnMs) break;
-      const QByteArray piece = page.unread.first(qMin(ExtractPiece, page.unread.size()));
+    TurnBudget turn;
+    // A batch of the links that waited for the page's base takes a piece's
+    // share of the turn.
+    while (extractorBusy()) {
+      const qsizetype size = turn.nextPiece(page.unread.isEmpty() ? TurnBudget::Piece : page.unread.size());
+      if (size == 0) break;
+      const QByteArray piece = page.unread.first(qMin(size, page.unread.size()));
       page.unread.remove(0, piece.size());
       page.extractor.append(piece);
       if (pageEnding_ && page.unread.isEmpty()) page.extractor.pageEnded();
@@ -414,18 +415,45 @@ void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
 }
 
 void CrawlerRun::endPage(const CrawlClient::Ending &ending) {
-  const std::unique_ptr<CrawlPage> page = std::move(page_);
-  if (page && page->stopped) {
+  if (page_ && page_->stopped) {
+    const std::unique_ptr<CrawlPage> page = std::move(page_);
     emit crawlerStatus(stoppedText(page->url));
     // Cut before it was read: the crawl fetches it first when it goes on.
     queue_.putBack(page->url);
     emit foundUrlReturned(page->url);
     emit linksToCrawlChanged(queue_.size());
     emit crawledChanged(--crawled_);
-  } else if (page) {
-    if (!ending.failure.isEmpty()) emit crawlerStatus(failedText(ending.failure, page->url));
-    recognise(*page);
+  } else if (page_) {
+    if (!ending.failure.isEmpty()) emit crawlerStatus(failedText(ending.failure, page_->url));
+    if (recognise_ && recognised([this] { recognition_ = recognise_(*page_); }) && recognition_) {
+      queueRecognitionStep();
+      return;
+    }
+    page_.reset();
+    emit rejectedChanged(++rejected_);
   }
+  pageDone();
+}
+
+void CrawlerRun::queueRecognitionStep() {
+  QMetaObject::invokeMethod(this, [this] { told([this] { recogniseStep(); }); }, Qt::QueuedConnection);
+}
+
+void CrawlerRun::recogniseStep() {
+  if (!recognition_) return;
+  bool done = false;
+  if (recognised([&] { done = recognition_->step(); }) && !done) {
+    queueRecognitionStep();
+    return;
+  }
+  const bool saved = recognition_ && recognition_->saved();
+  recognition_.reset();
+  page_.reset();
+  if (!saved) emit rejectedChanged(++rejected_);
+  pageDone();
+}
+
+void CrawlerRun::pageDone() {
   if (!running_) return;
   if (EngContact) {
     emit engineStatus(EnginePausedText);

@@ -101,7 +101,7 @@ class TestCloseAndStart : public QObject {
     app.writeFile("corvanti.ini", "[Settings]\r\nEngineRoot=" + server.url("/altavista").toLatin1() + "\r\n");
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
     if (work.contains("allengines"))
@@ -162,7 +162,7 @@ class TestCloseAndStart : public QObject {
     // Start-up's boxes (no logo here) are answered; the close question
     // comes as a real box.
     auto answers = std::make_unique<ScriptedAnswerer>();
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     w->openCustomDatabase(app.filePath("data/custom/mine.mvd"));
     w->database->Site_Name->setText("Eta");
@@ -229,7 +229,7 @@ class TestCloseAndStart : public QObject {
     layOut(app);
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     TFFA_Crawler *crawler = windowOf<TFFA_Crawler>(windows);
     w->database->VSource->click();

@@ -36,7 +36,7 @@ class TestCrawlerButton : public QObject {
     app.writeFile("data/catagory.mvd", "[CatType]\r\nCat1=\r\n");
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     answers.clear();  // start-up's complaints (no databases, logo or icon)
 
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);

@@ -82,7 +82,7 @@ class TestDbUpdate : public QObject {
 
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     answers.clear();  // start-up's complaints (no logo, no icon)
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     TUpdateBox *updateBox = windowOf<TUpdateBox>(windows);
@@ -133,7 +133,7 @@ class TestDbUpdate : public QObject {
 
     QDir::setCurrent(app.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     QDir::setCurrent(startDir);
     TOakhorn_FFA *w = windowOf<TOakhorn_FFA>(windows);
     QCOMPARE(listed(w->database->KeyList), QStringList{"Old FFA"});

@@ -125,7 +125,7 @@ class TestListMemory : public QObject {
     std::vector<std::unique_ptr<QWidget>> windows;
     const ListBox *shown = nullptr;
     const auto startUp = [&] {
-      windows = createWindows();
+      windows = openWindows();  // the site database in place, so the categories of its first site are listed
       auto *main = windowOf<TOakhorn_FFA>(windows);
       main->TabbedNotebook1->setCurrentIndex(which == "sessions" ? TOakhorn_FFA::SiteInfoPage
                                                                  : TOakhorn_FFA::DatabasePage);

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "tests/support/fakeserver.h"
 #include "tests/support/scriptedanswerer.h"
 #include "workbench/formats/workbenchstate.h"
+#include "workbench/submission/submissionrun.h"
 #include "workbench/window/aboutpage.h"
 #include "workbench/window/databasepage.h"
 #include "workbench/window/helppage.h"
@@ -37,6 +39,7 @@
 #include "workbench/window/resultspage.h"
 #include "workbench/window/sessionpage.h"
 #include "workbench/window/siteinfopage.h"
+#include "workbench/window/sitenames.h"
 #include "workbench/window/sourceviewer.h"
 #include "workbench/window/submitpage.h"
 #include "workbench/window/updatebox.h"
@@ -100,7 +103,7 @@ class TestStartup : public QObject {
     layOut(dir_.path());
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     QCOMPARE(answers.shown(), QStringList{});
 
     const QStringList objects = {"Oakhorn_FFA", "FFA_Crawler", "CustomQ", "Source", "UpdateBox", "Meta_Creator"};
@@ -138,6 +141,55 @@ class TestStartup : public QObject {
     QVERIFY(!w->about->RichView1->pixmap().isNull());
   }
 
+  // The site database is read beside the window and goes in once the
+  // window has drawn its first frame; until then the pages that choose,
+  // submit to or edit it are off, so none of their controls acts on a
+  // database still being read.
+  void theSiteDatabaseGoesInOnceTheWindowHasShown() {
+    layOut(dir_.path());
+    writeFile(dir_.path() + "/data/catagory.mvd", "[CatType]\r\nCat1=\r\n[Cat1]\r\nbiz=\r\nfun=\r\n");
+    QStringList lines;
+    for (const char *name : {"Gamma", "alpha", "Beta"}) {
+      SiteDefinition site;
+      site.name = name;
+      site[SiteField::Cat_Type] = "Cat1";
+      lines << site.format();
+    }
+    writeFile(dir_.path() + "/data/data.mvc", packedlist::pack(lines.join("\r\n").toLatin1()));
+    QDir::setCurrent(dir_.path());
+    ScriptedAnswerer answers;
+    auto windows = createWindows();
+    TOakhorn_FFA *w = mainWindow(windows);
+    QCOMPARE(w->database->KeyList->count(), 0);
+    for (QWidget *page : std::initializer_list<QWidget *>{w->sessions, w->submit, w->database})
+      QVERIFY(!page->isEnabled());
+    for (QWidget *page : std::initializer_list<QWidget *>{w->siteInfo, w->results, w->help}) QVERIFY(page->isEnabled());
+    w->sessions->SubList->addItem("one");
+    w->submit->SubStart->click();
+    w->sessions->EngineCk->click();
+    QVERIFY(!w->submission->active());
+
+    bool shownFirst = false;
+    connect(w->state, &WorkbenchState::sitesReset, this,
+            [&] { shownFirst = w->windowHandle() && w->windowHandle()->isExposed(); });
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->database->KeyList->count(), 3);
+    QVERIFY(shownFirst);
+    for (QWidget *page : std::initializer_list<QWidget *>{w->sessions, w->submit, w->database})
+      QVERIFY(page->isEnabled());
+    QVERIFY(w->submit->SubStart->isEnabled());
+    QVERIFY(!w->submit->SubPause->isEnabled());
+    QVERIFY(!w->submit->SubStop->isEnabled());
+    QVERIFY(w->sessions->Oakhorn->isChecked());
+    QCOMPARE(w->database->Loaded->text(), dir_.path() + "/data/data.mvc");
+    QCOMPARE(w->database->Site_Name->text(), "alpha");
+    QCOMPARE(w->database->Cat_List->count(), 2);
+    QCOMPARE(w->sessions->Bcount->text(), "3");
+    QCOMPARE(answers.shown(), QStringList{});
+    w->hide();
+  }
+
   void missingFilesAreEachReportedOnce_data() {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<bool>("fifo");  // not missing but a FIFO, which no reader may open
@@ -160,7 +212,7 @@ class TestStartup : public QObject {
     if (fifo) QCOMPARE(::mkfifo(QFile::encodeName(dir_.path() + "/" + missing).constData(), 0600), 0);
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     QCOMPARE(answers.boxes().size(), 1);
     QCOMPARE(answers.boxes()[0].kind, messages::BoxKind::Error);
     QVERIFY2(answers.boxes()[0].text.startsWith(message.arg(dir_.path())), qPrintable(answers.boxes()[0].text));
@@ -179,7 +231,7 @@ class TestStartup : public QObject {
     QCOMPARE(::utimes(QFile::encodeName(dir_.path() + "/data/session/" + stale).constData(), times), 0);
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     QVERIFY(!QFile::exists(dir_.path() + "/data/session/" + stale));
     QVERIFY(QFile::exists(dir_.path() + "/data/session/" + fresh));
     QCOMPARE(answers.shown(), QStringList{});
@@ -209,7 +261,7 @@ class TestStartup : public QObject {
     writeFile(dir_.path() + "/data/session/one.mvd", "[one]\r\nurl=http://one.example/\r\n");
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     w->sessions->Batch->setChecked(false);
     w->sessions->SubList->addItem("one");
@@ -227,7 +279,7 @@ class TestStartup : public QObject {
     layOut(dir_.path());
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     const struct {
       QPushButton *button;
@@ -251,7 +303,7 @@ class TestStartup : public QObject {
     layOut(dir_.path(), {"help/manual.htm"});
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     w->database->BaseHelp->click();
     QCOMPARE(w->TabbedNotebook1->currentIndex(), int(TOakhorn_FFA::HelpPage));
@@ -264,7 +316,7 @@ class TestStartup : public QObject {
     writeFile(dir_.path() + "/help/help.htm", "<html><body><a href=\"/help/submit.htm\">submit</a></body></html>");
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     w->help->Help1->clickLink("/help/submit.htm");
     QCOMPARE(w->help->Help1->CurrentFile(), dir_.path() + "/help/submit.htm");
@@ -278,7 +330,7 @@ class TestStartup : public QObject {
     writeFile(dir_.path() + "/help/meta.htm", "<html><body><p>meta page</p></body></html>");
     QDir::setCurrent(dir_.path());
     ScriptedAnswerer answers;
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     TMeta_Creator *creator = windowOf<TMeta_Creator>(windows);
     QVERIFY(!creator->isVisible());
@@ -299,7 +351,7 @@ class TestStartup : public QObject {
     fake::FakeServer server;
     QVERIFY(server.listen());
     server.route("GET", "/ffa.htm", fake::Reply::text(200, "OK", "<form method=post>\r\n<input name=\"kw\">"));
-    auto windows = createWindows();
+    auto windows = openWindows();
     TOakhorn_FFA *w = mainWindow(windows);
     TSource *source = windowOf<TSource>(windows);
     w->findChild<QLineEdit *>("Site_Name")->setText("Demo FFA");

@@ -193,7 +193,7 @@ class Launched {
     for (const char *folder : {"data/session", "data/custom", "data/meta", "reports"})
       app.writeFile(QString(folder) + "/.keep", {});
     QDir::setCurrent(app.path());
-    windows = createWindows();
+    windows = openWindows();
     main = windowOf<TOakhorn_FFA>(windows);
     showMainWindow(main);
   }

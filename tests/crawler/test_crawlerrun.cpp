@@ -22,6 +22,19 @@ const QString P2 = Root + "/cgi-bin/query?pg=aq&q=(a)+and+(x)+and+(y)+and+(p)&r=
 QByteArray result(const QString &link) { return "<b>1.</b><a href=\"" + link.toLatin1() + "\">Site</a>\r\n"; }
 QByteArray pageLink(const QString &url) { return "<a href=\"" + url.mid(Root.size()).toLatin1() + "\">[2]</a>\r\n"; }
 
+// A form recognition that looks at the whole page in its first step.
+struct AtOnce : PageRecognition {
+  AtOnce(const std::function<bool(CrawlPage &)> &look, CrawlPage &page) : look(look), page(page) {}
+  bool step() override {
+    found = look(page);
+    return true;
+  }
+  bool saved() const override { return found; }
+  std::function<bool(CrawlPage &)> look;
+  CrawlPage &page;
+  bool found = false;
+};
+
 // A run over two scripted clients, with every signal it gives recorded.
 struct Fixture {
   QStringList log;
@@ -64,6 +77,11 @@ struct Fixture {
     QObject::connect(r, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
     QObject::connect(r, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
     QObject::connect(r, &CrawlerRun::errorRaised, [this](const QString &t) { errors << t; });
+  }
+
+  void recogniseAtOnce(const std::function<bool(CrawlPage &)> &look) {
+    run->setFormRecognition(
+        [look](CrawlPage &page) -> std::unique_ptr<PageRecognition> { return std::make_unique<AtOnce>(look, page); });
   }
 
   // Nothing more is requested for this long.
@@ -155,7 +173,7 @@ class TestCrawlerRun : public QObject {
     QFETCH(bool, startAtOnce);
     Fixture f;
     int recognised = 0;
-    f.run->setFormRecognition([&](CrawlPage &) { return ++recognised > 0; });
+    f.recogniseAtOnce([&](CrawlPage &) { return ++recognised > 0; });
     f.run->Start();
     f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
     QTRY_COMPARE(f.log.last(), QString("page http://s1.example/links.htm"));
@@ -495,7 +513,7 @@ class TestCrawlerRun : public QObject {
     f.settings.Csec = "1";
     f.run->setSecondLength(40);
     QStringList seen;
-    f.run->setFormRecognition([&](CrawlPage &page) {
+    f.recogniseAtOnce([&](CrawlPage &page) {
       seen << page.url + " " + QString::fromLatin1(page.body);
       page.formBuffer.optionTexts << "used";
       return page.url.contains("s2");
@@ -562,7 +580,7 @@ class TestCrawlerRun : public QObject {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
     qsizetype parsed = -1;
-    f.run->setFormRecognition([&](CrawlPage &page) {
+    f.recogniseAtOnce([&](CrawlPage &page) {
       parsed = page.body.size();
       return false;
     });
@@ -619,7 +637,7 @@ class TestCrawlerRun : public QObject {
   void aFormRecognitionErrorRejectsThePageAndGoesOn() {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
-    f.run->setFormRecognition([](CrawlPage &page) -> bool {
+    f.recogniseAtOnce([](CrawlPage &page) -> bool {
       if (page.url.contains("s1")) throw AppError("The form went wrong");
       return true;
     });
@@ -627,12 +645,67 @@ class TestCrawlerRun : public QObject {
     f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
     QTRY_COMPARE(f.crawled, 1);
     f.page->reply("<form>");
+    QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
     QVERIFY(f.crawlerStatus.contains("The form went wrong"));
     QCOMPARE(f.rejected, 1);
-    QCOMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
     f.page->reply("<form>");
+    QTRY_COMPARE(f.shown.last(), CrawlerRun::DoneText);
     QCOMPARE(f.rejected, 1);
-    QCOMPARE(f.shown.last(), CrawlerRun::DoneText);
+  }
+
+  // A page's form recognition takes turns of its own, the event loop
+  // running between them, and the next page starts only after its last
+  // step. Stop does not cut it, as the page has arrived whole, but nothing
+  // of the crawl follows it then.
+  void theFormRecognitionTakesTurns_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("running") << false;
+    QTest::newRow("stopped during it") << true;
+  }
+  void theFormRecognitionTakesTurns() {
+    QFETCH(bool, stop);
+    Fixture f;
+    f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
+    struct Steps : PageRecognition {
+      explicit Steps(std::function<void()> taken) : taken(std::move(taken)) {}
+      bool step() override {
+        taken();
+        return ++steps == 3;
+      }
+      bool saved() const override { return true; }
+      std::function<void()> taken;
+      int steps = 0;
+    };
+    int turns = 0;
+    QList<int> stepTurns;
+    QList<qsizetype> requestsAtSteps;
+    f.run->setFormRecognition([&](CrawlPage &) -> std::unique_ptr<PageRecognition> {
+      return std::make_unique<Steps>([&] {
+        stepTurns << turns;
+        requestsAtSteps << f.log.size();
+        if (stop && stepTurns.size() == 1) f.run->Stop();
+      });
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    f.run->Start();
+    f.engine->reply(result("http://s1.example/links.htm") + result("http://s2.example/links.htm"));
+    QTRY_COMPARE(f.crawled, 1);
+    const qsizetype requests = f.log.size();
+    f.page->reply("<form>");
+    QTRY_COMPARE(stepTurns.size(), 3);
+    QVERIFY2(stepTurns[0] < stepTurns[1] && stepTurns[1] < stepTurns[2], qPrintable(QString::number(turns)));
+    QCOMPARE(requestsAtSteps, QList<qsizetype>(3, requests));
+    if (stop) {
+      QVERIFY(f.quietFor(3 * Poll + 20));
+      QCOMPARE(f.run->queue().FoundUrls(), QStringList{"http://s2.example/links.htm"});
+      QVERIFY(!f.run->pageInFlight());
+      QCOMPARE(f.crawled, 1);
+    } else {
+      QTRY_COMPARE(f.log.last(), QString("page http://s2.example/links.htm"));
+    }
+    QCOMPARE(f.rejected, 0);
   }
 
   // A page whose links all arrive in one chunk is read a slice at a time,
@@ -644,7 +717,7 @@ class TestCrawlerRun : public QObject {
     Fixture f;
     f.settings.keywords = {{"a"}, {"x"}, {"y"}, {"p"}};
     QStringList atRecognition;
-    f.run->setFormRecognition([&](CrawlPage &) {
+    f.recogniseAtOnce([&](CrawlPage &) {
       atRecognition = f.run->queue().FoundUrls();
       return false;
     });
@@ -674,7 +747,7 @@ class TestCrawlerRun : public QObject {
     f.page->finish();
     QTRY_COMPARE(f.rejected, 1);
     ticker.stop();
-    const qsizetype mostInATurn = CrawlerRun::ExtractSlice / CrawlerRun::ExtractPiece * LinkExtractor::MostAtOnce;
+    const qsizetype mostInATurn = TurnBudget::Slice / TurnBudget::Piece * LinkExtractor::MostAtOnce;
     QVERIFY2(batches.size() >= links.size() / mostInATurn, QByteArray::number(batches.size()));
     for (const qsizetype batch : batches) QVERIFY(batch <= mostInATurn);
     QVERIFY(turnsAtBatch.last() > turnsAtBatch.first());

@@ -266,6 +266,28 @@ class TestFormRecognition : public QObject {
     QCOMPARE(added, saved);
   }
 
+  // A long page is recognised a step at a time, each step reading a slice
+  // of its text, and comes to what it comes to read whole: here a form
+  // after thousands of links, cut across the slices.
+  void aLongPageIsRecognisedAStepAtATime() {
+    const QString url = "http://links.example/ffa/page.html";
+    QByteArray links;
+    for (int i = 0; i < 3000; ++i)
+      links += "<a href=\"http://s" + QByteArray::number(i) + ".example/links.htm\">site</a>\r\n";
+    const QByteArray form = ffaPage("<form method=\"post\" action=\"add.pl\">", Set3);
+    QVERIFY(form.size() > TurnBudget::Piece);
+    CrawlerSiteList list;
+    FfaFormRecognition forms(list);
+    CrawlPage page = crawled(url, links + "<form><input name=other></form>" + links + form);
+    const std::unique_ptr<PageRecognition> steps = forms.recognise(page);
+    int taken = 1;
+    while (!steps->step()) ++taken;
+    QVERIFY2(taken >= page.body.size() / TurnBudget::Slice, qPrintable(QString::number(taken)));
+    QVERIFY(steps->saved());
+    QCOMPARE(list.savedFfaList().lines(),
+             QStringList{usual("links", url, "http://links.example/ffa/add.pl", "catagory", "Cat3")});
+  }
+
   // What the window shows while pages are parsed: the table, the selected
   // site, "Links Saved" and the parser's bar.
   void whatTheWindowShows() {

@@ -82,6 +82,7 @@ class WorkbenchWindow {
     for (const QString &name : queue) writeSession(name);
     QDir::setCurrent(app.path());
     window = std::make_unique<TOakhorn_FFA>();
+    window->fillInSiteDatabase();
     answers.clear();
     window->sessions->SubList->addItems(queue);
     return *window;

@@ -60,6 +60,13 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
   std::function<bool()> crawlerHasUnsavedSites;
 
   void FormCreate();
+  // Puts start-up's site database in place, reading it first or waiting for
+  // the read under way: the editor then shows its first site and the pages
+  // that use the database ("Step2 Session", "Step3 Submit", "Engine
+  // Database"), off until then, come on. Start-up reads it once the window
+  // has drawn its first frame and fills it in when it is read; nothing once
+  // it is done.
+  void fillInSiteDatabase();
   void FormClose();
   void TabbedNotebook1Click();
   // Switches to the "Help" page and loads AppPath + relativePath into it.
@@ -79,13 +86,17 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void connectPages();
+  void startStartupFiles();
+  void enableDatabasePages(bool enabled);
   // What closing now would cut short or lose, one sentence each.
   QStringList unfinishedWork() const;
 
   bool closed_ = false;
-  // Read while the pages are built, taken by FormCreate.
+  // Until the site database is filled in.
   std::unique_ptr<StartupFiles> startup_;
 };

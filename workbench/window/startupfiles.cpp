@@ -1,5 +1,7 @@
 #include "workbench/window/startupfiles.h"
 
+#include <utility>
+
 #include "workbench/formats/stalewrites.h"
 #include "workbench/formats/workbenchstate.h"
 #include "workbench/update/updateleftovers.h"
@@ -18,41 +20,46 @@ std::exception_ptr run(F &&step) {
 
 }  // namespace
 
-StartupFiles::StartupFiles(const QString &appPath) : reading_(std::async(std::launch::async, read, appPath)) {}
+StartupFiles::StartupFiles(const QString &appPath, std::function<void()> databaseRead)
+    : thread_([this, appPath, databaseRead = std::move(databaseRead)] { read(appPath, databaseRead); }) {}
 
 StartupFiles::~StartupFiles() {
-  if (reading_.valid()) reading_.wait();
+  if (!std::exchange(goGiven_, true)) go_.set_value(false);
+  thread_.join();
 }
 
-// The database is read after the recovery, which may replace it.
-StartupFiles::Outcome StartupFiles::read(const QString &appPath) {
-  Outcome outcome;
-  outcome.recovery = run([&] { clearUpdateLeftovers(appPath); });
-  outcome.sweep = run([&] { sweepStaleWrites(appPath); });
-  outcome.database = run([&] {
-    outcome.sites = WorkbenchState::readSiteDatabase(WorkbenchState::ffaDatabasePath(appPath),
-                                                     WorkbenchState::DatabaseKind::Packed);
+void StartupFiles::readSiteDatabase() {
+  if (!std::exchange(goGiven_, true)) go_.set_value(true);
+}
+
+// The database is read after the recovery, which may replace it. What a step
+// stores is published by the promise set after it.
+void StartupFiles::read(const QString &appPath, const std::function<void()> &databaseRead) {
+  recovery_ = run([&] { clearUpdateLeftovers(appPath); });
+  sweep_ = run([&] { sweepStaleWrites(appPath); });
+  cleared_.set_value();
+  if (!goTaken_.get()) return;
+  database_ = run([&] {
+    sites_ = WorkbenchState::readSiteDatabase(WorkbenchState::ffaDatabasePath(appPath),
+                                              WorkbenchState::DatabaseKind::Packed);
   });
-  return outcome;
-}
-
-StartupFiles::Outcome &StartupFiles::outcome() {
-  if (!done_) {
-    outcome_ = reading_.get();
-    done_ = true;
-  }
-  return outcome_;
+  read_.set_value();
+  if (databaseRead) databaseRead();
 }
 
 void StartupFiles::recoverUpdate() {
-  if (outcome().recovery) std::rethrow_exception(outcome().recovery);
+  clearedDone_.wait();
+  if (recovery_) std::rethrow_exception(recovery_);
 }
 
 void StartupFiles::sweepWrites() {
-  if (outcome().sweep) std::rethrow_exception(outcome().sweep);
+  clearedDone_.wait();
+  if (sweep_) std::rethrow_exception(sweep_);
 }
 
 ::SiteDatabase StartupFiles::takeSiteDatabase() {
-  if (outcome().database) std::rethrow_exception(outcome().database);
-  return std::move(outcome().sites);
+  readSiteDatabase();
+  readDone_.wait();
+  if (database_) std::rethrow_exception(database_);
+  return std::move(sites_);
 }

@@ -1,0 +1,29 @@
+#include "bench/program/drivenprogram.h"
+
+#include <QTimer>
+
+#include <utility>
+
+#include "app/program.h"
+#include "workbench/window/mainwindow.h"
+
+namespace {
+
+std::function<void(TOakhorn_FFA &)> &driver() {
+  static std::function<void(TOakhorn_FFA &)> drive;
+  return drive;
+}
+
+// Called as the application object is made, before the program makes its
+// windows: the drive waits for the event loop.
+void startDriving() {
+  QTimer::singleShot(0, [] { driver()(programWindow<TOakhorn_FFA>()); });
+}
+
+}  // namespace
+
+int runDrivenProgram(int &argc, char **argv, std::function<void(TOakhorn_FFA &main)> drive) {
+  driver() = std::move(drive);
+  qAddPreRoutine(startDriving);
+  return runProgram(argc, argv);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The program run from its own main function (app/program.h) in the current
+// directory, with a benchmark's hands on it: `drive` is called once the
+// program's event loop has started, its windows made and the main window
+// shown, and does what a user does. It ends the process when it is done;
+// the program's windows need not go one by one.
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+
+class TOakhorn_FFA;
+
+int runDrivenProgram(int &argc, char **argv, std::function<void(TOakhorn_FFA &main)> drive);
+
+// The program's window of class W.
+template <typename W>
+W &programWindow() {
+  for (QWidget *window : QApplication::topLevelWidgets())
+    if (W *found = qobject_cast<W *>(window)) return *found;
+  qFatal("the program has no such window");
+}
