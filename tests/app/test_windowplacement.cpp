@@ -1,15 +1,17 @@
 // Under a window manager, as on a desktop: every window the program opens
 // comes up centred on the main window's screen, at the size it is meant to
 // have (as far as the screen allows) and with its frame, title bar
-// included, wholly on the screen; its buttons, memos and tab labels are all
-// in view, and an error box stays with the window it belongs to. Run once
-// per screen size; the size is the first argument ("1280x1024" when none is
+// included, wholly on the screen; what it draws reaches the screen without
+// the user doing anything; its buttons, memos and tab labels are all in
+// view, and an error box stays with the window it belongs to. Run once per
+// screen size; the size is the first argument ("1280x1024" when none is
 // given).
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -54,6 +56,10 @@ constexpr int kUpdateAnswerDelayMs = 2000;
 constexpr int kSettleMs = 15000;
 // How long a window that looks settled is watched before it counts as such.
 constexpr int kSettledMs = 300;
+// The share of a window's area that the screen must show as the window drew
+// it; the rest allows for what changes between two readings (a text cursor,
+// the clock).
+constexpr double kDrawnShare = 0.98;
 
 QString describe(const QWidget *window) {
   const QRect f = window->frameGeometry();
@@ -77,8 +83,8 @@ QString describe(const QWidget *window) {
 // _NET_FRAME_EXTENTS; the window alone while it has drawn none.
 QRect drawnFrame(const QWidget *window) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                        QStringLiteral("_NET_FRAME_EXTENTS")});
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
   if (!xprop.waitForFinished(5000)) return window->geometry();
   const QByteArray out = xprop.readAllStandardOutput();
   const qsizetype eq = out.indexOf('=');
@@ -89,6 +95,57 @@ QRect drawnFrame(const QWidget *window) {
 }
 
 bool hasTitleBar(const QWidget *window) { return window->frameGeometry().top() < window->geometry().top(); }
+
+// A window's own area as the screen shows it, against the window's own
+// drawing of it; where a window stands over it, that window's frame is left
+// out.
+struct Shown {
+  double same = 0;   // share of pixels the screen shows as the window drew them
+  double black = 0;  // share black on the screen where the window drew otherwise
+  QString describe(const QWidget *window) const {
+    return QStringLiteral("%1: the screen shows %2% of it as drawn and %3% black where it drew otherwise")
+        .arg(window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName())
+        .arg(qRound(same * 100))
+        .arg(qRound(black * 100));
+  }
+};
+
+// The pixels are read from the screen (the root window with what lies on
+// it), as a user sees them, not through a window: the X server answers a
+// reading of a window with black where another covers it. A screenshot tool
+// that reads window by window is misled by that: xwd reads the area of
+// windows with a colormap of their own, as Qt's are, through one of them,
+// and shows black a window that lies wholly over another of the program's
+// windows while the screen shows it drawn.
+Shown shownOnScreen(QWidget *window, const QWidget *over = nullptr) {
+  const QPoint global = window->mapToGlobal(QPoint());
+  const QRect covered = over ? over->frameGeometry().translated(-global) : QRect();
+  const QPoint at = global - window->screen()->geometry().topLeft();
+  const QImage screen = window->screen()
+                            ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+  const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (own.isNull() || screen.size() != own.size()) return {};
+  qint64 same = 0;
+  qint64 black = 0;
+  qint64 area = 0;
+  for (int y = 0; y < own.height(); ++y) {
+    const auto *s = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+    const auto *o = reinterpret_cast<const QRgb *>(own.constScanLine(y));
+    for (int x = 0; x < own.width(); ++x) {
+      if (covered.contains(x, y)) continue;
+      ++area;
+      const QRgb onScreen = s[x] & RGB_MASK;
+      if (onScreen == (o[x] & RGB_MASK))
+        ++same;
+      else if (onScreen == 0)
+        ++black;
+    }
+  }
+  if (area == 0) return {};
+  return {double(same) / area, double(black) / area};
+}
 
 // The windows among these that the window manager lists, bottom to top, by
 // object name (a message box by its class).
@@ -226,7 +283,7 @@ class TestWindowPlacement : public QObject {
 
   // Each row: how the window is opened, and the size it is meant to open at
   // when its controls ask for less.
-  void everyWindowOpensCentredAndWhole_data() {
+  void everyWindowOpensCentredWholeAndDrawn_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("meant");
     QTest::newRow("main window") << "Oakhorn_FFA" << QSize(900, 640);
@@ -236,7 +293,7 @@ class TestWindowPlacement : public QObject {
     QTest::newRow("Crawler settings") << "CustomQ" << QSize(860, 520);
     QTest::newRow("Meta_Creator") << "Meta_Creator" << QSize(760, 560);
   }
-  void everyWindowOpensCentredAndWhole() {
+  void everyWindowOpensCentredWholeAndDrawn() {
     QFETCH(QString, window);
     QFETCH(QSize, meant);
     Launched program;
@@ -248,10 +305,17 @@ class TestWindowPlacement : public QObject {
     QVERIFY(opened);
 
     // The update box shows only while its click waits for the download, so
-    // it is looked at meanwhile.
+    // it is looked at meanwhile. Once the window stands where it belongs,
+    // the screen must come to show what it draws, with no key pressed and
+    // no mouse moved.
     bool seenWell = false;
+    Shown shown;
     QTimer look;
-    connect(&look, &QTimer::timeout, this, [&] { seenWell = seenWell || placedWell(opened, meant); });
+    connect(&look, &QTimer::timeout, this, [&] {
+      if (!placedWell(opened, meant)) return;
+      seenWell = true;
+      if (shown.same < kDrawnShare) shown = shownOnScreen(opened);
+    });
     look.start(20);
     if (window == "Source") program.main->database->VSource->click();
     if (window == "UpdateBox") program.main->database->UpdateButton->click();
@@ -262,6 +326,10 @@ class TestWindowPlacement : public QObject {
     }
     if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
     QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), kSettleMs);
+    // Waited for without QTRY's further wait on failure, so that a program
+    // whose windows all stay black fails each row in time.
+    const bool drawn = QTest::qWaitFor([&] { return shown.same >= kDrawnShare; }, kSettleMs);
+    QVERIFY2(drawn, qPrintable(shown.describe(opened)));
   }
 
   // On every page of every window each button and memo lies whole in view,
@@ -332,10 +400,14 @@ class TestWindowPlacement : public QObject {
     TSource *source = windowOf<TSource>(program.windows);
 
     // The box is looked at while it waits for the user, once the window
-    // manager has framed and stacked it; then it is closed as a user would.
+    // manager has framed and stacked it and the screen shows the box and
+    // the viewer around it; then it is closed as a user would.
     const QStringList expected{"Oakhorn_FFA", "Source", "QMessageBox"};
     QString text;
     QStringList order;
+    Shown boxShown;
+    Shown sourceShown;
+    QString boxName;
     int looks = 0;
     QTimer look;
     look.setInterval(50);
@@ -343,8 +415,12 @@ class TestWindowPlacement : public QObject {
       auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
       if (!box || !hasTitleBar(box)) return;
       order = stackingOrder({program.main, source, box});
-      if (order != expected && ++looks < kSettleMs / 50) return;
+      boxShown = shownOnScreen(box);
+      sourceShown = shownOnScreen(source, box);
+      const bool drawn = boxShown.same >= kDrawnShare && sourceShown.same >= kDrawnShare;
+      if ((order != expected || !drawn) && ++looks < kSettleMs / 50) return;
       text = box->text();
+      boxName = boxShown.describe(box);
       look.stop();
       box->button(QMessageBox::Ok)->click();
     });
@@ -353,6 +429,8 @@ class TestWindowPlacement : public QObject {
     QCOMPARE(text, "Could not fetch " + refused + ": Connection refused");
     QCOMPARE(order, expected);
     QVERIFY(source->isVisible());
+    QVERIFY2(boxShown.same >= kDrawnShare, qPrintable(boxName));
+    QVERIFY2(sourceShown.same >= kDrawnShare, qPrintable(sourceShown.describe(source)));
   }
 
   // Opened again, a window comes back where the user left it, but wholly on
@@ -364,8 +442,7 @@ class TestWindowPlacement : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT(placedWell(source, QSize(640, 480)), qPrintable(describe(source)), kSettleMs);
     const QRect area = source->screen()->availableGeometry();
     source->move(area.right() - 100, area.bottom() - 100);
-    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)),
-                              kSettleMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(source->frameGeometry().right() > area.right(), qPrintable(describe(source)), kSettleMs);
     source->Button1->click();
     QTRY_VERIFY(!source->isVisible());
     // As a user would, the window is opened again a while later, once the
