@@ -118,6 +118,34 @@ qsizetype closingQuote(QStringView text, qsizetype from, TagState state) {
 
 bool quoted(TagState state) { return state == TagState::DoubleQuoted || state == TagState::SingleQuoted; }
 
+// Reads a tag on from `at`, where its reading stands at `state`, to just
+// after its ">" or to the end of the text, and says where it stopped.
+qsizetype readOn(QStringView text, qsizetype at, TagState &state) {
+  while (at < text.size() && state != TagState::Ended && state != TagState::Dead) {
+    if (quoted(state) && (at = closingQuote(text, at, state)) < 0) return text.size();
+    state = tagStep(state, text[at++]);
+  }
+  return at;
+}
+
+// The tag whose "<" stands at lt and whose end is known: just after its ">",
+// or -1 when the text ends first. Its name runs from its first letter to a
+// space, "/" or ">".
+Tag tagAt(QStringView text, qsizetype lt, qsizetype end) {
+  Tag tag;
+  tag.start = lt;
+  tag.end = end;
+  const qsizetype stop = end >= 0 ? end : text.size();
+  tag.endTag = lt + 1 < stop && text[lt + 1] == u'/';
+  const qsizetype from = lt + (tag.endTag ? 2 : 1);
+  qsizetype to = from;
+  if (to < stop && isAsciiAlpha(text[to]))
+    while (to < stop && !isHtmlSpace(text[to]) && text[to] != u'/' && text[to] != u'>') ++to;
+  tag.name = asciiLower(text.mid(from, to - from));
+  tag.text = text.mid(lt, stop - lt).toString();
+  return tag;
+}
+
 // The attributes of a tag as written (its text from its "<"), in order, as
 // their characters go through the state machine: found(name, value) for
 // each whole one, with the value as written (empty when it has none), until
@@ -199,30 +227,10 @@ QList<Attribute> Tag::attributes() const {
 }
 
 Tag readTag(QStringView text, qsizetype lt) {
-  Tag tag;
-  tag.start = lt;
-  if (lt + 1 >= text.size()) {
-    tag.text = text.mid(lt).toString();
-    return tag;
-  }
+  if (lt + 1 >= text.size()) return tagAt(text, lt, -1);
   TagState state = tagOpened(text[lt + 1]);
-  tag.endTag = state == TagState::EndOpen;
-  qsizetype nameStart = lt + 1;
-  qsizetype i = lt + 2;
-  for (; i < text.size() && state != TagState::Dead && state != TagState::Ended; ++i) {
-    if (quoted(state) && (i = closingQuote(text, i, state)) < 0) {
-      i = text.size();
-      break;
-    }
-    const TagState next = tagStep(state, text[i]);
-    if (state == TagState::EndOpen) nameStart = i;
-    if (state == TagState::Name && next != TagState::Name) tag.name = asciiLower(text.mid(nameStart, i - nameStart));
-    state = next;
-    if (state == TagState::Ended) tag.end = i + 1;
-  }
-  if (state == TagState::Name) tag.name = asciiLower(text.mid(nameStart, i - nameStart));
-  tag.text = text.mid(lt, (tag.complete() ? tag.end : text.size()) - lt).toString();
-  return tag;
+  const qsizetype stop = readOn(text, lt + 2, state);
+  return tagAt(text, lt, state == TagState::Ended ? stop : -1);
 }
 
 void TagStream::append(QStringView text) {
@@ -362,23 +370,14 @@ bool TagStream::skipMarkup() {
 
 // Steps the tag being read on to its ">".
 std::optional<Tag> TagStream::tagEnd() {
-  for (; scan_ < buf_.size(); ++scan_) {
-    if (quoted(tagState_)) {
-      const qsizetype quote = closingQuote(buf_, scan_, tagState_);
-      if (quote < 0) {
-        scan_ = buf_.size();
-        return std::nullopt;
-      }
-      scan_ = quote;
-    }
-    tagState_ = tagStep(tagState_, buf_[scan_]);
-    if (tagState_ == TagState::Ended) return taken();
-  }
+  scan_ = readOn(buf_, scan_, tagState_);
+  if (tagState_ == TagState::Ended) return taken();
   return std::nullopt;
 }
 
+// The tag read to its ">", which scan_ has just passed.
 Tag TagStream::taken() {
-  Tag tag = readTag(buf_, at_);
+  Tag tag = tagAt(buf_, at_, scan_);
   textBefore_ = textAside_ + buf_.mid(textFrom_, at_ - textFrom_);
   textAside_.clear();
   textFrom_ = scan_ = tag.end;

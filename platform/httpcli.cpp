@@ -336,8 +336,6 @@ void THttpCli::request(const QString &url, THttpRequest method) {
   holding_ = false;
   heldHead_.clear();
   location_.clear();
-  const QString address = webaddress::resolve(url, QString());
-  chain_ << chainEntry(method, address.isEmpty() ? url : address);
 
   Target target;
   THttpError urlError = THttpError::None;
@@ -545,6 +543,10 @@ bool THttpCli::headEnded() {
 }
 
 void THttpCli::redirect() {
+  // Only a request that a redirect answered joins the chain, so a request
+  // that follows none pays nothing for it.
+  const QString here = webaddress::resolve(answerUrl_, QString());
+  chain_ << chainEntry(method_, here.isEmpty() ? answerUrl_ : here);
   const QString next = webaddress::resolve(answerUrl_, text::fromBytes(location_));
   const bool asGet = code_ == 303 || ((code_ == 301 || code_ == 302) && method_ == THttpRequest::Post);
   const THttpRequest method = asGet ? THttpRequest::Get : method_;

@@ -247,9 +247,9 @@ class THttpCli : public QObject {
   int resetWatch_ = -1;  // a second descriptor of the socket's connection, to tell a reset from a close
   QByteArray request_;   // head and body as they go out
   QByteArray body_;      // the POST body, for a redirect that keeps it
-  // Redirects: where the answer comes from, the requests of the chain so
-  // far (method and address), and the head of a redirect answer held back
-  // until it proves to have a Location.
+  // Redirects: where the answer comes from, the requests a redirect
+  // answered so far (method and address), and the head of a redirect answer
+  // held back until it proves to have a Location.
   QString answerUrl_;
   QStringList chain_;
   bool holding_ = false;

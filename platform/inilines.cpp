@@ -130,7 +130,7 @@ qsizetype IniLines::findSection(QByteArrayView name) const {
 }
 
 qsizetype IniLines::findEntry(qsizetype section, QByteArrayView key) const {
-  if (!keysIndexedAll_) indexKeys(0);
+  if (keySlots_.empty()) indexKeys(0);
   const qsizetype first = sections_[section], end = sectionEnd(section);
   const std::size_t mask = keySlots_.size() - 1;
   for (std::size_t i = keyHash(section, key) & mask; keySlots_[i] != Empty; i = (i + 1) & mask) {
@@ -179,7 +179,7 @@ void IniLines::addEntry(qsizetype section, QByteArrayView key, QByteArrayView va
     for (std::uint32_t &slot : keySlots_)
       if (slot != Empty && slot >= std::uint32_t(where)) ++slot;
   }
-  if (hasHeader(section) && keysIndexedAll_) indexKey(section, where);
+  if (hasHeader(section) && !keySlots_.empty()) indexKey(section, where);
 }
 
 void IniLines::setValue(qsizetype line, QByteArrayView value) {
@@ -263,7 +263,6 @@ void IniLines::reindex() {
     if (hasHeader(s) && findSection(sectionName(s)) == None) indexSection(s);
   keySlots_ = {};
   keysIndexed_ = 0;
-  keysIndexedAll_ = false;
 }
 
 void IniLines::indexKeys(qsizetype extraKeys) const {
@@ -272,7 +271,6 @@ void IniLines::indexKeys(qsizetype extraKeys) const {
     if (hasHeader(s)) forEachEntry(s, [&](qsizetype) { ++entries; });
   keySlots_.assign(tableSize(entries + extraKeys), Empty);
   keysIndexed_ = 0;
-  keysIndexedAll_ = true;
   for (qsizetype s = 0; s < sectionCount(); ++s) {
     if (!hasHeader(s)) continue;
     forEachEntry(s, [&](qsizetype line) {

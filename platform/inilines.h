@@ -95,8 +95,7 @@ class IniLines {
   std::vector<Line> lines_;
   std::vector<std::uint32_t> sections_;  // the first line of each section
   std::vector<std::uint32_t> sectionSlots_;
-  mutable std::vector<std::uint32_t> keySlots_;
+  mutable std::vector<std::uint32_t> keySlots_;  // empty until the first look-up of a key
   qsizetype sectionsIndexed_ = 0;
   mutable qsizetype keysIndexed_ = 0;
-  mutable bool keysIndexedAll_ = false;
 };

@@ -42,30 +42,8 @@ bool inSet(char32_t c, EncodeSet set) {
   return true;
 }
 
-void appendByte(QString &out, unsigned char byte) {
-  static const char hex[] = "0123456789ABCDEF";
-  out += u'%';
-  out += QLatin1Char(hex[byte >> 4]);
-  out += QLatin1Char(hex[byte & 0x0F]);
-}
-
 void appendUtf8(QString &out, char32_t c) {
-  if (c >= 0xD800 && (c < 0xE000 || c > 0x10FFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    appendByte(out, static_cast<unsigned char>(c));
-  } else if (c < 0x800) {
-    appendByte(out, static_cast<unsigned char>(0xC0 | (c >> 6)));
-    appendByte(out, static_cast<unsigned char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    appendByte(out, static_cast<unsigned char>(0xE0 | (c >> 12)));
-    appendByte(out, static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-    appendByte(out, static_cast<unsigned char>(0x80 | (c & 0x3F)));
-  } else {
-    appendByte(out, static_cast<unsigned char>(0xF0 | (c >> 18)));
-    appendByte(out, static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
-    appendByte(out, static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-    appendByte(out, static_cast<unsigned char>(0x80 | (c & 0x3F)));
-  }
+  for (const char byte : QString::fromUcs4(&c, 1).toUtf8()) percentEncode(out, static_cast<unsigned char>(byte));
 }
 
 // A "%" followed by two hex digits begins an escape, which is kept.
@@ -94,13 +72,13 @@ QString encodeQuery(const std::u32string &s, QueryEncoding encoding) {
     }
     if (c < 0x80) {
       if (inSet(c, EncodeSet::SpecialQuery))
-        appendByte(out, static_cast<unsigned char>(c));
+        percentEncode(out, static_cast<unsigned char>(c));
       else
         out += QChar(char16_t(c));
     } else if (encoding == QueryEncoding::Utf8) {
       appendUtf8(out, c);
     } else if (const int byte = cp1252::fromUnicode(c); byte >= 0) {
-      appendByte(out, static_cast<unsigned char>(byte));
+      percentEncode(out, static_cast<unsigned char>(byte));
     } else {
       out += QLatin1String("%26%23") + QString::number(quint32(c)) + QLatin1String("%3B");
     }
@@ -418,6 +396,13 @@ void takeAuthority(WebUrl &url, const WebUrl &base) {
 }
 
 }  // namespace
+
+void percentEncode(QString &out, unsigned char byte) {
+  static const char hex[] = "0123456789ABCDEF";
+  out += u'%';
+  out += QLatin1Char(hex[byte >> 4]);
+  out += QLatin1Char(hex[byte & 0x0F]);
+}
 
 QString WebUrl::serialized(bool withFragment) const {
   QString out = scheme + QLatin1String("://");

@@ -39,4 +39,7 @@ struct WebUrl {
 // parses.
 std::optional<WebUrl> parse(QStringView input, const WebUrl *base, QueryEncoding encoding);
 
+// A byte as "%" and two upper-case hex digits.
+void percentEncode(QString &out, unsigned char byte);
+
 }  // namespace urlparser

@@ -1,8 +1,8 @@
 #include "platform/webaddress.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "codepage/cp1252.h"
 #include "platform/urlparser.h"
@@ -16,43 +16,6 @@ bool isSchemeChar(QChar c, bool first) {
   const bool alpha = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
   if (first) return alpha;
   return alpha || (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.';
-}
-
-void percentEncode(QString &out, const QByteArray &bytes) {
-  static const char hex[] = "0123456789ABCDEF";
-  for (const char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
-    out += u'%';
-    out += QLatin1Char(hex[u >> 4]);
-    out += QLatin1Char(hex[u & 0x0F]);
-  }
-}
-
-// The bytes after a lead byte that complete a UTF-8 character, or -1 when
-// none do. A unit is a byte of the page, or -1 for a character that was
-// written as a reference and stands for itself.
-int utf8Continuation(const std::vector<int> &units, size_t at) {
-  const int lead = units[at];
-  int length = 0, low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2;
-    low = lead == 0xE0 ? 0xA0 : low;
-    high = lead == 0xED ? 0x9F : high;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3;
-    low = lead == 0xF0 ? 0x90 : low;
-    high = lead == 0xF4 ? 0x8F : high;
-  } else {
-    return -1;
-  }
-  if (at + length >= units.size()) return -1;
-  for (int k = 1; k <= length; ++k) {
-    const int byte = units[at + k];
-    if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return -1;
-  }
-  return length;
 }
 
 // An address as the page means it. Its characters are the page's bytes in
@@ -70,25 +33,23 @@ struct PageAddress {
 PageAddress pageAddress(const QString &address) {
   const bool ascii = std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x80; });
   if (ascii) return {address, urlparser::QueryEncoding::Utf8};
-  const QList<uint> codes = address.toUcs4();
-  std::vector<int> units;
-  units.reserve(codes.size());
-  for (const uint code : codes) units.push_back(code < 0x80 ? int(code) : cp1252::fromUnicode(char32_t(code)));
-  QString utf8;
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (units[i] < 0x80) {
-      const char32_t code = char32_t(codes[qsizetype(i)]);
-      utf8 += QString::fromUcs4(&code, 1);
-      continue;
-    }
-    const int more = utf8Continuation(units, i);
-    if (more < 0) return {address, urlparser::QueryEncoding::Windows1252};
-    char32_t code = char32_t(units[i]) & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) code = (code << 6) | (char32_t(units[i + k]) & 0x3F);
-    utf8 += QString::fromUcs4(&code, 1);
-    i += more;
+  // A character without a byte goes in as its own UTF-8, which no page byte
+  // can complete or continue: the page's bytes around it are UTF-8 only on
+  // their own. Strict: an overlong form, a surrogate or a sequence cut
+  // short is none.
+  QByteArray bytes;
+  for (const char32_t code : address.toStdU32String()) {
+    const int byte = cp1252::fromUnicode(code);
+    if (byte >= 0)
+      bytes += char(byte);
+    else
+      bytes += QString::fromUcs4(&code, 1).toUtf8();
   }
-  return {utf8, urlparser::QueryEncoding::Utf8};
+  QStringDecoder utf8(QStringConverter::Utf8,
+                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  const QString decoded = utf8(bytes);
+  if (utf8.hasError()) return {address, urlparser::QueryEncoding::Windows1252};
+  return {decoded, urlparser::QueryEncoding::Utf8};
 }
 
 }  // namespace
@@ -119,7 +80,7 @@ QString formEncode(const QString &text) {
     else if (byte == ' ')
       out += u'+';
     else
-      percentEncode(out, QByteArray(1, char(byte)));
+      urlparser::percentEncode(out, byte);
   };
   for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
     const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
