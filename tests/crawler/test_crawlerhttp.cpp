@@ -47,7 +47,7 @@ struct HttpRun {
     QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
     QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
     QObject::connect(&run, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
-    run.setFormRecognition([this](CrawlPage &page) { return forms.recognise(page); });
+    run.setFormRecognition([this](CrawlPage &page) { return forms.FindForms(page); });
   }
   bool done() const { return shown.contains(CrawlerRun::DoneText); }
 };
