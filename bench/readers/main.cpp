@@ -164,10 +164,14 @@ int main(int argc, char **argv) {
     NameList names;
     for (int n = 0; n < saved; ++n) names.append(QStringLiteral("xword%1").arg(2 * n + 1));
     SpiderSessionNames sessions;
-    const Figures read = measure(runs, [&] { sessions.reset(QStringLiteral("word"), names); });
+    const Figures read = measure(runs, [&] {
+      sessions.reset(QStringLiteral("word"));
+      sessions.see(names);
+    });
     std::vector<double> perPage;
     for (int run = 0; run < runs; ++run) {
-      sessions.reset(QStringLiteral("word"), names);
+      sessions.reset(QStringLiteral("word"));
+      sessions.see(names);
       // The saved list grows by each page saved, as the program's does.
       NameList listed = names;
       QElapsedTimer timer;

@@ -350,15 +350,13 @@ void CrawlerRun::extractSlice() {
   extractionQueued_ = false;
   if (!page_) return;
   CrawlPage &page = *page_;
-  const auto extractorBusy = [&] { return !page.unread.isEmpty() || page.extractor.ready(); };
-  if (!page.stopped && extractorBusy()) {
+  if (!page.stopped && page.linksWaiting()) {
     // The rest, or the page's end, comes with the next turn, also when
     // reading this slice raised an error.
     const struct NextTurn {
       CrawlerRun &run;
       ~NextTurn() {
-        if (run.page_ && (!run.page_->unread.isEmpty() || run.page_->extractor.ready() || run.pageEnding_))
-          run.queueExtraction();
+        if (run.page_ && (run.page_->linksWaiting() || run.pageEnding_)) run.queueExtraction();
       }
     } nextTurn{*this};
     const CrawlerSettings settings = settings_();
@@ -366,7 +364,7 @@ void CrawlerRun::extractSlice() {
     TurnBudget turn;
     // A batch of the links that waited for the page's base takes a piece's
     // share of the turn.
-    while (extractorBusy()) {
+    while (page.linksWaiting()) {
       const qsizetype size = turn.nextPiece(page.unread.isEmpty() ? TurnBudget::Piece : page.unread.size());
       if (size == 0) break;
       const QByteArray piece = page.unread.first(qMin(size, page.unread.size()));
@@ -405,7 +403,7 @@ void CrawlerRun::Http1RequestDone(const CrawlClient::Ending &ending) {
   // The links of the text that arrived are queued first.
   if (page_ && !page_->stopped) {
     if (page_->unread.isEmpty()) page_->extractor.pageEnded();
-    if (!page_->unread.isEmpty() || page_->extractor.ready()) {
+    if (page_->linksWaiting()) {
       pageEnding_ = ending;
       queueExtraction();
       return;

@@ -22,4 +22,6 @@ struct CrawlPage {
 
   // The address the page was read from, which its links and forms are joined to.
   const QString &address() const { return answerUrl.isEmpty() ? url : answerUrl; }
+  // Text the link extractor has still to read, or links it can handle now.
+  bool linksWaiting() const { return !unread.isEmpty() || extractor.ready(); }
 };

@@ -57,7 +57,7 @@ TFFA_Crawler::TFFA_Crawler(WorkbenchLink &link, QWidget *parent)
   connectControls();
   run_.setEngContact(EngContact->isChecked());
   run_.setExOn_Off(ExOn_Off->isChecked());
-  run_.setFormRecognition([this](CrawlPage &page) { return forms_.recognise(page); });
+  run_.setFormRecognition([this](CrawlPage &page) { return forms_.FindForms(page); });
   FormCreate();
 }
 

@@ -24,13 +24,13 @@ QStringList targets(const fake::FakeServer &server, const QByteArray &prefix) {
 
 // A run over the HTTP client with the engine under the server's
 // "/altavista" and the form recognition saving into a site list, recording
-// what "Crawling Url:" shows.
+// what "Crawling Url:" and the two status bars show.
 struct HttpRun {
   CrawlerSettings settings;
   CrawlerRun run;
   CrawlerSiteList list;
   FfaFormRecognition forms{list};
-  QStringList shown, status;
+  QStringList shown, status, engineStatus;
   int crawled = 0, rejected = 0;
 
   HttpRun(const fake::FakeServer &server, const KeywordLists &keywords, const QString &Ckb, const QString &Csec)
@@ -45,9 +45,10 @@ struct HttpRun {
     run.setPollInterval(Poll);
     QObject::connect(&run, &CrawlerRun::urlShown, [this](const QString &t) { shown << t; });
     QObject::connect(&run, &CrawlerRun::crawlerStatus, [this](const QString &t) { status << t; });
+    QObject::connect(&run, &CrawlerRun::engineStatus, [this](const QString &t) { engineStatus << t; });
     QObject::connect(&run, &CrawlerRun::crawledChanged, [this](int n) { crawled = n; });
     QObject::connect(&run, &CrawlerRun::rejectedChanged, [this](int n) { rejected = n; });
-    run.setFormRecognition([this](CrawlPage &page) { return forms.recognise(page); });
+    run.setFormRecognition([this](CrawlPage &page) { return forms.FindForms(page); });
   }
   bool done() const { return shown.contains(CrawlerRun::DoneText); }
 };
@@ -226,15 +227,13 @@ class TestCrawlerHttp : public QObject {
 
     TempAppDir app;
     HttpRun h(server, {{"cut"}, {"links"}, {"ffa"}, {"off"}}, "200", "30");
-    QStringList engineStatus;
-    connect(&h.run, &CrawlerRun::engineStatus, [&](const QString &t) { engineStatus << t; });
     QCOMPARE(h.list.Create(app.filePath("data/custom/cut"), QString(), {}), CrawlerSiteList::Result::Done);
     QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
     QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
     const QString query =
         server.url("/altavista/cgi-bin/query?pg=aq&q=(cut)+and+(links)+and+(ffa)+and+(off)&r=ffa&stq=0&c9k");
-    QVERIFY2(engineStatus.contains("Failed (Connection reset by server): " + query),
-             qPrintable(engineStatus.join('\n')));
+    QVERIFY2(h.engineStatus.contains("Failed (Connection reset by server): " + query),
+             qPrintable(h.engineStatus.join('\n')));
     QCOMPARE(h.run.queue().crawled(), QStringList{site + "/r/links.htm"});
   }
 
@@ -264,14 +263,12 @@ class TestCrawlerHttp : public QObject {
 
     TempAppDir app;
     HttpRun h(server, {{"a"}, {"x"}, {"y"}, {"p", "q"}}, "200", "30");
-    QStringList engineStatus;
-    connect(&h.run, &CrawlerRun::engineStatus, [&](const QString &t) { engineStatus << t; });
     QCOMPARE(h.list.Create(app.filePath("data/custom/found"), QString(), {}), CrawlerSiteList::Result::Done);
     QCOMPARE(h.run.Start(), CrawlerRun::StartResult::Started);
     QTRY_VERIFY_WITH_TIMEOUT(h.done(), 10000);
     QCOMPARE(targets(server, "/altavista/").size(), 2);
     QCOMPARE(targets(server, "/same/"), QStringList{"/same/links.htm"});
-    QVERIFY(engineStatus.contains("Failed (Connection timed out): " + server.url() + silent));
+    QVERIFY(h.engineStatus.contains("Failed (Connection timed out): " + server.url() + silent));
     QVERIFY(h.status.contains("Failed (Connection timed out): " + site + "/same/links.htm"));
     QCOMPARE(h.rejected, 1);
     QTRY_COMPARE(server.openConnections(), 0);

@@ -76,6 +76,14 @@ CrawlPage crawled(const QString &url, const QByteArray &body) {
   return page;
 }
 
+// Takes every step of the page's recognition; true when it added a site.
+bool recogniseWhole(FfaFormRecognition &forms, CrawlPage &page) {
+  const std::unique_ptr<PageRecognition> steps = forms.FindForms(page);
+  while (!steps->step()) {
+  }
+  return steps->saved();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Pages)
@@ -259,7 +267,7 @@ class TestFormRecognition : public QObject {
     QList<bool> added;
     for (const Page &p : pages) {
       CrawlPage page = crawled(p.url, p.body);
-      added << forms.FindForms(page);
+      added << recogniseWhole(forms, page);
     }
     QCOMPARE(list.savedFfaList().lines(), lines);
     QCOMPARE(list.KeyList().toStringList(), names);
@@ -279,7 +287,7 @@ class TestFormRecognition : public QObject {
     CrawlerSiteList list;
     FfaFormRecognition forms(list);
     CrawlPage page = crawled(url, links + "<form><input name=other></form>" + links + form);
-    const std::unique_ptr<PageRecognition> steps = forms.recognise(page);
+    const std::unique_ptr<PageRecognition> steps = forms.FindForms(page);
     int taken = 1;
     while (!steps->step()) ++taken;
     QVERIFY2(taken >= page.body.size() / TurnBudget::Slice, qPrintable(QString::number(taken)));
@@ -298,7 +306,7 @@ class TestFormRecognition : public QObject {
 
     const QByteArray saved = ffaPage("<form method=\"post\" action=\"/add.cgi\">", Set1);
     CrawlPage first = crawled("http://a.example/ffa.htm", "<form><input name=other></form>\r\n" + saved);
-    QVERIFY(forms.FindForms(first));
+    QVERIFY(recogniseWhole(forms, first));
     // Once per form block, qualifying or not, and once more by the parse.
     QCOMPARE(linksSaved.size(), 3);
     QCOMPARE(linksSaved.last().first().value<qsizetype>(), 1);
@@ -318,7 +326,7 @@ class TestFormRecognition : public QObject {
     linksSaved.clear();
     CrawlPage second =
         crawled("http://b.example/ffa.htm", "<form method=get><input name=url><select name=catagory></select></form>");
-    QVERIFY(!forms.FindForms(second));
+    QVERIFY(!recogniseWhole(forms, second));
     QCOMPARE(list.rows().mid(0, 3), (QStringList{"b", "http://b.example/ffa.htm", ""}));
     QCOMPARE(list.rows().at(15), "url");
     QCOMPARE(list.rows().at(20), "POST");
@@ -326,7 +334,7 @@ class TestFormRecognition : public QObject {
 
     // A page saved before shows its site.
     CrawlPage again = crawled("http://a.example/ffa.htm", saved);
-    QVERIFY(!forms.FindForms(again));
+    QVERIFY(!recogniseWhole(forms, again));
     QCOMPARE(list.selectedIndex(), 0);
     QCOMPARE(list.rows().at(1), "http://a.example/ffa.htm");
     const QStringList shown = list.rows();

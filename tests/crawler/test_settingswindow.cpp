@@ -406,27 +406,12 @@ class TestSettingsWindow : public QObject {
     QCOMPARE(answers.shown(), QStringList());
   }
 
-  void crawlerShowsTheDefaultSet() {
-    ScriptedAnswerer answers;
-    {
-      Windows w(link_);
-      w.open();
-      w.saveSet("aaa", "1");
-      answers.answerYes();
-      w.saveSet("default", "9");
-      w.saveSet("zzz", "3");
-    }
-    Windows w(link_);
-    w.open();
-    QCOMPARE(w.names(), QStringList({"aaa", "default", "zzz"}));
-    QCOMPARE(w.settings.CkeyList->currentText(), "default");
-    QCOMPARE(w.settings.Ckb->text(), "9");
-  }
-
-  // Edit and Save under another name renames the set: done to "default",
-  // the crawler no longer finds it and opens with the first set of the
-  // list, which is in the keys' order, not the order the sets were saved.
-  void saveUnderANewNameRenamesTheSet() {
+  // The crawler opens with the set "default", wherever it stands in the
+  // list. Edit and Save under another name renames the set: done to
+  // "default", the crawler no longer finds it and opens with the first set
+  // of the list, which is in the keys' order, not the order the sets were
+  // saved.
+  void crawlerShowsTheDefaultSetOrTheFirst() {
     ScriptedAnswerer answers;
     {
       Windows w(link_);
@@ -435,7 +420,13 @@ class TestSettingsWindow : public QObject {
       answers.answerYes();
       w.saveSet("default", "9");
       w.saveSet("bbb", "1");
-      w.choose("default");
+    }
+    {
+      Windows w(link_);
+      w.open();
+      QCOMPARE(w.names(), QStringList({"bbb", "default", "zzz"}));
+      QCOMPARE(w.settings.CkeyList->currentText(), "default");
+      QCOMPARE(w.settings.Ckb->text(), "9");
       w.settings.Button3->click();
       w.settings.Ckb->setText("5");
       w.settings.CkeyList->setEditText("mine");

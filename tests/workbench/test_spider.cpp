@@ -99,7 +99,8 @@ class TestSpider : public QObject {
     QFETCH(QStringList, saved);
     QFETCH(QString, name);
     SpiderSessionNames names;
-    names.reset(base, NameList(saved));
+    names.reset(base);
+    names.see(NameList(saved));
     QCOMPARE(names.next(), name);
     QCOMPARE(names.next(), name);  // free until a page is saved under it
     names.take(name);
@@ -110,7 +111,8 @@ class TestSpider : public QObject {
   // are passed over.
   void sessionNamesGoOn() {
     SpiderSessionNames names;
-    names.reset("w", {"w2"});
+    names.reset("w");
+    names.see({"w2"});
     names.take(names.next());
     QCOMPARE(names.next(), "w3");
     names.take("W4");
@@ -122,7 +124,8 @@ class TestSpider : public QObject {
   // since are passed over, and a deleted one is free again.
   void sessionNamesSeeTheSavedSessions() {
     SpiderSessionNames names;
-    names.reset("w", {"a"});
+    names.reset("w");
+    names.see({"a"});
     QCOMPARE(names.next(), "w1");
     names.see({"a", "w1", "xw2y"});  // the page, and one the user saved meanwhile
     QCOMPARE(names.next(), "w3");

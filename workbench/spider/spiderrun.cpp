@@ -42,8 +42,7 @@ bool SpiderRun::start(const QString &url) {
   aborted_ = false;
   found_.clear();
   redirectTargets_.clear();
-  static const NameList none;
-  names_.reset(site_.baseName(), SavedNames ? SavedNames() : none);
+  names_.reset(site_.baseName());
   emit foundCleared();
   clearQueue();
   queue_ << url;

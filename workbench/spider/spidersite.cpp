@@ -33,10 +33,9 @@ QString spiderSiteRoot(const QString &host, const QString &path) {
   return path.contains(u'.') ? host : host + path;
 }
 
-void SpiderSessionNames::reset(const QString &base, const NameList &saved) {
+void SpiderSessionNames::reset(const QString &base) {
   base_ = base;
   forget();
-  see(saved);
 }
 
 void SpiderSessionNames::forget() {

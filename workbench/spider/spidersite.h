@@ -28,7 +28,8 @@ QString spiderSiteRoot(const QString &host, const QString &path);
 // page so costs the same however many sessions there are.
 class SpiderSessionNames {
  public:
-  void reset(const QString &base, const NameList &saved);
+  // A run's names: none saved read yet, the search from 1.
+  void reset(const QString &base);
   // The saved names as they stand now. Names are unique in the list, so it
   // only grew when the last name seen still stands where it stood.
   void see(const NameList &saved);
