@@ -23,10 +23,17 @@
 
 namespace {
 
-QString refusal(const QString &appPath) {
-  return "Corvanti: Another copy of the program is already running in the folder \"" + appPath +
+// The box of a start refused beside a running program.
+QString refusalText(const QString &appPath) {
+  return "Another copy of the program is already running in the folder \"" + appPath +
          "\".\nOnly one copy at a time can use a folder.";
 }
+
+// As the answerer lists it.
+QString refusal(const QString &appPath) { return "Corvanti: " + refusalText(appPath); }
+
+// As the lock holder prints it, on one line.
+QByteArray refusalSaid(const QString &appPath) { return refusalText(appPath).simplified().toLocal8Bit(); }
 
 // The user of an unprivileged program, for whom a folder's permission bits
 // count (the tests may run as root, whom they do not hold back).
@@ -70,11 +77,6 @@ class LockHolder {
   QProcess process_;
 };
 
-QByteArray refusalSaid(const QString &appPath) {
-  return "Another copy of the program is already running in the folder \"" + QFile::encodeName(appPath) +
-         "\". Only one copy at a time can use a folder.";
-}
-
 // The folders' permission bits for a test, given back to their owner when it
 // ends so that they can be removed.
 class FolderModes {
@@ -99,9 +101,10 @@ class TestAppLock : public QObject {
   Q_OBJECT
 
  private slots:
-  // What a program that died left as the lock file, however it died (also
-  // part way through writing it): none of it blocks a start, and the lock
-  // then taken keeps a second start out.
+  // What a program of an earlier version, which locked the file
+  // "corvanti.lock", left in it however it died (also part way through
+  // writing it): none of it blocks a start, and the lock then taken keeps a
+  // second start out.
   void leftoverLockFilesDoNotBlock_data() {
     QTest::addColumn<QByteArray>("content");  // null: a FIFO
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
@@ -134,7 +137,7 @@ class TestAppLock : public QObject {
     QCOMPARE(answers.shown(), QStringList{});
     QCOMPARE(lockApplicationDirectory(app.path()), nullptr);
     QCOMPARE(answers.shown(), QStringList{refusal(app.path())});
-    // The file is only locked, never written: what it held stays.
+    // The file is neither read nor written: what it held stays.
     if (!content.isNull()) QCOMPARE(app.readFile("corvanti.lock"), content);
   }
 

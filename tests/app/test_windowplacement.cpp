@@ -79,14 +79,25 @@ QString describe(const QWidget *window) {
       .arg(a.height());
 }
 
+// What xprop prints for these arguments; nothing when it does not answer in
+// time.
+QByteArray xprop(const QStringList &arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xprop"), arguments);
+  if (!process.waitForFinished(5000)) return {};
+  return process.readAllStandardOutput();
+}
+
+// A window by its object name, a message box by its class.
+QString windowName(const QWidget *window) {
+  return window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName();
+}
+
 // The frame the window manager drew around the window, from its
 // _NET_FRAME_EXTENTS; the window alone while it has drawn none.
 QRect drawnFrame(const QWidget *window) {
-  QProcess xprop;
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-  if (!xprop.waitForFinished(5000)) return window->geometry();
-  const QByteArray out = xprop.readAllStandardOutput();
+  const QByteArray out =
+      xprop({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
   const qsizetype eq = out.indexOf('=');
   const QList<QByteArray> e = eq < 0 ? QList<QByteArray>() : out.mid(eq + 1).split(',');
   if (e.size() != 4) return window->geometry();
@@ -104,7 +115,7 @@ struct Shown {
   double black = 0;  // share black on the screen where the window drew otherwise
   QString describe(const QWidget *window) const {
     return QStringLiteral("%1: the screen shows %2% of it as drawn and %3% black where it drew otherwise")
-        .arg(window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName())
+        .arg(windowName(window))
         .arg(qRound(same * 100))
         .arg(qRound(black * 100));
   }
@@ -150,15 +161,11 @@ Shown shownOnScreen(QWidget *window, const QWidget *over = nullptr) {
 // The windows among these that the window manager lists, bottom to top, by
 // object name (a message box by its class).
 QStringList stackingOrder(const QList<const QWidget *> &windows) {
-  QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-  if (!xprop.waitForFinished(5000)) return {};
-  const QByteArray out = xprop.readAllStandardOutput();
+  const QByteArray out = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
   QStringList order;
   for (const QByteArray &id : out.mid(out.indexOf('#') + 1).split(','))
     for (const QWidget *window : windows)
-      if (window->winId() == id.trimmed().toULongLong(nullptr, 16))
-        order << (window->objectName().isEmpty() ? window->metaObject()->className() : window->objectName());
+      if (window->winId() == id.trimmed().toULongLong(nullptr, 16)) order << windowName(window);
   return order;
 }
 
@@ -260,6 +267,22 @@ class Launched {
     QDir::setCurrent(QDir::tempPath());
   }
 
+  // The program's window of this object name.
+  QWidget *window(const QString &name) const {
+    for (const auto &w : windows)
+      if (w->objectName() == name) return w.get();
+    return nullptr;
+  }
+  // Opens the window of this object name as a user does; the main window
+  // is open already.
+  void open(const QString &name) {
+    if (name == "Source") main->database->VSource->click();
+    if (name == "UpdateBox") main->database->UpdateButton->click();
+    if (name == "FFA_Crawler" || name == "CustomQ") main->database->BitBtn2->click();
+    if (name == "CustomQ") windowOf<TFFA_Crawler>(windows)->Customize->click();
+    if (name == "Meta_Creator") main->siteInfo->Meta->click();
+  }
+
   fake::FakeServer server;
   TempAppDir app;
   // Answers the boxes; a test that looks at a real box lets it go.
@@ -298,10 +321,7 @@ class TestWindowPlacement : public QObject {
     QFETCH(QSize, meant);
     Launched program;
     QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
-    const auto &windows = program.windows;
-    QWidget *opened = nullptr;
-    for (const auto &w : windows)
-      if (w->objectName() == window) opened = w.get();
+    QWidget *opened = program.window(window);
     QVERIFY(opened);
 
     // The update box shows only while its click waits for the download, so
@@ -317,14 +337,7 @@ class TestWindowPlacement : public QObject {
       if (shown.same < kDrawnShare) shown = shownOnScreen(opened);
     });
     look.start(20);
-    if (window == "Source") program.main->database->VSource->click();
-    if (window == "UpdateBox") program.main->database->UpdateButton->click();
-    if (window == "FFA_Crawler") program.main->database->BitBtn2->click();
-    if (window == "CustomQ") {
-      program.main->database->BitBtn2->click();
-      windowOf<TFFA_Crawler>(windows)->Customize->click();
-    }
-    if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
+    program.open(window);
     QTRY_VERIFY2_WITH_TIMEOUT(seenWell, qPrintable(describe(opened)), kSettleMs);
     // Waited for without QTRY's further wait on failure, so that a program
     // whose windows all stay black fails each row in time.
@@ -353,14 +366,9 @@ class TestWindowPlacement : public QObject {
     QFETCH(QStringList, named);
     Launched program;
     QTRY_VERIFY2_WITH_TIMEOUT(hasTitleBar(program.main), qPrintable(describe(program.main)), kSettleMs);
-    QWidget *opened = nullptr;
-    for (const auto &w : program.windows)
-      if (w->objectName() == window) opened = w.get();
+    QWidget *opened = program.window(window);
     QVERIFY(opened);
-    if (window == "Source") program.main->database->VSource->click();
-    if (window == "FFA_Crawler" || window == "CustomQ") program.main->database->BitBtn2->click();
-    if (window == "CustomQ") windowOf<TFFA_Crawler>(program.windows)->Customize->click();
-    if (window == "Meta_Creator") program.main->siteInfo->Meta->click();
+    program.open(window);
     QTRY_VERIFY2_WITH_TIMEOUT(opened->isVisible() && hasTitleBar(opened), qPrintable(describe(opened)), kSettleMs);
 
     QList<std::pair<QTabWidget *, int>> pages{{nullptr, 0}};

@@ -15,6 +15,7 @@
 
 #include "platform/gui/htmllite.h"
 #include "platform/httpcli.h"
+#include "tests/support/listtexts.h"
 #include "tests/workbench/workbenchwindow.h"
 #include "workbench/submission/batchstep.h"
 #include "workbench/window/lamp.h"
@@ -82,7 +83,6 @@ class TestSubmitPages : public QObject {
     QCOMPARE(bench.answers.shown(), QStringList{});
   }
 
-  // The bars' maximum is the engine count; a bar counted past it stays full.
   // The run shows each site it launches on "Engine Database" in code; the
   // category list goes with the type of the site shown last.
   void theCategoryListFollowsTheSitesOfARun_data() {
@@ -97,30 +97,17 @@ class TestSubmitPages : public QObject {
     WorkbenchWindow bench;
     bench.app.writeFile("data/catagory.mvd",
                         "[CatType]\r\nCat1=\r\nCat2=\r\n[Cat1]\r\nbiz=\r\n[Cat2]\r\narts=\r\nbiz=\r\n");
-    QStringList lines;
-    for (const QString &type : {QStringLiteral("Cat1"), QStringLiteral("Cat1"), lastType}) {
-      SiteDefinition def;
-      def.name = QStringLiteral("Site %1").arg(lines.size() + 1);
-      def[SiteField::cgi_url] = bench.server.url(QStringLiteral("/add/%1").arg(lines.size() + 1));
-      def[SiteField::Cat_Type] = type;
-      lines << def.format();
-    }
-    bench.app.writeFile("data/data.mvc", packedlist::pack(text::toBytes(text::joinCrLf(lines))));
+    bench.writeSites(3, {"Cat1", "Cat1", lastType});
     TOakhorn_FFA &w = bench.open({"first"});
-    const QAbstractItemModel *list = w.database->Cat_List->model();
-    const auto shown = [list] {
-      QStringList texts;
-      for (int row = 0; row < list->rowCount(); ++row) texts << list->index(row, 0).data().toString();
-      return texts;
-    };
-    QCOMPARE(shown(), QStringList{"biz"});
+    QCOMPARE(listTexts(w.database->Cat_List), QStringList{"biz"});
     bench.oneAtATime();
     bench.run();
     QCOMPARE(w.database->Site_Name->text(), "Site 3");
     QCOMPARE(w.database->Cat_Type->currentText(), lastType);
-    QCOMPARE(shown(), categories);
+    QCOMPARE(listTexts(w.database->Cat_List), categories);
   }
 
+  // The bars' maximum is the engine count; a bar counted past it stays full.
   void barsStopAtTheEngineCount() {
     WorkbenchWindow bench;
     bench.writeSites(3);

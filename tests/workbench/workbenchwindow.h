@@ -48,8 +48,8 @@ class WorkbenchWindow {
   }
 
   // Sites "Site 1" to "Site <count>", posting title, url and email to
-  // "/add/<n>" of the server.
-  void writeSites(int count) {
+  // "/add/<n>" of the server; site n is of the n-th category type given.
+  void writeSites(int count, const QStringList &types = {}) {
     QStringList lines;
     for (int n = 1; n <= count; ++n) {
       SiteDefinition def;
@@ -59,6 +59,7 @@ class WorkbenchWindow {
       def[SiteField::Title_Name] = QStringLiteral("title");
       def[SiteField::Url_Name] = QStringLiteral("url");
       def[SiteField::Email_Name] = QStringLiteral("email");
+      if (n <= types.size()) def[SiteField::Cat_Type] = types[n - 1];
       def.setPost(true);
       lines << def.format();
     }

@@ -91,7 +91,6 @@ class TOakhorn_FFA : public QMainWindow, public WorkbenchLink {
 
  private:
   void connectPages();
-  void startStartupFiles();
   void enableDatabasePages(bool enabled);
   // What closing now would cut short or lose, one sentence each.
   QStringList unfinishedWork() const;

@@ -21,45 +21,38 @@ std::exception_ptr run(F &&step) {
 }  // namespace
 
 StartupFiles::StartupFiles(const QString &appPath, std::function<void()> databaseRead)
-    : thread_([this, appPath, databaseRead = std::move(databaseRead)] { read(appPath, databaseRead); }) {}
+    : appPath_(appPath),
+      databaseRead_(std::move(databaseRead)),
+      cleared_(std::async(std::launch::async, [appPath] {
+                 return Cleared{run([&] { clearUpdateLeftovers(appPath); }), run([&] { sweepStaleWrites(appPath); })};
+               }).share()) {}
 
-StartupFiles::~StartupFiles() {
-  if (!std::exchange(goGiven_, true)) go_.set_value(false);
-  thread_.join();
-}
-
+// The database is read after the recovery, which may replace it.
 void StartupFiles::readSiteDatabase() {
-  if (!std::exchange(goGiven_, true)) go_.set_value(true);
-}
-
-// The database is read after the recovery, which may replace it. What a step
-// stores is published by the promise set after it.
-void StartupFiles::read(const QString &appPath, const std::function<void()> &databaseRead) {
-  recovery_ = run([&] { clearUpdateLeftovers(appPath); });
-  sweep_ = run([&] { sweepStaleWrites(appPath); });
-  cleared_.set_value();
-  if (!goTaken_.get()) return;
-  database_ = run([&] {
-    sites_ = WorkbenchState::readSiteDatabase(WorkbenchState::ffaDatabasePath(appPath),
-                                              WorkbenchState::DatabaseKind::Packed);
+  if (read_.valid()) return;
+  read_ = std::async(std::launch::async, [this, cleared = cleared_] {
+    cleared.wait();
+    Read read;
+    read.error = run([&] {
+      read.sites = WorkbenchState::readSiteDatabase(WorkbenchState::ffaDatabasePath(appPath_),
+                                                    WorkbenchState::DatabaseKind::Packed);
+    });
+    if (databaseRead_) databaseRead_();
+    return read;
   });
-  read_.set_value();
-  if (databaseRead) databaseRead();
 }
 
 void StartupFiles::recoverUpdate() {
-  clearedDone_.wait();
-  if (recovery_) std::rethrow_exception(recovery_);
+  if (cleared_.get().recovery) std::rethrow_exception(cleared_.get().recovery);
 }
 
 void StartupFiles::sweepWrites() {
-  clearedDone_.wait();
-  if (sweep_) std::rethrow_exception(sweep_);
+  if (cleared_.get().sweep) std::rethrow_exception(cleared_.get().sweep);
 }
 
 ::SiteDatabase StartupFiles::takeSiteDatabase() {
   readSiteDatabase();
-  readDone_.wait();
-  if (database_) std::rethrow_exception(database_);
-  return std::move(sites_);
+  Read read = read_.get();
+  if (read.error) std::rethrow_exception(read.error);
+  return std::move(read.sites);
 }

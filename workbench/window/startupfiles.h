@@ -1,6 +1,6 @@
 #pragma once
-// What the main window reads at start-up, on a thread of its own: an update
-// cut short is finished or undone and what killed writes left behind goes,
+// What the main window reads at start-up, off the GUI thread: an update cut
+// short is finished or undone and what killed writes left behind goes,
 // while the window builds its pages; then, once the window lets it, the site
 // database is read. The window waits for the first two before it reads or
 // writes anything. Each step's error is kept and raised by the call that
@@ -12,7 +12,6 @@
 #include <exception>
 #include <functional>
 #include <future>
-#include <thread>
 
 #include "sites/sitedatabase.h"
 
@@ -21,8 +20,6 @@ class StartupFiles {
   // `databaseRead` is called on the reading thread once the database is read
   // or has failed.
   StartupFiles(const QString &appPath, std::function<void()> databaseRead);
-  // Waits for the thread.
-  ~StartupFiles();
   StartupFiles(const StartupFiles &) = delete;
   StartupFiles &operator=(const StartupFiles &) = delete;
 
@@ -30,26 +27,26 @@ class StartupFiles {
   // its step raised.
   void recoverUpdate();
   void sweepWrites();
-  // Lets the thread go on to read the database. Until then it waits, so that
-  // the reading takes nothing from the window's first frame.
+  // Lets the database be read. Until then it is not, so that the reading
+  // takes nothing from the window's first frame.
   void readSiteDatabase();
-  // Lets the thread read the database if it was not let yet, waits until
-  // the database is read, then raises what reading it raised.
+  // Lets the database be read if it was not let yet, waits until it is
+  // read, then gives it or raises what reading it raised; once.
   ::SiteDatabase takeSiteDatabase();
 
  private:
-  void read(const QString &appPath, const std::function<void()> &databaseRead);
+  struct Cleared {
+    std::exception_ptr recovery;
+    std::exception_ptr sweep;
+  };
+  struct Read {
+    std::exception_ptr error;
+    ::SiteDatabase sites;
+  };
 
-  std::exception_ptr recovery_;
-  std::exception_ptr sweep_;
-  std::exception_ptr database_;
-  ::SiteDatabase sites_;
-  std::promise<void> cleared_;
-  std::promise<void> read_;
-  std::promise<bool> go_;  // false: the window went without the database
-  bool goGiven_ = false;
-  std::shared_future<void> clearedDone_ = cleared_.get_future().share();
-  std::shared_future<void> readDone_ = read_.get_future().share();
-  std::future<bool> goTaken_ = go_.get_future();
-  std::thread thread_;
+  const QString appPath_;
+  const std::function<void()> databaseRead_;
+  std::shared_future<Cleared> cleared_;
+  // Last, so that going waits for a read under way before the rest goes.
+  std::future<Read> read_;
 };
