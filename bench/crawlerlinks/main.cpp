@@ -88,18 +88,6 @@ int serve(int argc, char **argv, int links) {
   return app.exec();
 }
 
-void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
-
-// Runs the event loop until done() holds; ends the process after 20 s.
-void waitUntil(const std::function<bool()> &done, const char *what) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 20000) qFatal("%s did not come", what);
-    QTest::qWait(10);
-  }
-}
-
 // One crawl in the program; prints the longest gap and the time from the
 // start to the stop in milliseconds, and the number of links listed.
 int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
@@ -114,7 +102,7 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
   ini.close();
   QDir::setCurrent(dir.path());
   return runDrivenProgram(argc, argv, [&](TOakhorn_FFA &main) {
-    waitUntil([&] { return main.database->isEnabled(); }, "the site database");
+    if (!waitFor([&] { return main.database->isEnabled(); }, 20000)) qFatal("the site database did not come");
     main.TabbedNotebook1->setCurrentWidget(main.database);
     waitForFrame(watch, &main, FrameWatch::now());
     click(main.database->BitBtn2);

@@ -14,6 +14,13 @@ class TOakhorn_FFA;
 
 int runDrivenProgram(int &argc, char **argv, std::function<void(TOakhorn_FFA &main)> drive);
 
+// Clicks a control as a user does, with the mouse over its middle.
+void click(QWidget *control);
+
+// Runs the event loop until done() holds, at most timeoutMs; whether it
+// holds.
+bool waitFor(const std::function<bool()> &done, int timeoutMs);
+
 // The program's window of class W.
 template <typename W>
 W &programWindow() {
