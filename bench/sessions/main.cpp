@@ -1,6 +1,6 @@
 // bench_sessions: what the saved sessions cost a user of the program, at
-// 100,000 sessions beside a folder of one, on an X display ($DISPLAY; see
-// bench/withx.sh).
+// 100,000 sessions beside a folder of one, on an X display with a window
+// manager ($DISPLAY; bench/sessions/run.sh starts Xvfb and openbox).
 //
 //   bench_sessions [--sessions 100000] [--runs 7] [--dir <folder>]
 //
@@ -310,7 +310,7 @@ int main(int argc, char **argv) {
   }
   FrameWatch watch;
   if (!watch.ok()) {
-    std::fprintf(stderr, "bench_sessions needs an X display with the Damage extension (bench/withx.sh)\n");
+    std::fprintf(stderr, "bench_sessions needs an X display with the Damage extension (bench/sessions/run.sh)\n");
     return 2;
   }
   QTemporaryDir dir(base + QStringLiteral("/bench_sessions-XXXXXX"));

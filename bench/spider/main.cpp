@@ -1,6 +1,7 @@
 // bench_spider: the program's spider ("(Option) Deep Promote Spider") as a
 // user runs it, beside wget fetching the same pages of the same local site,
-// on an X display ($DISPLAY; see bench/withx.sh).
+// on an X display with a window manager ($DISPLAY; bench/spider/run.sh starts
+// Xvfb and openbox).
 //
 //   bench_spider [--pages 500,2000] [--runs 7]
 //
@@ -270,7 +271,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (!FrameWatch().ok()) {
-    std::fprintf(stderr, "bench_spider needs an X display with the Damage extension (bench/withx.sh)\n");
+    std::fprintf(stderr, "bench_spider needs an X display with the Damage extension (bench/spider/run.sh)\n");
     return 2;
   }
 
