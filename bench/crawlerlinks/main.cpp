@@ -20,8 +20,10 @@
 // queued and listed, its forms looked for): the window's last paint of the
 // links. A timer asking to fire every millisecond watches the event loop
 // over that span. Printed per kind: the longest gap between two firings (or
-// between the start or the stop and the nearest firing) and the time from
-// the start to the stop, each as min / median / max over the runs.
+// between the start or the stop and the nearest firing), the time from the
+// start to the stop, and the time from the click on "Start Crawler" (the
+// engine's query and answer come before the page) to the stop, each as
+// min / median / max over the runs.
 
 #include <QApplication>
 #include <QDir>
@@ -88,8 +90,9 @@ int serve(int argc, char **argv, int links) {
   return app.exec();
 }
 
-// One crawl in the program; prints the longest gap and the time from the
-// start to the stop in milliseconds, and the number of links listed.
+// One crawl in the program; prints the longest gap, the time from the start
+// to the stop and from the click on "Start Crawler" to the stop in
+// milliseconds, and the number of links listed.
 int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
   static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
@@ -142,6 +145,7 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     QObject::connect(&run, &CrawlerRun::rejectedChanged, [&](int rejected) {
       if (rejected == 1) done = FrameWatch::now();
     });
+    const double clicked = FrameWatch::now();
     click(crawler.SubStart);
     QElapsedTimer waited;
     waited.start();
@@ -152,7 +156,8 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     const double stop = waitForFrame(watch, &crawler, done);
     longest = std::max(longest, stop - lastTick);
     tick.stop();
-    std::printf("%.3f %.3f %d\n", longest * 1e3, (stop - started) * 1e3, crawler.FoundUrls->count());
+    std::printf("%.3f %.3f %.3f %d\n", longest * 1e3, (stop - started) * 1e3, (stop - clicked) * 1e3,
+                crawler.FoundUrls->count());
     std::fflush(stdout);
     ::_exit(0);
   });
@@ -211,7 +216,7 @@ int main(int argc, char **argv) {
               qPrintable(loadAverage()));
   std::fflush(stdout);
 
-  Spread gaps[2], times[2];
+  Spread gaps[2], times[2], fromClick[2];
   int status = 0;
   for (int r = 0; r < runs; ++r) {
     for (int k = 0; k < 2; ++k) {
@@ -223,18 +228,21 @@ int main(int argc, char **argv) {
         continue;
       }
       const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
-      if (figures.value(2).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(2)));
+      if (figures.value(3).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(3)));
       gaps[k].values.push_back(figures.value(0).toDouble());
       times[k].values.push_back(figures.value(1).toDouble());
+      fromClick[k].values.push_back(figures.value(2).toDouble());
     }
   }
   server.kill();
   server.waitForFinished();
 
   std::printf("load average after: %s\n\n", qPrintable(loadAverage()));
-  std::printf("| page sent | longest gap | request to the last paint of the links |\n|---|---:|---:|\n");
+  std::printf("| page sent | longest gap | request to the last paint of the links | \"Start Crawler\" to the last paint "
+              "of the links |\n|---|---:|---:|---:|\n");
   const char *names[2] = {"in one piece", "in 16 KiB pieces, 5 ms apart"};
   for (int k = 0; k < 2; ++k)
-    std::printf("| %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()));
+    std::printf("| %s | %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()),
+                qPrintable(fromClick[k].text()));
   return status;
 }
