@@ -2,7 +2,7 @@
 // waiting while the links of a big page come in, and how long until the
 // window shows them all.
 //
-//   bench_crawlerlinks [--links 5000] [--runs 7]
+//   bench_crawlerlinks [--links 5000] [--form-kb 0] [--runs 7]
 //
 // It needs an X display with a window manager ($DISPLAY; run.sh starts Xvfb
 // and openbox). Each run is a fresh process: the program started from its
@@ -11,9 +11,10 @@
 // "Load Max Size: Kb" edited in the settings window, "Create New Database"
 // answered with a new list, and "Start Crawler" clicked once the crawler
 // window is drawn. The server runs in a child process of its own; its engine
-// answer lists one page holding --links links to FFA pages, sent either in
-// one piece or in pieces of 16 KiB 5 ms apart; runs of the two kinds take
-// turns.
+// answer lists one page holding --links links to FFA pages (with --form-kb,
+// a page that is one form of that size instead, "Load Max Size" raised to
+// read it whole), sent either in one piece or in pieces of 16 KiB 5 ms
+// apart; runs of the two kinds take turns.
 // It starts when the page's request starts (the "Crawled" counter turning 1)
 // and stops at the first frame the X server draws into the crawler window
 // once the page is done (the "Rejected" counter turned 1: its links are
@@ -59,18 +60,30 @@ namespace {
 const QStringList kKinds = {QStringLiteral("one"), QStringLiteral("pieces")};
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_crawlerlinks [--links 5000] [--runs 7]\n");
+  std::fprintf(stderr, "usage: bench_crawlerlinks [--links 5000] [--form-kb 0] [--runs 7]\n");
   return 2;
 }
 
-// The engine under /<kind>/altavista lists the page /<kind>/page/links.htm.
-int serve(int argc, char **argv, int links) {
+// A page that is one form of about `kb` KB: text, tags and comments, no
+// links. Its variable "url" has the crawler analyse the form, which it then
+// rejects (it has no category list), so the page ends as the page of links
+// does, "Rejected" turning 1.
+QByteArray formPage(int kb) {
+  QByteArray page = "<html><body><form method=post action=add.cgi><input name=url><input name=email>\n";
+  while (page.size() < kb * 1024) page += "<p>Lorem ipsum <b>dolor</b> sit amet <!-- a note --></p>\r\n";
+  return page + "</form></body></html>\n";
+}
+
+// The engine under /<kind>/altavista lists the page /<kind>/page/links.htm:
+// `links` links, or one form of `formKb` KB when that is not 0.
+int serve(int argc, char **argv, int links, int formKb) {
   QCoreApplication app(argc, argv);
   fake::FakeServer server;
   const QByteArray root = server.listen() ? server.url().toLatin1() : QByteArray();
   if (root.isEmpty()) return 1;
   QByteArray page;
   for (int i = 0; i < links; ++i) page += "<a href=" + root + "/site/" + QByteArray::number(i) + "/links.htm>site</a>\n";
+  if (formKb > 0) page = formPage(formKb);
   for (const QString &kind : kKinds) {
     const QByteArray k = kind.toLatin1();
     server.route("GET", "/" + k + "/altavista/cgi-bin/query",
@@ -90,10 +103,11 @@ int serve(int argc, char **argv, int links) {
   return app.exec();
 }
 
-// One crawl in the program; prints the longest gap, the time from the start
-// to the stop and from the click on "Start Crawler" to the stop in
-// milliseconds, and the number of links listed.
-int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
+// One crawl in the program, "Load Max Size: Kb" set to `maxKb`; prints the
+// longest gap, the time from the start to the stop and from the click on
+// "Start Crawler" to the stop in milliseconds, and the number of links
+// listed.
+int runOnce(int argc, char **argv, const QString &kind, const QString &port, const QString &maxKb) {
   static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
   static ScriptedAnswerer answers;
@@ -116,9 +130,9 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     waitForFrame(watch, &settings, 0);
     click(settings.Button3);  // "Edit"
     settings.Ckb->selectAll();
-    QTest::keyClicks(settings.Ckb, QStringLiteral("1000"));
+    QTest::keyClicks(settings.Ckb, maxKb);
     click(settings.Button2);  // "Save"
-    if (settings.crawlerSettings().Ckb != QLatin1String("1000"))
+    if (settings.crawlerSettings().Ckb != maxKb)
       qFatal("\"Load Max Size: Kb\" was not set");
     settings.close();
     answers.chooseFile(dir.filePath(QStringLiteral("data/custom/bench.mvd")));
@@ -185,14 +199,17 @@ QString loadAverage() {
 int main(int argc, char **argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt());
-  if (args.value(0) == QLatin1String("--run")) return runOnce(argc, argv, args.value(1), args.value(2));
+  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt(), args.value(2).toInt());
+  if (args.value(0) == QLatin1String("--run"))
+    return runOnce(argc, argv, args.value(1), args.value(2), args.value(3));
 
-  int links = 5000, runs = 7;
+  int links = 5000, formKb = 0, runs = 7;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (i + 1 == args.size()) return usage();
     if (args[i] == QLatin1String("--links"))
       links = args[++i].toInt();
+    else if (args[i] == QLatin1String("--form-kb"))
+      formKb = args[++i].toInt();
     else if (args[i] == QLatin1String("--runs"))
       runs = args[++i].toInt();
     else
@@ -206,14 +223,19 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QString self = QCoreApplication::applicationFilePath();
   QProcess server;
-  server.start(self, {QStringLiteral("--serve"), QString::number(links)});
+  server.start(self, {QStringLiteral("--serve"), QString::number(links), QString::number(formKb)});
   if (!server.waitForReadyRead(10000)) {
     std::fprintf(stderr, "the server did not start\n");
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("%d links on one page, %d runs of each kind; load average before: %s\n\n", links, runs,
-              qPrintable(loadAverage()));
+  if (formKb > 0)
+    std::printf("a page that is one form of %d KB", formKb);
+  else
+    std::printf("%d links on one page", links);
+  std::printf(", %d runs of each kind; load average before: %s\n\n", runs, qPrintable(loadAverage()));
+  // The shipped settings read 200 KB of a page; the page is read whole.
+  const QString maxKb = QString::number(std::max(1000, formKb + 64));
   std::fflush(stdout);
 
   Spread gaps[2], times[2], fromClick[2];
@@ -222,13 +244,13 @@ int main(int argc, char **argv) {
     for (int k = 0; k < 2; ++k) {
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(self, {QStringLiteral("--run"), kKinds[k], port});
+      child.start(self, {QStringLiteral("--run"), kKinds[k], port, maxKb});
       if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         status = 1;
         continue;
       }
       const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
-      if (figures.value(3).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(3)));
+      if (formKb == 0 && figures.value(3).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(3)));
       gaps[k].values.push_back(figures.value(0).toDouble());
       times[k].values.push_back(figures.value(1).toDouble());
       fromClick[k].values.push_back(figures.value(2).toDouble());
@@ -238,8 +260,9 @@ int main(int argc, char **argv) {
   server.waitForFinished();
 
   std::printf("load average after: %s\n\n", qPrintable(loadAverage()));
-  std::printf("| page sent | longest gap | request to the last paint of the links | \"Start Crawler\" to the last paint "
-              "of the links |\n|---|---:|---:|---:|\n");
+  const char *lastPaint = formKb > 0 ? "the page's last paint" : "the last paint of the links";
+  std::printf("| page sent | longest gap | request to %s | \"Start Crawler\" to %s |\n|---|---:|---:|---:|\n",
+              lastPaint, lastPaint);
   const char *names[2] = {"in one piece", "in 16 KiB pieces, 5 ms apart"};
   for (int k = 0; k < 2; ++k)
     std::printf("| %s | %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()),
