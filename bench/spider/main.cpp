@@ -18,10 +18,11 @@
 // sides fetch the same pages; every counted run checks that they did.
 // Each round runs, in an order that alternates:
 //   the program: a child process that runs the program from its own main in
-//     a fresh copy of the application folder, fills in the contact details
-//     and the category, types the start URL, clicks "Get" and waits for the
-//     run to end, every page saved as a session; it tells the time from the
-//     click to the first frame drawn after the run ended, and exits;
+//     a fresh copy of the application folder, fills in the contact details,
+//     the category and the start URL (in code), clicks "Get" with the mouse
+//     and waits for the run to end, every page saved as a session; it tells
+//     the time from the click to the first frame drawn after the run ended,
+//     and exits;
 //   wget --recursive --no-parent -l inf -e robots=off into a temporary
 //     folder, started by this process itself.
 // Both are timed as whole processes, from just before the start to the
