@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -105,8 +106,8 @@ int serve(int argc, char **argv, int links, int formKb) {
 
 // One crawl in the program, "Load Max Size: Kb" set to `maxKb`; prints the
 // longest gap, the time from the start to the stop and from the click on
-// "Start Crawler" to the stop in milliseconds, and the number of links
-// listed.
+// "Start Crawler" to the stop in milliseconds, the number of links listed
+// and where the form parser's bar stands (0 when no form was analysed).
 int runOnce(int argc, char **argv, const QString &kind, const QString &port, const QString &maxKb) {
   static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
@@ -170,8 +171,8 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port, con
     const double stop = waitForFrame(watch, &crawler, done);
     longest = std::max(longest, stop - lastTick);
     tick.stop();
-    std::printf("%.3f %.3f %.3f %d\n", longest * 1e3, (stop - started) * 1e3, (stop - clicked) * 1e3,
-                crawler.FoundUrls->count());
+    std::printf("%.3f %.3f %.3f %d %d\n", longest * 1e3, (stop - started) * 1e3, (stop - clicked) * 1e3,
+                crawler.FoundUrls->count(), crawler.Parsing->value());
     std::fflush(stdout);
     ::_exit(0);
   });
@@ -251,6 +252,10 @@ int main(int argc, char **argv) {
       }
       const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
       if (formKb == 0 && figures.value(3).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(3)));
+      if (formKb > 0 && figures.value(4).toInt() == 0) {
+        std::fprintf(stderr, "the form was not analysed\n");
+        status = 1;
+      }
       gaps[k].values.push_back(figures.value(0).toDouble());
       times[k].values.push_back(figures.value(1).toDouble());
       fromClick[k].values.push_back(figures.value(2).toDouble());
