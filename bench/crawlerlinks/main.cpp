@@ -243,8 +243,10 @@ int main(int argc, char **argv) {
   int status = 0;
   for (int r = 0; r < runs; ++r) {
     for (int k = 0; k < 2; ++k) {
+      QTemporaryDir scratch;
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      keepTemporaryFilesIn(child, scratch.path());
       child.start(self, {QStringLiteral("--run"), kKinds[k], port, maxKb});
       if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         status = 1;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -44,4 +45,10 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs) {
   poll.start(20);
   loop.exec();
   return done();
+}
+
+void keepTemporaryFilesIn(QProcess &child, const QString &folder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("TMPDIR"), folder);
+  child.setProcessEnvironment(environment);
 }

@@ -417,8 +417,10 @@ int main(int argc, char **argv) {
 
   const auto runProgram = [&](const QString &count, const QString &mode) -> std::optional<Figures> {
     QFile::remove(record);
+    QTemporaryDir scratch;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keepTemporaryFilesIn(child, scratch.path());
     child.start(self, {QStringLiteral("--run"), count, port, window, mode});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) return std::nullopt;
     return Figures::parse(child.readAllStandardOutput());
