@@ -2,7 +2,7 @@
 // waiting while the links of a big page come in, and how long until the
 // window shows them all.
 //
-//   bench_crawlerlinks [--links 5000] [--runs 7]
+//   bench_crawlerlinks [--links 5000] [--form-kb 0] [--runs 7]
 //
 // It needs an X display with a window manager ($DISPLAY; run.sh starts Xvfb
 // and openbox). Each run is a fresh process: the program started from its
@@ -11,17 +11,20 @@
 // "Load Max Size: Kb" edited in the settings window, "Create New Database"
 // answered with a new list, and "Start Crawler" clicked once the crawler
 // window is drawn. The server runs in a child process of its own; its engine
-// answer lists one page holding --links links to FFA pages, sent either in
-// one piece or in pieces of 16 KiB 5 ms apart; runs of the two kinds take
-// turns.
+// answer lists one page holding --links links to FFA pages (with --form-kb,
+// a page that is one form of that size instead, "Load Max Size" raised to
+// read it whole), sent either in one piece or in pieces of 16 KiB 5 ms
+// apart; runs of the two kinds take turns.
 // It starts when the page's request starts (the "Crawled" counter turning 1)
 // and stops at the first frame the X server draws into the crawler window
 // once the page is done (the "Rejected" counter turned 1: its links are
 // queued and listed, its forms looked for): the window's last paint of the
 // links. A timer asking to fire every millisecond watches the event loop
 // over that span. Printed per kind: the longest gap between two firings (or
-// between the start or the stop and the nearest firing) and the time from
-// the start to the stop, each as min / median / max over the runs.
+// between the start or the stop and the nearest firing), the time from the
+// start to the stop, and the time from the click on "Start Crawler" (the
+// engine's query and answer come before the page) to the stop, each as
+// min / median / max over the runs.
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,18 +61,30 @@ namespace {
 const QStringList kKinds = {QStringLiteral("one"), QStringLiteral("pieces")};
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_crawlerlinks [--links 5000] [--runs 7]\n");
+  std::fprintf(stderr, "usage: bench_crawlerlinks [--links 5000] [--form-kb 0] [--runs 7]\n");
   return 2;
 }
 
-// The engine under /<kind>/altavista lists the page /<kind>/page/links.htm.
-int serve(int argc, char **argv, int links) {
+// A page that is one form of about `kb` KB: text, tags and comments, no
+// links. Its variable "url" has the crawler analyse the form, which it then
+// rejects (it has no category list), so the page ends as the page of links
+// does, "Rejected" turning 1.
+QByteArray formPage(int kb) {
+  QByteArray page = "<html><body><form method=post action=add.cgi><input name=url><input name=email>\n";
+  while (page.size() < kb * 1024) page += "<p>Lorem ipsum <b>dolor</b> sit amet <!-- a note --></p>\r\n";
+  return page + "</form></body></html>\n";
+}
+
+// The engine under /<kind>/altavista lists the page /<kind>/page/links.htm:
+// `links` links, or one form of `formKb` KB when that is not 0.
+int serve(int argc, char **argv, int links, int formKb) {
   QCoreApplication app(argc, argv);
   fake::FakeServer server;
   const QByteArray root = server.listen() ? server.url().toLatin1() : QByteArray();
   if (root.isEmpty()) return 1;
   QByteArray page;
   for (int i = 0; i < links; ++i) page += "<a href=" + root + "/site/" + QByteArray::number(i) + "/links.htm>site</a>\n";
+  if (formKb > 0) page = formPage(formKb);
   for (const QString &kind : kKinds) {
     const QByteArray k = kind.toLatin1();
     server.route("GET", "/" + k + "/altavista/cgi-bin/query",
@@ -88,21 +104,11 @@ int serve(int argc, char **argv, int links) {
   return app.exec();
 }
 
-void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
-
-// Runs the event loop until done() holds; ends the process after 20 s.
-void waitUntil(const std::function<bool()> &done, const char *what) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 20000) qFatal("%s did not come", what);
-    QTest::qWait(10);
-  }
-}
-
-// One crawl in the program; prints the longest gap and the time from the
-// start to the stop in milliseconds, and the number of links listed.
-int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
+// One crawl in the program, "Load Max Size: Kb" set to `maxKb`; prints the
+// longest gap, the time from the start to the stop and from the click on
+// "Start Crawler" to the stop in milliseconds, the number of links listed
+// and where the form parser's bar stands (0 when no form was analysed).
+int runOnce(int argc, char **argv, const QString &kind, const QString &port, const QString &maxKb) {
   static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
   static ScriptedAnswerer answers;
@@ -114,7 +120,7 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
   ini.close();
   QDir::setCurrent(dir.path());
   return runDrivenProgram(argc, argv, [&](TOakhorn_FFA &main) {
-    waitUntil([&] { return main.database->isEnabled(); }, "the site database");
+    if (!waitFor([&] { return main.database->isEnabled(); }, 20000)) qFatal("the site database did not come");
     main.TabbedNotebook1->setCurrentWidget(main.database);
     waitForFrame(watch, &main, FrameWatch::now());
     click(main.database->BitBtn2);
@@ -125,9 +131,9 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     waitForFrame(watch, &settings, 0);
     click(settings.Button3);  // "Edit"
     settings.Ckb->selectAll();
-    QTest::keyClicks(settings.Ckb, QStringLiteral("1000"));
+    QTest::keyClicks(settings.Ckb, maxKb);
     click(settings.Button2);  // "Save"
-    if (settings.crawlerSettings().Ckb != QLatin1String("1000"))
+    if (settings.crawlerSettings().Ckb != maxKb)
       qFatal("\"Load Max Size: Kb\" was not set");
     settings.close();
     answers.chooseFile(dir.filePath(QStringLiteral("data/custom/bench.mvd")));
@@ -154,6 +160,7 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     QObject::connect(&run, &CrawlerRun::rejectedChanged, [&](int rejected) {
       if (rejected == 1) done = FrameWatch::now();
     });
+    const double clicked = FrameWatch::now();
     click(crawler.SubStart);
     QElapsedTimer waited;
     waited.start();
@@ -164,7 +171,8 @@ int runOnce(int argc, char **argv, const QString &kind, const QString &port) {
     const double stop = waitForFrame(watch, &crawler, done);
     longest = std::max(longest, stop - lastTick);
     tick.stop();
-    std::printf("%.3f %.3f %d\n", longest * 1e3, (stop - started) * 1e3, crawler.FoundUrls->count());
+    std::printf("%.3f %.3f %.3f %d %d\n", longest * 1e3, (stop - started) * 1e3, (stop - clicked) * 1e3,
+                crawler.FoundUrls->count(), crawler.Parsing->value());
     std::fflush(stdout);
     ::_exit(0);
   });
@@ -192,14 +200,17 @@ QString loadAverage() {
 int main(int argc, char **argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt());
-  if (args.value(0) == QLatin1String("--run")) return runOnce(argc, argv, args.value(1), args.value(2));
+  if (args.value(0) == QLatin1String("--serve")) return serve(argc, argv, args.value(1).toInt(), args.value(2).toInt());
+  if (args.value(0) == QLatin1String("--run"))
+    return runOnce(argc, argv, args.value(1), args.value(2), args.value(3));
 
-  int links = 5000, runs = 7;
+  int links = 5000, formKb = 0, runs = 7;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (i + 1 == args.size()) return usage();
     if (args[i] == QLatin1String("--links"))
       links = args[++i].toInt();
+    else if (args[i] == QLatin1String("--form-kb"))
+      formKb = args[++i].toInt();
     else if (args[i] == QLatin1String("--runs"))
       runs = args[++i].toInt();
     else
@@ -213,40 +224,55 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const QString self = QCoreApplication::applicationFilePath();
   QProcess server;
-  server.start(self, {QStringLiteral("--serve"), QString::number(links)});
+  server.start(self, {QStringLiteral("--serve"), QString::number(links), QString::number(formKb)});
   if (!server.waitForReadyRead(10000)) {
     std::fprintf(stderr, "the server did not start\n");
     return 1;
   }
   const QString port = QString::fromLatin1(server.readLine().trimmed());
-  std::printf("%d links on one page, %d runs of each kind; load average before: %s\n\n", links, runs,
-              qPrintable(loadAverage()));
+  if (formKb > 0)
+    std::printf("a page that is one form of %d KB", formKb);
+  else
+    std::printf("%d links on one page", links);
+  std::printf(", %d runs of each kind; load average before: %s\n\n", runs, qPrintable(loadAverage()));
+  // The shipped settings read 200 KB of a page; the page is read whole.
+  const QString maxKb = QString::number(std::max(1000, formKb + 64));
   std::fflush(stdout);
 
-  Spread gaps[2], times[2];
+  Spread gaps[2], times[2], fromClick[2];
   int status = 0;
   for (int r = 0; r < runs; ++r) {
     for (int k = 0; k < 2; ++k) {
+      QTemporaryDir scratch;
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(self, {QStringLiteral("--run"), kKinds[k], port});
+      keepTemporaryFilesIn(child, scratch.path());
+      child.start(self, {QStringLiteral("--run"), kKinds[k], port, maxKb});
       if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         status = 1;
         continue;
       }
       const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ');
-      if (figures.value(2).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(2)));
+      if (formKb == 0 && figures.value(3).toInt() < links - 1) std::fprintf(stderr, "only %s links listed\n", qPrintable(figures.value(3)));
+      if (formKb > 0 && figures.value(4).toInt() == 0) {
+        std::fprintf(stderr, "the form was not analysed\n");
+        status = 1;
+      }
       gaps[k].values.push_back(figures.value(0).toDouble());
       times[k].values.push_back(figures.value(1).toDouble());
+      fromClick[k].values.push_back(figures.value(2).toDouble());
     }
   }
   server.kill();
   server.waitForFinished();
 
   std::printf("load average after: %s\n\n", qPrintable(loadAverage()));
-  std::printf("| page sent | longest gap | request to the last paint of the links |\n|---|---:|---:|\n");
+  const char *lastPaint = formKb > 0 ? "the page's last paint" : "the last paint of the links";
+  std::printf("| page sent | longest gap | request to %s | \"Start Crawler\" to %s |\n|---|---:|---:|---:|\n",
+              lastPaint, lastPaint);
   const char *names[2] = {"in one piece", "in 16 KiB pieces, 5 ms apart"};
   for (int k = 0; k < 2; ++k)
-    std::printf("| %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()));
+    std::printf("| %s | %s | %s | %s |\n", names[k], qPrintable(gaps[k].text()), qPrintable(times[k].text()),
+                qPrintable(fromClick[k].text()));
   return status;
 }

@@ -8,11 +8,26 @@
 #include <QApplication>
 #include <QWidget>
 
+class QProcess;
+
 #include <functional>
 
 class TOakhorn_FFA;
 
 int runDrivenProgram(int &argc, char **argv, std::function<void(TOakhorn_FFA &main)> drive);
+
+// A process that runs a driven program ends at once, leaving what it made in
+// the temporary folder (its copy of the application folder, the record
+// engine's working files). Started after this call, its temporary folder
+// is `folder`, which the caller removes once it has ended.
+void keepTemporaryFilesIn(QProcess &child, const QString &folder);
+
+// Clicks a control as a user does, with the mouse over its middle.
+void click(QWidget *control);
+
+// Runs the event loop until done() holds, at most timeoutMs; whether it
+// holds.
+bool waitFor(const std::function<bool()> &done, int timeoutMs);
 
 // The program's window of class W.
 template <typename W>

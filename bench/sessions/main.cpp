@@ -1,6 +1,6 @@
 // bench_sessions: what the saved sessions cost a user of the program, at
-// 100,000 sessions beside a folder of one, on an X display ($DISPLAY; see
-// bench/withx.sh).
+// 100,000 sessions beside a folder of one, on an X display with a window
+// manager ($DISPLAY; bench/sessions/run.sh starts Xvfb and openbox).
 //
 //   bench_sessions [--sessions 100000] [--runs 7] [--dir <folder>]
 //
@@ -9,8 +9,8 @@
 //           from just before it is spawned to the first frame the X server
 //           draws into its window; CPU is that of all its threads by then.
 //           Each round starts both folders, the order alternating.
-// add:      in a child process per folder that starts the program's windows
-//           as its main does and shows "Step1 Site Info": from the click on
+// add:      in a child process per folder that runs the program from its own
+//           main and shows "Step1 Site Info": from the click on
 //           "Add/Edit" with a new name in the editor, the list of saved
 //           sessions scrolled to its end, to the first frame drawn into the
 //           main window once the list has begun to paint the new session's
@@ -46,14 +46,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "app/windows.h"
 #include "bench/frames/framewatch.h"
 #include "bench/frames/windowframes.h"
+#include "bench/program/drivenprogram.h"
 #include "platform/gui/listbox.h"
 #include "platform/text.h"
 #include "sites/sessionrecord.h"
+#include "workbench/window/databasepage.h"
 #include "workbench/window/mainwindow.h"
 #include "workbench/window/siteinfopage.h"
 
@@ -200,58 +202,61 @@ class RowPaint : public QObject {
   double at_ = -1;
 };
 
-// One round a line on standard input: an add and an edit, answered with
-// their two times in seconds. Ends when standard input does.
-int clickChild(const QString &appPath, int count) {
-  FrameWatch watch;
+// The program from its own main in the folder. One round a line on
+// standard input: an add and an edit, answered with their two times in
+// seconds. Ends when standard input does.
+int clickChild(int &argc, char **argv, const QString &appPath, int count) {
+  static FrameWatch watch;
   if (!watch.ok()) qFatal("no X display with the Damage extension");
   QDir::setCurrent(appPath);
-  Program program = ::startProgram();
-  if (program.windows.empty()) qFatal("the program did not start");
-  auto *w = static_cast<TOakhorn_FFA *>(program.windows.front().get());
-  w->show();
-  waitForFrame(watch, w, 0);
-  w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
-  SiteInfoPage &page = *w->siteInfo;
-  std::printf("ready\n");
-  std::fflush(stdout);
-  char command[16];
-  int round = 0;
-  for (; std::fgets(command, sizeof command, stdin); ++round) {
-    // The other folder's window may have covered this one.
-    w->raise();
-    fillEditor(page, sampleRecord(sessionName(count + round)));
-    // The row after the last is in view, as the list scrolls a row at a time.
-    page.SesList->scrollToBottom();
-    settle(watch, w);
-    RowPaint newRow(*page.SesList, count + round);
-    double t0 = FrameWatch::now();
-    QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
-    const double add = waitForFrame(watch, w, newRow.wait()) - t0;
-
-    fillEditor(page, sampleRecord(sessionName(count / 2)));
-    settle(watch, w);
-    double box = -1, yes = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-      if (!question || box >= 0) return;
-      box = watch.windowFrame(std::uint32_t(question->winId()), t0);
-      if (box < 0) return;
-      yes = FrameWatch::now();
-      QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
-    });
-    answer.start(1);
-    t0 = FrameWatch::now();
-    QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
-    answer.stop();
-    if (box < 0) qFatal("no question was asked");
-    const double edit = box - t0 + waitForFrame(watch, w, yes) - yes;
-    std::printf("%.6f %.6f\n", add, edit);
+  return runDrivenProgram(argc, argv, [count](TOakhorn_FFA &main) {
+    TOakhorn_FFA *w = &main;
+    waitForFrame(watch, w, 0);
+    // The site database is read once the window is drawn; the rounds come
+    // after it.
+    if (!waitFor([w] { return w->database->isEnabled(); }, 20000)) qFatal("the site database did not come");
+    w->TabbedNotebook1->setCurrentIndex(TOakhorn_FFA::SiteInfoPage);
+    SiteInfoPage &page = *w->siteInfo;
+    std::printf("ready\n");
     std::fflush(stdout);
-  }
-  if (page.SesList->count() != count + round) qFatal("the list holds %d names", page.SesList->count());
-  ::_exit(0);  // the measures are taken; the windows need not go one by one
+    char command[16];
+    int round = 0;
+    for (; std::fgets(command, sizeof command, stdin); ++round) {
+      // The other folder's window may have covered this one.
+      w->raise();
+      fillEditor(page, sampleRecord(sessionName(count + round)));
+      // The row after the last is in view, as the list scrolls a row at a time.
+      page.SesList->scrollToBottom();
+      settle(watch, w);
+      RowPaint newRow(*page.SesList, count + round);
+      double t0 = FrameWatch::now();
+      QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
+      const double add = waitForFrame(watch, w, newRow.wait()) - t0;
+
+      fillEditor(page, sampleRecord(sessionName(count / 2)));
+      settle(watch, w);
+      double box = -1, yes = 0;
+      QTimer answer;
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!question || box >= 0) return;
+        box = watch.windowFrame(std::uint32_t(question->winId()), t0);
+        if (box < 0) return;
+        yes = FrameWatch::now();
+        QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+      });
+      answer.start(1);
+      t0 = FrameWatch::now();
+      QTest::mouseClick(page.SiteAdd, Qt::LeftButton);
+      answer.stop();
+      if (box < 0) qFatal("no question was asked");
+      const double edit = box - t0 + waitForFrame(watch, w, yes) - yes;
+      std::printf("%.6f %.6f\n", add, edit);
+      std::fflush(stdout);
+    }
+    if (page.SesList->count() != count + round) qFatal("the list holds %d names", page.SesList->count());
+    ::_exit(0);  // the measures are taken; the windows need not go one by one
+  });
 }
 
 // A clicking child on one folder.
@@ -287,10 +292,10 @@ class Clicker {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--click") == 0)
+    return clickChild(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
   const QStringList args = app.arguments();
-  if (args.value(1) == QLatin1String("--click")) return clickChild(args.value(2), args.value(3).toInt());
 
   int count = 100000;
   int runs = 7;
@@ -305,7 +310,7 @@ int main(int argc, char **argv) {
   }
   FrameWatch watch;
   if (!watch.ok()) {
-    std::fprintf(stderr, "bench_sessions needs an X display with the Damage extension (bench/withx.sh)\n");
+    std::fprintf(stderr, "bench_sessions needs an X display with the Damage extension (bench/sessions/run.sh)\n");
     return 2;
   }
   QTemporaryDir dir(base + QStringLiteral("/bench_sessions-XXXXXX"));

@@ -1,6 +1,7 @@
 // bench_spider: the program's spider ("(Option) Deep Promote Spider") as a
 // user runs it, beside wget fetching the same pages of the same local site,
-// on an X display ($DISPLAY; see bench/withx.sh).
+// on an X display with a window manager ($DISPLAY; bench/spider/run.sh starts
+// Xvfb and openbox).
 //
 //   bench_spider [--pages 500,2000] [--runs 7]
 //
@@ -17,12 +18,13 @@
 // sides fetch the same pages; every counted run checks that they did.
 // Each round runs, in an order that alternates:
 //   the program: a child process that runs the program from its own main in
-//     a fresh copy of the application folder, fills in the contact details
-//     and the category, types the start URL, clicks "Get" and waits for the
-//     run to end, every page saved as a session; it tells the time from the
-//     click to the first frame drawn after the run ended, and exits;
+//     a fresh copy of the application folder, fills in the contact details,
+//     the category and the start URL (in code), clicks "Get" with the mouse
+//     and waits for the run to end, every page saved as a session; it tells
+//     the time from the click to the first frame drawn after the run ended,
+//     and exits;
 //   wget --recursive --no-parent -l inf -e robots=off into a temporary
-//     folder.
+//     folder, started by this process itself.
 // Both are timed as whole processes, from just before the start to the
 // exit; the figures are min / median / max over the rounds.
 
@@ -170,22 +172,6 @@ int runProgram(int &argc, char **argv, const QString &appPath, const QString &ur
   });
 }
 
-// One wget run taking only the URLs `accept` matches; prints "files".
-int runWget(quint16 port, const QString &accept) {
-  QTemporaryDir dir;
-  QProcess wget;
-  wget.start(QStringLiteral("wget"),
-             {QStringLiteral("--recursive"), QStringLiteral("--no-parent"), QStringLiteral("-l"), QStringLiteral("inf"),
-              QStringLiteral("-e"), QStringLiteral("robots=off"), QStringLiteral("--accept-regex"), accept,
-              QStringLiteral("-q"), QStringLiteral("-P"), dir.path(),
-              QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port)});
-  if (!wget.waitForFinished(-1)) return 1;
-  int files = 0;
-  for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
-  std::printf("%d\n", files);
-  return 0;
-}
-
 struct Spread {
   std::vector<double> values;
   QString text(double scale, const char *unit) const {
@@ -215,6 +201,21 @@ ChildRun runChild(const QString &program, const QStringList &args) {
   ChildRun run;
   run.wall = FrameWatch::now() - t0;
   run.output = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u'\n');
+  return run;
+}
+
+// wget taking only the URLs `accept` matches, into a folder of its own,
+// timed as runChild times the program; its output is the files it wrote.
+ChildRun runWget(const QString &port, const QString &accept) {
+  QTemporaryDir dir;
+  ChildRun run = runChild(
+      QStringLiteral("wget"),
+      {QStringLiteral("--recursive"), QStringLiteral("--no-parent"), QStringLiteral("-l"), QStringLiteral("inf"),
+       QStringLiteral("-e"), QStringLiteral("robots=off"), QStringLiteral("--accept-regex"), accept,
+       QStringLiteral("-q"), QStringLiteral("-P"), dir.path(), QStringLiteral("http://127.0.0.1:%1/site/index.html").arg(port)});
+  int files = 0;
+  for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++files;
+  run.output = QStringList{QString::number(files)};
   return run;
 }
 
@@ -255,7 +256,6 @@ int main(int argc, char **argv) {
   if (plainArgs.value(0) == QLatin1String("--program")) return runProgram(argc, argv, plainArgs.value(1), plainArgs.value(2));
   QCoreApplication app(argc, argv);
   if (plainArgs.value(0) == QLatin1String("--serve")) return serve(app, plainArgs.value(1).toInt(), plainArgs.value(2));
-  if (plainArgs.value(0) == QLatin1String("--wget")) return runWget(quint16(plainArgs.value(1).toUInt()), plainArgs.value(2));
 
   QString pageCounts = QStringLiteral("500,2000");
   int runs = 7;
@@ -272,7 +272,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (!FrameWatch().ok()) {
-    std::fprintf(stderr, "bench_spider needs an X display with the Damage extension (bench/withx.sh)\n");
+    std::fprintf(stderr, "bench_spider needs an X display with the Damage extension (bench/spider/run.sh)\n");
     return 2;
   }
 
@@ -306,7 +306,7 @@ int main(int argc, char **argv) {
         if (program)
           spider = runSpider();
         else
-          fetcher = runChild(self, {QStringLiteral("--wget"), port, accept});
+          fetcher = runWget(port, accept);
         const QStringList got = fetchedBy(record, program ? "program" : "wget");
         if (got != pages) {
           std::fprintf(stderr, "round %d: %s fetched %lld pages, not the %lld of the first run\n", r + 1,

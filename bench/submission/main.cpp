@@ -269,23 +269,6 @@ int runEngine(int argc, char **argv, int sites, quint16 port, const QString &win
   return 0;
 }
 
-// Runs the event loop until done() holds, at most timeoutMs.
-bool waitFor(const std::function<bool()> &done, int timeoutMs) {
-  QElapsedTimer waited;
-  waited.start();
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || waited.elapsed() > timeoutMs) loop.quit();
-  });
-  poll.start(20);
-  loop.exec();
-  return done();
-}
-
-// Clicks a control as a user does, with the mouse over its middle.
-void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
-
 // The program started as a user starts it, in a copy of the application
 // folder holding the database and the session: the session is moved to
 // "Sessions to submit" on "Step2 Session", the speed set with "Slower" and
@@ -434,8 +417,10 @@ int main(int argc, char **argv) {
 
   const auto runProgram = [&](const QString &count, const QString &mode) -> std::optional<Figures> {
     QFile::remove(record);
+    QTemporaryDir scratch;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keepTemporaryFilesIn(child, scratch.path());
     child.start(self, {QStringLiteral("--run"), count, port, window, mode});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) return std::nullopt;
     return Figures::parse(child.readAllStandardOutput());
